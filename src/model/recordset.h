@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class Database;
+class RecordSetModel;
+
+struct SortKey
+{
+    QString field;
+    bool descending = false;
+};
+
+// The rows of one statement, with a current row, editing and change signals.
+//
+// Small sets (details, dictionaries, cargo lines) hold every row. A keyed set holds only the
+// ordered keys of its rows and reads whole rows in pages as they are asked for, so a list of
+// half a million customers costs its keys, not its cells.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Browse, Edit, Insert };
+    enum class RowStatus { Unchanged, Modified, Inserted };
+
+    explicit RecordSet(Database &db, QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    Database &database() const { return m_db; }
+
+    // Small set: runs the statement and holds all its rows.
+    bool open(const QString &sql, const QVariantList &params = {});
+    // Keyed set over one table: reads the keys of `where` in `orderBy` order, rows in pages.
+    bool openKeyed(const QString &table, const QString &keyField, const QString &where = {},
+                   const QVariantList &params = {}, const QString &orderBy = {});
+    bool reopen();
+    void close();
+    bool isOpen() const { return m_open; }
+    bool isKeyed() const { return m_keyed; }
+    QString lastError() const { return m_lastError; }
+
+    // Where posts go: the table and its key column (identity or unique code).
+    void setUpdateTable(const QString &table, const QString &keyField);
+    QString updateTable() const { return m_table; }
+    QString keyField() const { return m_keyField; }
+
+    int rowCount() const;
+    int fieldCount() const { return m_fields.size(); }
+    QString fieldName(int field) const { return m_fields.value(field); }
+    // Case-insensitive; -1 when the set has no such field.
+    int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const { return m_fields; }
+    QMetaType fieldType(int field) const;
+
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString &field) const;
+    QVariant value(const QString &field) const { return value(m_current, field); }
+
+    // Writes into the row's buffer and announces the change. Outside cached mode the row is
+    // written to the database by post(), or when the current row moves away from it.
+    bool setValue(int row, int field, const QVariant &value);
+    bool setValue(int row, const QString &field, const QVariant &value);
+    bool setValue(const QString &field, const QVariant &v) { return setValue(m_current, field, v); }
+
+    int currentRow() const { return m_current; }
+    // Moves the current row; posts a pending edit first. False when that post fails.
+    bool setCurrentRow(int row);
+    bool first() { return setCurrentRow(rowCount() > 0 ? 0 : -1); }
+    bool last() { return setCurrentRow(rowCount() - 1); }
+    bool next();
+    bool prior();
+    bool isEmpty() const { return rowCount() == 0; }
+    // First row whose field equals value (texts without regard to case when noCase).
+    int locate(const QString &field, const QVariant &value, bool noCase = false) const;
+
+    State state() const { return m_state; }
+    RowStatus rowStatus(int row) const;
+    // Appends an empty row at the end and makes it current.
+    int append();
+    bool post();
+    void cancel();
+    // Deletes the row from the database (or, in cached mode, marks it for deletion).
+    bool remove(int row);
+    bool removeCurrent() { return remove(m_current); }
+
+    // Cached mode: posts stay in memory until applyUpdates() writes them in one transaction.
+    void setCachedUpdates(bool on) { m_cached = on; }
+    bool cachedUpdates() const { return m_cached; }
+    bool hasPendingUpdates() const;
+    bool applyUpdates();
+    void cancelUpdates();
+
+    // Sorts the set; a keyed set reads its keys again in the new order.
+    bool sort(const QList<SortKey> &keys);
+    QList<SortKey> sortKeys() const { return m_sort; }
+
+    RecordSetModel *model();
+
+    // Display captions by field (from the column settings); the model's header uses them.
+    void setCaption(const QString &field, const QString &caption);
+    QString caption(int field) const;
+
+signals:
+    void fieldChanged(int row, int field);
+    void currentRowChanged(int row);
+    void aboutToReset();
+    void wasReset();
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row);
+
+private:
+    struct Row
+    {
+        QVector<QVariant> values;
+        RowStatus status = RowStatus::Unchanged;
+        QVector<bool> dirty;
+    };
+    using RowPtr = std::shared_ptr<Row>;
+
+    bool readFields(const QSqlRecord &record);
+    const Row *rowAt(int row) const;
+    Row *mutableRow(int row);
+    bool loadPage(int row) const;
+    bool writeRow(Row &row);
+    bool insertRow(Row &row);
+    bool updateRow(Row &row);
+    bool deleteByKey(const QVariant &key);
+    bool setError(const QString &error);
+    void resetTo(const QVector<RowPtr> &rows, const QVector<QVariant> &keys);
+    bool sortInMemory(const QList<SortKey> &keys);
+    bool sortKeyed(const QList<SortKey> &keys);
+    QString keyedSelect(const QString &what) const;
+    static void freeRow(Row &row);
+
+    Database &m_db;
+    bool m_open = false;
+    bool m_keyed = false;
+    bool m_cached = false;
+    QString m_sql;
+    QVariantList m_params;
+    QString m_table;
+    QString m_keyField;
+    QString m_where;
+    QString m_orderBy;
+    QStringList m_fields;
+    QVector<QMetaType> m_types;
+    QHash<QString, int> m_fieldByLower;
+    QHash<int, QString> m_captions;
+    // Small sets: m_rows holds every row. Keyed sets: m_keys holds every key and m_cache the
+    // rows that have been read; edited rows live in m_cache until they are written.
+    QVector<RowPtr> m_rows;
+    QVector<QVariant> m_keys;
+    mutable QHash<int, RowPtr> m_cache;
+    mutable QList<int> m_cacheOrder;
+    QVector<QVariant> m_deletedKeys;
+    int m_current = -1;
+    State m_state = State::Browse;
+    QList<SortKey> m_sort;
+    QString m_lastError;
+    RecordSetModel *m_model = nullptr;
+};
