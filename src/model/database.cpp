@@ -93,6 +93,12 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        // Statements without values run as they are (PostgreSQL cannot prepare DDL).
+        if (!q.exec(sql))
+            fail(q.lastError());
+        return q;
+    }
     if (!q.prepare(sql)) {
         fail(q.lastError());
         return q;
