@@ -231,7 +231,6 @@ QWidget *TFrm_Main::ShowChildWindow(const QString &kind)
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_children.insert(kind, sub);
-    connect(sub, &QObject::destroyed, this, [this, kind] { m_children.remove(kind); });
     sub->showMaximized();
     return w;
 }

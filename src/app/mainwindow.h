@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -70,7 +71,8 @@ private:
     QTimer *m_timer;
     QHash<QString, Handler> m_handlers;
     QHash<QString, ChildFactory> m_factories;
-    QHash<QString, QMdiSubWindow *> m_children;
+    // Closed windows delete themselves; the guarded pointers then read as null.
+    QHash<QString, QPointer<QMdiSubWindow>> m_children;
     QString m_softName;
     bool m_autoNumbering = false;
     bool m_shown = false;
