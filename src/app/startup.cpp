@@ -14,7 +14,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -37,24 +36,10 @@ void offerConnWizard()
     QStringList args;
     if (AppHome::dir() != QCoreApplication::applicationDirPath())
         args << QStringLiteral("--home") << AppHome::dir();
-    QProcess::startDetached(tool, args);
+    Seams::current().startProgram(tool, args);
 }
 
-bool ensureSchema(Database &db, bool embedded)
-{
-    if (Schema::isProvisioned(db))
-        return true;
     // The embedded database is made on first start; a server database only when asked.
-    if (!embedded &&
-        !Ui::ask(nullptr, QStringLiteral("提示"),
-                 QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
-        return false;
-    QString error;
-    if (Schema::provision(db, &error))
-        return true;
-    Ui::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
-    return false;
-}
 
 // Help and provisioning need no screen, so they run without a display.
 bool headless(int argc, char **argv)
@@ -69,6 +54,39 @@ bool headless(int argc, char **argv)
 }
 
 } // namespace
+
+namespace Startup {
+
+std::unique_ptr<Database> openDatabase(IniFile &ini)
+{
+    if (!ini.existed() && !ConnectionConfig::writeDefaults(ini))
+        print(QStringLiteral("无法写入 ") + ini.path());
+    QString error;
+    auto db = ConnectionConfig::connect(ini, &error);
+    if (!db) {
+        print(QStringLiteral("连接数据库失败：") + error);
+        offerConnWizard();
+    }
+    return db;
+}
+
+bool ensureSchema(Database &db)
+{
+    if (Schema::isProvisioned(db))
+        return true;
+    // The embedded database is made on first start; a server database only when asked.
+    if (db.isPostgres() &&
+        !Ui::ask(nullptr, QStringLiteral("提示"),
+                 QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
+        return false;
+    QString error;
+    if (Schema::provision(db, &error))
+        return true;
+    Ui::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
+    return false;
+}
+
+} // namespace Startup
 
 int runK7(int argc, char **argv)
 {
@@ -96,27 +114,24 @@ int runK7(int argc, char **argv)
     }
 
     IniFile ini(AppHome::configFile());
-    if (!ini.existed() && !ConnectionConfig::writeDefaults(ini))
-        print(QStringLiteral("无法写入 ") + ini.path());
-    const DbParams params = ConnectionConfig::read(ini);
-    const bool embedded = params.driver == DbParams::Driver::SQLite;
-    QString error;
-    auto db = ConnectionConfig::connect(ini, &error);
-    if (!db) {
-        print(QStringLiteral("连接数据库失败：") + error);
-        if (!parser.isSet(provisionOpt))
-            offerConnWizard();
-        return 1;
-    }
     if (parser.isSet(provisionOpt)) {
+        if (!ini.existed())
+            ConnectionConfig::writeDefaults(ini);
+        QString error;
+        auto db = ConnectionConfig::connect(ini, &error);
+        if (!db) {
+            print(QStringLiteral("连接数据库失败：") + error);
+            return 1;
+        }
         if (!Schema::provision(*db, &error)) {
             print(QStringLiteral("建立数据表失败：") + error);
             return 1;
         }
-        print(QStringLiteral("数据库已就绪：") + params.database);
+        print(QStringLiteral("数据库已就绪：") + db->params().database);
         return 0;
     }
-    if (!ensureSchema(*db, embedded))
+    auto db = Startup::openDatabase(ini);
+    if (!db || !Startup::ensureSchema(*db))
         return 1;
 
     TFrm_Data data(std::move(db), ini);

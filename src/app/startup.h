@@ -1,6 +1,22 @@
 #pragma once
 
+#include <memory>
+
+class Database;
+class IniFile;
+
 // The program: options, Config.ini, the connection, the login and the main window.
 int runK7(int argc, char **argv);
 // The connection set-up tool.
 int runConnWizard(int argc, char **argv);
+
+namespace Startup {
+
+// Opens the database that Config.ini names, writing a Config.ini for the embedded database
+// when there is none. On failure the operator is offered the connection set-up tool.
+std::unique_ptr<Database> openDatabase(IniFile &ini);
+// Makes sure the tables exist: the embedded database silently, a server database when the
+// operator agrees. False, with the reason shown, when the program cannot go on.
+bool ensureSchema(Database &db);
+
+} // namespace Startup

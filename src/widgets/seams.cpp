@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 
 namespace {
 
@@ -49,6 +50,10 @@ public:
     QString directory(QWidget *parent, const QString &caption, const QString &dir) override
     {
         return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+    bool startProgram(const QString &program, const QStringList &args) override
+    {
+        return QProcess::startDetached(program, args);
     }
 };
 

@@ -24,6 +24,8 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
     virtual QString directory(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    // Starts another program without waiting for it.
+    virtual bool startProgram(const QString &program, const QStringList &args) = 0;
 
     static Seams &current();
     // Replaces the seams (tests); null restores the desktop ones.

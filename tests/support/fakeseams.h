@@ -49,6 +49,12 @@ public:
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
 
+    bool startProgram(const QString &program, const QStringList &args) override
+    {
+        started << QStringList{program} + args;
+        return true;
+    }
+
     QStringList texts() const
     {
         QStringList out;
@@ -64,4 +70,5 @@ public:
     QStringList fileNames;
     QStringList filters;
     QList<QUrl> opened;
+    QList<QStringList> started;
 };

@@ -1,0 +1,158 @@
+#include "apphome.h"
+#include "connectionconfig.h"
+#include "database.h"
+#include "fakeseams.h"
+#include "inifile.h"
+#include "schema.h"
+#include "startup.h"
+#include "testdatabase.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartMakesEmbeddedDatabase();
+    void failedConnectionOffersTheTool_data();
+    void failedConnectionOffersTheTool();
+    void serverDatabaseWithoutTables();
+    void passwordWithSeparatorsConnects();
+    void lockedFileIsReported();
+};
+
+void TestStartup::firstStartMakesEmbeddedDatabase()
+{
+    QTemporaryDir home;
+    AppHome::set(home.path());
+    FakeSeams seams;
+    IniFile ini(AppHome::configFile());
+    QVERIFY(!ini.existed());
+    auto db = Startup::openDatabase(ini);
+    QVERIFY(db);
+    QVERIFY(QFile::exists(home.filePath("Config.ini")));
+    QVERIFY(Startup::ensureSchema(*db));
+    QVERIFY(Schema::isProvisioned(*db));
+    QVERIFY(QFile::exists(home.filePath("k7.db")));
+    QVERIFY(seams.shown.isEmpty());
+    IniFile again(AppHome::configFile());
+    QCOMPARE(again.value("dbconn", "driver"), QString("SQLite"));
+}
+
+void TestStartup::failedConnectionOffersTheTool_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("server refuses, yes")
+        << QByteArray("[DBConn]\nDriver=PostgreSQL\nServer=127.0.0.1\nPort=1\nDatabase=x\n")
+        << int(Seams::Yes);
+    QTest::newRow("server refuses, no, retried")
+        << QByteArray("[DBConn]\nDriver=PostgreSQL\nServer=127.0.0.1\nPort=1\n[config]\n"
+                      "IsInternet=1\n")
+        << int(Seams::No);
+    QTest::newRow("file is no database") << QByteArray("[dbconn]\ndatabase=garbage.db\n")
+                                         << int(Seams::Yes);
+}
+
+void TestStartup::failedConnectionOffersTheTool()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(int, answer);
+    QTemporaryDir home;
+    AppHome::set(home.path());
+    QFile garbage(home.filePath("garbage.db"));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    QFile cfg(AppHome::configFile());
+    QVERIFY(cfg.open(QIODevice::WriteOnly));
+    cfg.write(config);
+    cfg.close();
+    FakeSeams seams;
+    seams.answers << answer;
+    IniFile ini(AppHome::configFile());
+    QVERIFY(!Startup::openDatabase(ini));
+    QCOMPARE(seams.shown.size(), 1);
+    QCOMPARE(seams.shown[0].text, QString("连接数据库失败,是否要重新配置数据库?"));
+    QCOMPARE(seams.shown[0].caption, QString("失败"));
+    QCOMPARE(seams.shown[0].buttons, Seams::Yes | Seams::No);
+    QCOMPARE(seams.started.size(), answer == Seams::Yes ? 1 : 0);
+    if (!seams.started.isEmpty())
+        QVERIFY(seams.started[0][0].endsWith("ConnWizard"));
+    // Nothing of the configuration changed.
+    QFile after(AppHome::configFile());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), config);
+}
+
+void TestStartup::serverDatabaseWithoutTables()
+{
+    if (!TestDatabase::wantsPostgres())
+        QSKIP("a server database only");
+    K7_TEST_DB(db);
+    for (const char *t : {"Custom", "admin"})
+        QVERIFY(db.exec(QString("DROP TABLE %1 CASCADE").arg(t)));
+    FakeSeams seams;
+    seams.answers << Seams::No;
+    QVERIFY(!Startup::ensureSchema(db));
+    QVERIFY(!db.tableExists("Custom"));
+    seams.answers << Seams::Yes;
+    QVERIFY(Startup::ensureSchema(db));
+    QVERIFY(db.tableExists("Custom"));
+    QCOMPARE(db.value("SELECT count(*) FROM admin").toInt(), 1);
+}
+
+void TestStartup::passwordWithSeparatorsConnects()
+{
+    if (!TestDatabase::wantsPostgres())
+        QSKIP("a server login only");
+    K7_TEST_DB(db);
+    const QString password = "a;b'c\"d e=f";
+    QString literal = password;
+    literal.replace("'", "''");
+    QVERIFY(db.exec(QString("DROP ROLE IF EXISTS k7_odd")));
+    QVERIFY2(db.exec(QString("CREATE ROLE k7_odd LOGIN PASSWORD '%1'").arg(literal)),
+             qPrintable(db.lastError()));
+    QTemporaryDir home;
+    AppHome::set(home.path());
+    IniFile ini(AppHome::configFile());
+    DbParams p = db.params();
+    p.user = "k7_odd";
+    p.password = password;
+    QVERIFY(ConnectionConfig::write(ini, p));
+    IniFile reread(AppHome::configFile());
+    QString error;
+    auto other = ConnectionConfig::connect(reread, &error);
+    QVERIFY2(other, qPrintable(error));
+    other.reset();
+    db.exec("DROP ROLE k7_odd");
+}
+
+void TestStartup::lockedFileIsReported()
+{
+    if (TestDatabase::wantsPostgres())
+        QSKIP("an embedded file only");
+    QTemporaryDir home;
+    AppHome::set(home.path());
+    DbParams p;
+    p.database = home.filePath("k7.db");
+    QString error;
+    auto holder = Database::open(p, &error);
+    QVERIFY(holder);
+    QVERIFY(holder->exec("PRAGMA locking_mode=EXCLUSIVE"));
+    QVERIFY(holder->exec("CREATE TABLE lockme (x integer)"));
+    QVERIFY(holder->exec("BEGIN EXCLUSIVE"));
+    QVERIFY(holder->exec("INSERT INTO lockme VALUES (1)"));
+    FakeSeams seams;
+    IniFile ini(AppHome::configFile());
+    auto db = Startup::openDatabase(ini);
+    if (db) // the lock may already refuse the opening
+        QVERIFY(!Startup::ensureSchema(*db));
+    QCOMPARE(seams.shown.size(), 1);
+    QVERIFY(!seams.lastText().isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
