@@ -119,25 +119,32 @@ private:
     struct Row
     {
         QVector<QVariant> values;
-        RowStatus status = RowStatus::Unchanged;
         QVector<bool> dirty;
+        QVariant key; // the key as stored, so an update finds the row even if the key changes
+        RowStatus status = RowStatus::Unchanged;
+        bool isDirty() const { return dirty.contains(true); }
     };
     using RowPtr = std::shared_ptr<Row>;
+    friend class RecordSetModel;
 
-    bool readFields(const QSqlRecord &record);
-    const Row *rowAt(int row) const;
-    Row *mutableRow(int row);
-    bool loadPage(int row) const;
+    void readFields(const QSqlRecord &record);
+    Row *rowAt(int row) const;
+    RowPtr rowFromQuery(const class QSqlQuery &q) const;
+    void loadPage(int row) const;
+    void evict() const;
     bool writeRow(Row &row);
     bool insertRow(Row &row);
     bool updateRow(Row &row);
+    void rekey(Row *row);
     bool deleteByKey(const QVariant &key);
-    bool setError(const QString &error);
-    void resetTo(const QVector<RowPtr> &rows, const QVector<QVariant> &keys);
+    bool fail(const QString &error);
+    bool readKeys();
     bool sortInMemory(const QList<SortKey> &keys);
-    bool sortKeyed(const QList<SortKey> &keys);
-    QString keyedSelect(const QString &what) const;
-    static void freeRow(Row &row);
+    QString orderClause(const QList<SortKey> &keys, bool *ok) const;
+    void dropRow(int row);
+    void beginReset();
+    void endReset();
+    bool leaveRow(int row);
 
     Database &m_db;
     bool m_open = false;
@@ -156,9 +163,10 @@ private:
     // Small sets: m_rows holds every row. Keyed sets: m_keys holds every key and m_cache the
     // rows that have been read; edited rows live in m_cache until they are written.
     QVector<RowPtr> m_rows;
-    QVector<QVariant> m_keys;
-    mutable QHash<int, RowPtr> m_cache;
-    mutable QList<int> m_cacheOrder;
+    QVector<qint64> m_keys;
+    mutable QHash<qint64, RowPtr> m_cache;
+    mutable QList<qint64> m_cacheOrder;
+    qint64 m_nextTempKey = -1;
     QVector<QVariant> m_deletedKeys;
     int m_current = -1;
     State m_state = State::Browse;

@@ -1,0 +1,94 @@
+#include "datamodule.h"
+
+#include "detaillink.h"
+#include "recordset.h"
+#include "schema.h"
+
+#include <QRegularExpression>
+
+namespace {
+TFrm_Data *g_instance = nullptr;
+}
+
+TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
+    : QObject(parent), m_db(std::move(db)), m_ini(std::move(ini))
+{
+    g_instance = this;
+    Qry_Cust = makeSet("Qry_Cust", QStringLiteral("Custom"), QStringLiteral("CustID"));
+    Qry_Contact = makeSet("Qry_Contact", QStringLiteral("Contact"), QStringLiteral("ContactId"));
+    Qry_Schedule =
+        makeSet("Qry_Schedule", QStringLiteral("T_Schedule"), QStringLiteral("ScheduleID"));
+    Qry_Daily = makeSet("Qry_Daily", QStringLiteral("T_bj"), QStringLiteral("ID"));
+    Qry_BILL = makeSet("Qry_BILL", QStringLiteral("T_sale"), QStringLiteral("BillCode"));
+    Qry_billDetail =
+        makeSet("Qry_billDetail", QStringLiteral("T_SaleDetail"), QStringLiteral("SaleDetailID"));
+    Qry_billDetail->setCachedUpdates(true);
+    Qry_Custom = makeSet("Qry_Custom", QStringLiteral("Info"), QStringLiteral("id"));
+    Qry_Goods = makeSet("Qry_Goods", QStringLiteral("Dict_Country"), QStringLiteral("ID"));
+    Qry_yg = makeSet("Qry_yg", QStringLiteral("t_yg"), QStringLiteral("ID"));
+    Qry_yh = makeSet("Qry_yh", QStringLiteral("Dict_yh"), QStringLiteral("ID"));
+    Qry_Other = makeSet("Qry_Other");
+
+    const QString custCode = QStringLiteral("CustCode");
+    auto link = [&](RecordSet *detail, const char *sql) {
+        auto *l = new DetailLink(Qry_Cust, detail, custCode, this);
+        l->setStatement(QString::fromLatin1(sql));
+        return l;
+    };
+    m_contactLink = link(Qry_Contact, "SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
+    m_scheduleLink =
+        link(Qry_Schedule, "SELECT * FROM T_Schedule WHERE CustCode = ? ORDER BY ScheduleID");
+    m_dailyLink = link(Qry_Daily, "SELECT * FROM T_bj WHERE CustCode = ? ORDER BY ID");
+    m_billLink = link(Qry_BILL, "SELECT * FROM T_sale WHERE CustCode = ? ORDER BY BillCode");
+}
+
+TFrm_Data::~TFrm_Data()
+{
+    // The sets go before the connection they read through.
+    const auto sets = findChildren<RecordSet *>();
+    qDeleteAll(sets);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TFrm_Data *TFrm_Data::instance()
+{
+    return g_instance;
+}
+
+RecordSet *TFrm_Data::makeSet(const char *name, const QString &table, const QString &key)
+{
+    auto *set = new RecordSet(*m_db, this);
+    set->setObjectName(QString::fromLatin1(name));
+    if (!table.isEmpty())
+        set->setUpdateTable(table, key);
+    return set;
+}
+
+bool TFrm_Data::OpenSql(RecordSet *set, const QString &sql, const QVariantList &params)
+{
+    return set->open(sql, params);
+}
+
+bool TFrm_Data::ExecSql(const QString &sql, const QVariantList &params)
+{
+    return m_db->exec(sql, params);
+}
+
+QStringList TFrm_Data::nameList(const QString &table)
+{
+    QStringList out;
+    // Table names come from the program, never from a box; refuse anything else.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(table).hasMatch() || !Schema::table(table))
+        return out;
+    const auto rows = m_db->rows(QStringLiteral("SELECT Name FROM %1 ORDER BY Name").arg(table));
+    for (const QVariantList &r : rows)
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
+QString TFrm_Data::currentCustCode() const
+{
+    return Qry_Cust->value(QStringLiteral("CustCode")).toString();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "currentoperator.h"
+#include "database.h"
+#include "inifile.h"
+
+#include <QObject>
+
+#include <memory>
+
+class DetailLink;
+class RecordSet;
+
+// The data module: the one connection, Config.ini, the current operator and the shared
+// record sets that several screens use. `Qry_Cust` is the customer list; its current row is
+// the current customer, and the four detail sets follow it.
+class TFrm_Data : public QObject
+{
+    Q_OBJECT
+public:
+    TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent = nullptr);
+    ~TFrm_Data() override;
+
+    // The instance while one exists (screens reach the shared sets through it).
+    static TFrm_Data *instance();
+
+    Database &db() { return *m_db; }
+    IniFile &ini() { return m_ini; }
+    CurrentOperator &op() { return m_op; }
+
+    RecordSet *Qry_Cust;
+    RecordSet *Qry_Contact;
+    RecordSet *Qry_Schedule;
+    RecordSet *Qry_Daily;
+    RecordSet *Qry_BILL;
+    RecordSet *Qry_billDetail;
+    RecordSet *Qry_Custom;
+    RecordSet *Qry_Goods;
+    RecordSet *Qry_yg;
+    RecordSet *Qry_yh;
+    RecordSet *Qry_Other;
+
+    DetailLink *contactLink() const { return m_contactLink; }
+    DetailLink *scheduleLink() const { return m_scheduleLink; }
+    DetailLink *dailyLink() const { return m_dailyLink; }
+    DetailLink *billLink() const { return m_billLink; }
+
+    // Opens `set` on a statement; false with the reason in the set's lastError().
+    bool OpenSql(RecordSet *set, const QString &sql, const QVariantList &params = {});
+    bool ExecSql(const QString &sql, const QVariantList &params = {});
+    // The trimmed names of a name list (its second column), in name order.
+    QStringList nameList(const QString &table);
+    // The current customer's code, empty when there is none.
+    QString currentCustCode() const;
+
+private:
+    RecordSet *makeSet(const char *name, const QString &table = {}, const QString &key = {});
+
+    std::unique_ptr<Database> m_db;
+    IniFile m_ini;
+    CurrentOperator m_op;
+    DetailLink *m_contactLink = nullptr;
+    DetailLink *m_scheduleLink = nullptr;
+    DetailLink *m_dailyLink = nullptr;
+    DetailLink *m_billLink = nullptr;
+};
