@@ -1,0 +1,115 @@
+#include "connwizard.h"
+
+#include "apphome.h"
+#include "connectionconfig.h"
+#include "inifile.h"
+#include "seams.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(ini)
+{
+    setObjectName(QStringLiteral("ConnWizard"));
+    setWindowTitle(QStringLiteral("数据库连接设置"));
+    auto *form = new QFormLayout;
+    auto named = [this](auto *w, const char *name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    m_driver = named(new QComboBox(this), "Combo_Driver");
+    m_driver->addItem(QStringLiteral("SQLite（单机）"), QStringLiteral("SQLite"));
+    m_driver->addItem(QStringLiteral("PostgreSQL（多用户）"), QStringLiteral("PostgreSQL"));
+    m_server = named(new QLineEdit(this), "Edit_Server");
+    m_port = named(new QSpinBox(this), "Edit_Port");
+    m_port->setRange(1, 65535);
+    m_database = named(new QLineEdit(this), "Edit_Database");
+    m_user = named(new QLineEdit(this), "Edit_User");
+    m_password = named(new QLineEdit(this), "Edit_Password");
+    m_password->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("数据库类型："), m_driver);
+    form->addRow(QStringLiteral("服务器："), m_server);
+    form->addRow(QStringLiteral("端口："), m_port);
+    form->addRow(QStringLiteral("数据库："), m_database);
+    form->addRow(QStringLiteral("用户名："), m_user);
+    form->addRow(QStringLiteral("密码："), m_password);
+
+    auto *buttons = new QDialogButtonBox(this);
+    auto *test = buttons->addButton(QStringLiteral("测试连接(&T)"), QDialogButtonBox::ActionRole);
+    test->setObjectName(QStringLiteral("Btn_Test"));
+    auto *ok = buttons->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("Btn_OK"));
+    auto *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    const DbParams p = ConnectionConfig::read(ini);
+    m_driver->setCurrentIndex(p.driver == DbParams::Driver::PostgreSQL ? 1 : 0);
+    m_server->setText(p.host);
+    m_port->setValue(p.port);
+    m_database->setText(ini.value(QStringLiteral("DBConn"), QStringLiteral("Database")));
+    m_user->setText(p.user);
+    m_password->setText(p.password);
+    updateForDriver();
+
+    connect(m_driver, &QComboBox::currentIndexChanged, this, &ConnWizard::updateForDriver);
+    connect(test, &QPushButton::clicked, this, &ConnWizard::testConnection);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ConnWizard::updateForDriver()
+{
+    const bool pg = m_driver->currentIndex() == 1;
+    for (QWidget *w : {static_cast<QWidget *>(m_server), static_cast<QWidget *>(m_port),
+                       static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password)})
+        w->setEnabled(pg);
+}
+
+DbParams ConnWizard::params() const
+{
+    DbParams p;
+    p.driver = m_driver->currentIndex() == 1 ? DbParams::Driver::PostgreSQL
+                                             : DbParams::Driver::SQLite;
+    p.host = m_server->text().trimmed();
+    p.port = m_port->value();
+    p.database = m_database->text().trimmed();
+    p.user = m_user->text().trimmed();
+    p.password = m_password->text(); // taken as typed: blanks and ";" are part of it
+    return p;
+}
+
+bool ConnWizard::testConnection()
+{
+    DbParams p = params();
+    if (p.driver == DbParams::Driver::SQLite) {
+        if (p.database.isEmpty())
+            p.database = QString::fromLatin1(ConnectionConfig::kDefaultSqliteFile);
+        p.database = AppHome::path(p.database);
+    }
+    QString error;
+    const bool ok = Database::open(p, &error) != nullptr;
+    if (ok)
+        Ui::info(this, QStringLiteral("成功"), QStringLiteral("连接成功！"));
+    else
+        Ui::error(this, QStringLiteral("失败"), QStringLiteral("连接失败：") + error);
+    return ok;
+}
+
+bool ConnWizard::save()
+{
+    if (ConnectionConfig::write(m_ini, params()))
+        return true;
+    Ui::error(this, QStringLiteral("失败"), QStringLiteral("无法写入配置文件：") + m_ini.path());
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "database.h"
+
+#include <QDialog>
+
+class IniFile;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+// The connection set-up tool: edits [DBConn] of Config.ini and tests the connection.
+class ConnWizard : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ConnWizard(IniFile &ini, QWidget *parent = nullptr);
+
+    DbParams params() const;
+    // Tries the connection and says how it went; true when it opened.
+    bool testConnection();
+    bool save();
+
+private:
+    void updateForDriver();
+
+    IniFile &m_ini;
+    QComboBox *m_driver;
+    QLineEdit *m_server;
+    QSpinBox *m_port;
+    QLineEdit *m_database;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+};

@@ -1,0 +1,152 @@
+#include "logindialog.h"
+
+#include "apphome.h"
+#include "database.h"
+#include "datamodule.h"
+#include "passwords.h"
+#include "seams.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWarn = QStringLiteral("警告");
+}
+
+TFrm_Login::TFrm_Login(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_data(data)
+{
+    setObjectName(QStringLiteral("TFrm_Login"));
+    setWindowTitle(QString::fromUtf16(kTitle));
+    auto *layout = new QVBoxLayout(this);
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("Image1"));
+    QPixmap picture;
+    if (picture.load(AppHome::path(QStringLiteral("IMG/Login.jpg"))))
+        m_image->setPixmap(picture);
+    else
+        m_image->hide();
+    layout->addWidget(m_image);
+    auto *hint = new QLabel(QStringLiteral("请选择操作员姓名并输入相应密码"), this);
+    hint->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(hint);
+    auto *grid = new QGridLayout;
+    auto *l1 = new QLabel(QStringLiteral("用户名称："), this);
+    l1->setObjectName(QStringLiteral("Label1"));
+    m_user = new QComboBox(this);
+    m_user->setObjectName(QStringLiteral("Combo_User"));
+    m_user->setEditable(false);
+    auto *l3 = new QLabel(QStringLiteral("用户密码："), this);
+    l3->setObjectName(QStringLiteral("Label3"));
+    m_pass = new QLineEdit(this);
+    m_pass->setObjectName(QStringLiteral("Edit_Pass"));
+    m_pass->setEchoMode(QLineEdit::Password);
+    grid->addWidget(l1, 0, 0);
+    grid->addWidget(m_user, 0, 1);
+    grid->addWidget(l3, 1, 0);
+    grid->addWidget(m_pass, 1, 1);
+    layout->addLayout(grid);
+    auto *initial = new QLabel(QStringLiteral("初始用户为：“Admin” 密码为空"), this);
+    initial->setObjectName(QStringLiteral("Label4"));
+    layout->addWidget(initial);
+    auto *buttons = new QHBoxLayout;
+    m_ok = new QPushButton(QStringLiteral("确定(&Y)"), this);
+    m_ok->setObjectName(QStringLiteral("Btn_ok"));
+    m_ok->setDefault(true);
+    m_exitButton = new QPushButton(QStringLiteral("取消(&C)"), this);
+    m_exitButton->setObjectName(QStringLiteral("Btn_Exit"));
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_exitButton);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_ok, &QPushButton::clicked, this, &TFrm_Login::tryLogin);
+    connect(m_exitButton, &QPushButton::clicked, this, [this] {
+        m_exit = true;
+        reject();
+    });
+    connect(m_user, &QComboBox::activated, this, [this] { m_pass->setFocus(); });
+}
+
+void TFrm_Login::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_prepared)
+        prepare();
+}
+
+void TFrm_Login::prepare()
+{
+    m_prepared = true;
+    m_user->clear();
+    Database &db = m_data.db();
+    QSqlQuery q =
+        db.query(QStringLiteral("SELECT UserName FROM admin WHERE IsUser = 1 ORDER BY UserID"));
+    if (!q.isActive()) {
+        Ui::error(this, kWarn, QStringLiteral("读取操作员列表失败：") + db.lastError());
+        return;
+    }
+    while (q.next())
+        m_user->addItem(q.value(0).toString());
+    const int pos = m_data.ini().intValue(QStringLiteral("login"), QStringLiteral("username"), -1);
+    m_user->setCurrentIndex(pos >= 0 && pos < m_user->count() ? pos : -1);
+    m_pass->setFocus();
+}
+
+void TFrm_Login::tryLogin()
+{
+    const QString name = m_user->currentText();
+    const QString typed = m_pass->text();
+    Database &db = m_data.db();
+    QSqlQuery q = db.query(QStringLiteral("SELECT UserID, Password, Permit FROM admin WHERE "
+                                          "UserName = ? AND IsUser = 1"),
+                           {name});
+    if (!q.isActive()) {
+        Ui::error(this, kWarn, QStringLiteral("读取操作员资料失败：") + db.lastError());
+        return;
+    }
+    const bool found = q.next();
+    const QString stored = found ? q.value(1).toString() : QString();
+    const int userId = found ? q.value(0).toInt() : 0;
+    const int permit = found ? q.value(2).toInt() : 1;
+    q.finish();
+
+    if (name.trimmed().isEmpty()) {
+        Ui::error(this, kWarn, QStringLiteral("请选择一个用户名！"));
+    } else if (found && Passwords::matches(stored, typed)) {
+        // A password kept in clear text by an older version is hashed at its first use.
+        if (!typed.isEmpty() && !Passwords::isHash(stored)) {
+            const QString hashed = Passwords::hash(typed);
+            if (!hashed.isEmpty())
+                db.exec(QStringLiteral("UPDATE admin SET Password = ? WHERE UserID = ?"),
+                        {hashed, userId});
+        }
+        m_data.op().login(db, name, permit);
+        m_success = true;
+        rememberPosition();
+        accept();
+        return;
+    } else if (typed.isEmpty()) {
+        Ui::error(this, kWarn, QStringLiteral("请输入密码！"));
+        m_pass->setFocus();
+    } else if (stored.trimmed().isEmpty()) {
+        Ui::error(this, kWarn, name + QStringLiteral("密码为空，您可以直接点击确定按钮登录！"));
+        m_pass->clear();
+    } else {
+        Ui::error(this, kWarn, QStringLiteral("密码错误，请重新输入密码！"));
+        m_pass->clear();
+    }
+    rememberPosition();
+}
+
+void TFrm_Login::rememberPosition()
+{
+    m_data.ini().setValue(QStringLiteral("login"), QStringLiteral("username"),
+                          m_user->currentIndex());
+}

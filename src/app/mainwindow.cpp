@@ -1,0 +1,294 @@
+#include "mainwindow.h"
+
+#include "apphome.h"
+#include "commands.h"
+#include "commandtable.h"
+#include "datamodule.h"
+#include "logindialog.h"
+#include "seams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+TFrm_Main *g_main = nullptr;
+const char *kHomePage = "https://www.lanzhou-k7.cn/";
+} // namespace
+
+TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
+    : QMainWindow(parent), m_data(data), m_commands(new Commands(this)), m_mdi(new QMdiArea(this)),
+      m_timer(new QTimer(this))
+{
+    g_main = this;
+    setObjectName(QStringLiteral("TFrm_Main"));
+    setWindowTitle(QString::fromUtf16(TFrm_Login::kTitle));
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(m_mdi);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setInterval(1000);
+    registerCommands(*m_commands);
+    // Command shortcuts work wherever the focus is in the frame.
+    for (const QString &name : m_commands->names())
+        addAction(m_commands->action(name));
+    for (const QString &name : m_commands->names())
+        bind(name);
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    setHandler(QStringLiteral("N2"), [this] { close(); });
+    setHandler(QStringLiteral("Sys_Relogin"), [this] { relogin(); });
+    setHandler(QStringLiteral("ToolButton5"), [] {
+        Seams::current().openUrl(QUrl(QString::fromLatin1(kHomePage)));
+    });
+    // The three customer items run the command handlers even while the commands are off.
+    setHandler(QStringLiteral("MenuItem3"), [this] { runHandler(QStringLiteral("AddCust")); });
+    setHandler(QStringLiteral("N22"), [this] { runHandler(QStringLiteral("EditCust")); });
+    setHandler(QStringLiteral("N36"), [this] { runHandler(QStringLiteral("DelCust")); });
+    setHandler(QStringLiteral("TB_Nav"), [this] { ShowChildWindow(QStringLiteral("customers")); });
+    for (const char *submenu : {"sys_Import", "M_designreport", "MenuItem2", "N38"})
+        setHandler(QString::fromLatin1(submenu), [] {});
+    connect(&m_data.op(), &CurrentOperator::changed, this, &TFrm_Main::onOperatorChanged);
+}
+
+TFrm_Main::~TFrm_Main()
+{
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+TFrm_Main *TFrm_Main::instance()
+{
+    return g_main;
+}
+
+void TFrm_Main::bind(const QString &name)
+{
+    QAction *a = m_commands->action(name);
+    connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
+}
+
+void TFrm_Main::setHandler(const QString &command, Handler handler)
+{
+    m_handlers.insert(command, std::move(handler));
+}
+
+void TFrm_Main::runHandler(const QString &command)
+{
+    const auto it = m_handlers.constFind(command);
+    if (it == m_handlers.constEnd() || !*it) {
+        Ui::notYet(this);
+        return;
+    }
+    (*it)();
+}
+
+void TFrm_Main::buildMenus()
+{
+    auto act = [this](const char *n) { return m_commands->action(QString::fromLatin1(n)); };
+    auto add = [&](QMenu *menu, std::initializer_list<const char *> names) {
+        for (const char *n : names) {
+            if (!n)
+                menu->addSeparator();
+            else
+                menu->addAction(act(n));
+        }
+    };
+    auto submenu = [&](QMenu *parent, const char *name) {
+        QAction *a = act(name);
+        auto *menu = new QMenu(a->text(), this);
+        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
+        a->setMenu(menu);
+        parent->addAction(a);
+        return menu;
+    };
+    QMenu *sys = menuBar()->addMenu(QStringLiteral("系统设置"));
+    add(sys, {"Sys_User", "N31", "Sys_Relogin", nullptr, "N28", "N27", "N25"});
+    QMenu *import = submenu(sys, "sys_Import");
+    add(import, {"sss1", "Excel2"});
+    act("Excel2")->setVisible(false);
+    add(sys, {"M_Backup"});
+    QMenu *design = submenu(sys, "M_designreport");
+    add(design, {"N11", "N26", "N53", "MenuItem1", "N55", "N6"});
+    add(sys, {nullptr, "N2"});
+
+    QMenu *data = menuBar()->addMenu(QStringLiteral("数据操作"));
+    QMenu *cust = submenu(data, "MenuItem2");
+    add(cust, {"Cust_Category", "MenuItem3", "N22", "N36"});
+    QMenu *countries = submenu(data, "N38");
+    add(countries, {"M_Goods", "AddGoods", "EditGoods", "DelGoods"});
+    add(data, {"Sys_Other", "Sys_Company", nullptr, "N_Awoke"});
+
+    QMenu *print = menuBar()->addMenu(QStringLiteral("报表打印"));
+    add(print, {"N21", "N47"});
+    act("N47")->setVisible(false);
+
+    QMenu *stats = menuBar()->addMenu(QStringLiteral("统计分析"));
+    add(stats, {"N33", "N43", "m_bj", "M_jy"});
+}
+
+void TFrm_Main::buildToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("工具栏"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setMovable(false);
+    auto *nav = new QToolButton(m_toolBar);
+    nav->setObjectName(QStringLiteral("TB_Nav"));
+    nav->setDefaultAction(m_commands->action(QStringLiteral("TB_Nav")));
+    auto *navMenu = new QMenu(nav);
+    for (const char *n : {"AddCust", "EditCust", "DelCust"})
+        navMenu->addAction(m_commands->action(QString::fromLatin1(n)));
+    nav->setMenu(navMenu);
+    nav->setPopupMode(QToolButton::MenuButtonPopup);
+    m_toolBar->addWidget(nav);
+    const std::pair<const char *, const char *> buttons[] = {{"ToolButton6", "M_Goods"},
+                                                              {"ToolButton1", "M_yg"},
+                                                              {"ToolButton7", "M_yh"},
+                                                              {"ToolButton5", "ToolButton5"}};
+    for (const auto &[objectName, command] : buttons) {
+        auto *b = new QToolButton(m_toolBar);
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setDefaultAction(m_commands->action(QString::fromLatin1(command)));
+        b->setMinimumSize(95, 30);
+        m_toolBar->addWidget(b);
+    }
+}
+
+void TFrm_Main::buildStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    const int widths[] = {150, 250, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(panel, i == 2 ? 1 : 0);
+        m_panels << panel;
+    }
+}
+
+QLabel *TFrm_Main::statusPanel(int i) const
+{
+    return m_panels.value(i);
+}
+
+void TFrm_Main::onOperatorChanged()
+{
+    m_panels[0]->setText(QStringLiteral(" 当前操作员: ") + m_data.op().name());
+    m_timer->start();
+    ApplyRights();
+}
+
+void TFrm_Main::ApplyRights()
+{
+    m_commands->applyRights(m_data.op());
+}
+
+void TFrm_Main::registerChild(const QString &kind, ChildFactory factory)
+{
+    m_factories.insert(kind, std::move(factory));
+}
+
+QWidget *TFrm_Main::childWindow(const QString &kind) const
+{
+    QMdiSubWindow *sub = m_children.value(kind);
+    return sub ? sub->widget() : nullptr;
+}
+
+QWidget *TFrm_Main::ShowChildWindow(const QString &kind)
+{
+    if (QMdiSubWindow *sub = m_children.value(kind)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        sub->show();
+        sub->raise();
+        m_mdi->setActiveSubWindow(sub);
+        sub->widget()->setFocus();
+        return sub->widget();
+    }
+    const auto factory = m_factories.value(kind);
+    if (!factory) {
+        Ui::notYet(this);
+        return nullptr;
+    }
+    QWidget *w = factory(this);
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    m_children.insert(kind, sub);
+    sub->showMaximized();
+    return w;
+}
+
+void TFrm_Main::closeChildren()
+{
+    QList<QMdiSubWindow *> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        QPointer<QMdiSubWindow> sub = *it;
+        sub->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TFrm_Main::ensureFolder(const QString &path)
+{
+    if (QDir().mkpath(path))
+        return;
+    // A missing folder is reported; the rest of the start goes on.
+    Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法创建文件夹：") + path);
+}
+
+void TFrm_Main::prepareOnShow()
+{
+    ensureFolder(AppHome::exportDir());
+    ensureFolder(AppHome::backupDir());
+    QSqlQuery q = m_data.db().query(QStringLiteral("SELECT SoftName, Version, F_custCode FROM "
+                                                   "T_SoftInfo"));
+    if (q.isActive() && q.next()) {
+        m_softName = q.value(0).toString().trimmed();
+        setWindowTitle(m_softName + q.value(1).toString().trimmed());
+        m_autoNumbering = q.value(2).toInt() == 1;
+    }
+    m_panels[2]->setText(QCoreApplication::applicationFilePath());
+    if (m_factories.contains(QStringLiteral("customers")))
+        ShowChildWindow(QStringLiteral("customers"));
+}
+
+void TFrm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    prepareOnShow();
+}
+
+void TFrm_Main::relogin()
+{
+    closeChildren();
+    TFrm_Login login(m_data, this);
+    login.exec();
+    if (login.exitRequested())
+        QCoreApplication::exit(0);
+}
+
+void TFrm_Main::closeEvent(QCloseEvent *event)
+{
+    closeChildren();
+    event->accept();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class Commands;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+class QToolBar;
+class TFrm_Data;
+
+// The frame: menus, tool bar, status bar, the child windows and the commands' handlers.
+class TFrm_Main : public QMainWindow
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void()>;
+    using ChildFactory = std::function<QWidget *(TFrm_Main *)>;
+
+    TFrm_Main(TFrm_Data &data, QWidget *parent = nullptr);
+    ~TFrm_Main() override;
+
+    static TFrm_Main *instance();
+
+    TFrm_Data &data() { return m_data; }
+    Commands &commands() { return *m_commands; }
+
+    // What a command does; commands without one say that the function is still to come.
+    void setHandler(const QString &command, Handler handler);
+    void runHandler(const QString &command);
+
+    // Child window kinds: one window of a kind at a time.
+    void registerChild(const QString &kind, ChildFactory factory);
+    QWidget *ShowChildWindow(const QString &kind);
+    QWidget *childWindow(const QString &kind) const;
+    void closeChildren();
+
+    QLabel *statusPanel(int i) const;
+    QTimer *reminderTimer() const { return m_timer; }
+    bool autoNumbering() const { return m_autoNumbering; }
+    void setAutoNumbering(bool on) { m_autoNumbering = on; }
+    QString softName() const { return m_softName; }
+
+    // Start-up steps of the window's first show: folders, title, workspace.
+    void prepareOnShow();
+    void relogin();
+    void ApplyRights();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void bind(const QString &name);
+    void onOperatorChanged();
+    void ensureFolder(const QString &path);
+
+    TFrm_Data &m_data;
+    Commands *m_commands;
+    QMdiArea *m_mdi;
+    QToolBar *m_toolBar = nullptr;
+    QList<QLabel *> m_panels;
+    QTimer *m_timer;
+    QHash<QString, Handler> m_handlers;
+    QHash<QString, ChildFactory> m_factories;
+    // Closed windows delete themselves; the guarded pointers then read as null.
+    QHash<QString, QPointer<QMdiSubWindow>> m_children;
+    QString m_softName;
+    bool m_autoNumbering = false;
+    bool m_shown = false;
+};

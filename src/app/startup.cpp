@@ -1,0 +1,148 @@
+#include "startup.h"
+
+#include "apphome.h"
+#include "connectionconfig.h"
+#include "connwizard.h"
+#include "datamodule.h"
+#include "inifile.h"
+#include "logindialog.h"
+#include "mainwindow.h"
+#include "schema.h"
+#include "seams.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+void print(const QString &text)
+{
+    std::fputs(qPrintable(text + u'\n'), stderr);
+}
+
+void offerConnWizard()
+{
+    const int answer = Seams::current().message(
+        nullptr, QStringLiteral("失败"), QStringLiteral("连接数据库失败,是否要重新配置数据库?"),
+        Seams::Icon::Information, Seams::Yes | Seams::No);
+    if (answer != Seams::Yes)
+        return;
+    const QString tool = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("ConnWizard"));
+    QStringList args;
+    if (AppHome::dir() != QCoreApplication::applicationDirPath())
+        args << QStringLiteral("--home") << AppHome::dir();
+    QProcess::startDetached(tool, args);
+}
+
+bool ensureSchema(Database &db, bool embedded)
+{
+    if (Schema::isProvisioned(db))
+        return true;
+    // The embedded database is made on first start; a server database only when asked.
+    if (!embedded &&
+        !Ui::ask(nullptr, QStringLiteral("提示"),
+                 QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
+        return false;
+    QString error;
+    if (Schema::provision(db, &error))
+        return true;
+    Ui::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
+    return false;
+}
+
+// Help and provisioning need no screen, so they run without a display.
+bool headless(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "--help-all" || a == "--provision" || a == "-v" ||
+            a == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int runK7(int argc, char **argv)
+{
+    std::unique_ptr<QCoreApplication> appHolder;
+    if (headless(argc, argv))
+        appHolder = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        appHolder = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication &app = *appHolder;
+    QCoreApplication::setApplicationName(QStringLiteral("k7"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("澜舟国际物流信息管理K7系统"));
+    parser.addHelpOption();
+    const QCommandLineOption homeOpt(QStringLiteral("home"),
+                                     QStringLiteral("程序主目录（Config.ini、Reports、Export 等）"),
+                                     QStringLiteral("DIR"));
+    const QCommandLineOption provisionOpt(
+        QStringLiteral("provision"), QStringLiteral("在 Config.ini 所指的数据库中建立数据表后退出"));
+    parser.addOption(homeOpt);
+    parser.addOption(provisionOpt);
+    parser.process(app);
+    if (parser.isSet(homeOpt)) {
+        QDir().mkpath(parser.value(homeOpt));
+        AppHome::set(parser.value(homeOpt));
+    }
+
+    IniFile ini(AppHome::configFile());
+    if (!ini.existed() && !ConnectionConfig::writeDefaults(ini))
+        print(QStringLiteral("无法写入 ") + ini.path());
+    const DbParams params = ConnectionConfig::read(ini);
+    const bool embedded = params.driver == DbParams::Driver::SQLite;
+    QString error;
+    auto db = ConnectionConfig::connect(ini, &error);
+    if (!db) {
+        print(QStringLiteral("连接数据库失败：") + error);
+        if (!parser.isSet(provisionOpt))
+            offerConnWizard();
+        return 1;
+    }
+    if (parser.isSet(provisionOpt)) {
+        if (!Schema::provision(*db, &error)) {
+            print(QStringLiteral("建立数据表失败：") + error);
+            return 1;
+        }
+        print(QStringLiteral("数据库已就绪：") + params.database);
+        return 0;
+    }
+    if (!ensureSchema(*db, embedded))
+        return 1;
+
+    TFrm_Data data(std::move(db), ini);
+    TFrm_Main main(data);
+    {
+        TFrm_Login login(data);
+        login.exec();
+        if (!login.succeeded())
+            return 0;
+    }
+    main.showMaximized();
+    return app.exec();
+}
+
+int runConnWizard(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption homeOpt(QStringLiteral("home"), QStringLiteral("程序主目录"),
+                                     QStringLiteral("DIR"));
+    parser.addOption(homeOpt);
+    parser.process(app);
+    if (parser.isSet(homeOpt))
+        AppHome::set(parser.value(homeOpt));
+    IniFile ini(AppHome::configFile());
+    ConnWizard wizard(ini);
+    return wizard.exec() == QDialog::Accepted ? 0 : 1;
+}

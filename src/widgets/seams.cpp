@@ -1,0 +1,98 @@
+#include "seams.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+class DesktopSeams : public Seams
+{
+public:
+    int message(QWidget *parent, const QString &caption, const QString &text, Icon icon,
+                int buttons) override
+    {
+        QMessageBox box(parent);
+        box.setWindowTitle(caption);
+        box.setText(text);
+        switch (icon) {
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        }
+        const std::pair<int, QMessageBox::StandardButton> map[] = {
+            {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel},
+            {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
+        QMessageBox::StandardButtons std;
+        for (const auto &[ours, theirs] : map)
+            if (buttons & ours)
+                std |= theirs;
+        box.setStandardButtons(std ? std : QMessageBox::Ok);
+        const int pressed = box.exec();
+        for (const auto &[ours, theirs] : map)
+            if (pressed == theirs)
+                return ours;
+        return buttons & Cancel ? Cancel : (buttons & No ? No : Ok);
+    }
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    }
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    }
+    QString directory(QWidget *parent, const QString &caption, const QString &dir) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    }
+};
+
+DesktopSeams g_desktop;
+Seams *g_current = nullptr;
+
+} // namespace
+
+Seams &Seams::current()
+{
+    return g_current ? *g_current : g_desktop;
+}
+
+void Seams::install(Seams *seams)
+{
+    g_current = seams;
+}
+
+namespace Ui {
+
+void info(QWidget *parent, const QString &caption, const QString &text)
+{
+    Seams::current().message(parent, caption, text, Seams::Icon::Information, Seams::Ok);
+}
+
+void warn(QWidget *parent, const QString &caption, const QString &text)
+{
+    Seams::current().message(parent, caption, text, Seams::Icon::Warning, Seams::Ok);
+}
+
+void error(QWidget *parent, const QString &caption, const QString &text)
+{
+    Seams::current().message(parent, caption, text, Seams::Icon::Error, Seams::Ok);
+}
+
+bool ask(QWidget *parent, const QString &caption, const QString &text)
+{
+    return Seams::current().message(parent, caption, text, Seams::Icon::Question,
+                                    Seams::Yes | Seams::No) == Seams::Yes;
+}
+
+void notYet(QWidget *parent)
+{
+    info(parent, QStringLiteral("提示"), QString::fromUtf16(kNotYet));
+}
+
+} // namespace Ui

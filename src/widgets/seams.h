@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+// Everything a screen asks of the desktop goes through here, so tests can answer instead of
+// a person: message boxes, the shell's "open", and file dialogs. (The clock is Clock::.)
+class Seams
+{
+public:
+    enum class Icon { Information, Warning, Error, Question };
+    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+
+    virtual ~Seams() = default;
+
+    // Shows a message box; returns the button pressed.
+    virtual int message(QWidget *parent, const QString &caption, const QString &text, Icon icon,
+                        int buttons) = 0;
+    virtual bool openUrl(const QUrl &url) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString directory(QWidget *parent, const QString &caption, const QString &dir) = 0;
+
+    static Seams &current();
+    // Replaces the seams (tests); null restores the desktop ones.
+    static void install(Seams *seams);
+};
+
+// Short forms for the common boxes.
+namespace Ui {
+
+void info(QWidget *parent, const QString &caption, const QString &text);
+void warn(QWidget *parent, const QString &caption, const QString &text);
+void error(QWidget *parent, const QString &caption, const QString &text);
+// Yes/No question; true for Yes.
+bool ask(QWidget *parent, const QString &caption, const QString &text);
+// The answer to screens whose work is still to come.
+void notYet(QWidget *parent);
+
+inline constexpr auto kNotYet = u"该功能尚未完成";
+
+} // namespace Ui

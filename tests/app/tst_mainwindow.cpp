@@ -1,0 +1,179 @@
+#include "apphome.h"
+#include "commands.h"
+#include "datamodule.h"
+#include "fakeseams.h"
+#include "mainwindow.h"
+#include "testdatabase.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachPositionEnablesItsCommands_data();
+    void eachPositionEnablesItsCommands();
+    void seedTemplatePutsFunctionsAtTheirPositions();
+    void customerItemsRunHandlersWhileCommandsAreOff();
+    void oneChildPerKind();
+    void showPreparesFoldersAndTitle();
+};
+
+namespace {
+// What each rights position governs.
+const QMap<int, QStringList> kPositions = {
+    {2, {"AddCust"}}, {3, {"EditCust"}}, {4, {"DelCust"}}, {5, {"SearchCust"}},
+    {7, {"Cust_Category"}}, {9, {"Addbj"}}, {10, {"editbj"}}, {11, {"Delbj"}},
+    {13, {"AddContact"}}, {14, {"EditContact"}}, {15, {"DelContact"}}, {17, {"AddSchedule"}},
+    {18, {"EditSchedule"}}, {19, {"DelSchedule"}}, {21, {"AddBill"}}, {22, {"EditBill"}},
+    {23, {"DelBill"}}, {25, {"N33"}}, {26, {"N43"}}, {27, {"m_bj"}}, {28, {"M_jy"}},
+    {30, {"N21"}}, {34, {"Sys_User"}}, {35, {"N28"}}, {36, {"N27"}}, {37, {"N25"}},
+    {38, {"sys_Import"}}, {39, {"M_Backup"}}, {40, {"M_designreport"}}, {42, {"M_Goods"}},
+    {43, {"M_yh"}}, {44, {"M_yg"}}};
+
+struct Fixture
+{
+    TestDatabase holder;
+    std::unique_ptr<TFrm_Data> data;
+    Fixture()
+    {
+        if (holder.db())
+            data = std::make_unique<TFrm_Data>(holder.take(),
+                                               IniFile(holder.dir() + "/Config.ini"));
+    }
+};
+} // namespace
+
+#define K7_FIXTURE(f)                                                                            \
+    Fixture f;                                                                                   \
+    if (!f.data) {                                                                               \
+        if (f.holder.skip())                                                                     \
+            QSKIP(qPrintable(f.holder.reason()));                                                \
+        QFAIL(qPrintable(f.holder.reason()));                                                    \
+    }
+
+void TestMainWindow::eachPositionEnablesItsCommands_data()
+{
+    QTest::addColumn<int>("position");
+    for (int p = 1; p <= 47; ++p)
+        QTest::addRow("position %d", p) << p;
+}
+
+// An operator holding only the right at one position has exactly that position's commands.
+void TestMainWindow::eachPositionEnablesItsCommands()
+{
+    QFETCH(int, position);
+    K7_FIXTURE(f);
+    Database &db = f.data->db();
+    QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
+                    "SELECT 'probe', Code, FunctionName, 0, 1 FROM T_PartAuthority "
+                    "WHERE PartName = ? ORDER BY Code",
+                    {"超级管理员"}));
+    const int id = db.value("SELECT min(UserAuthorityID) FROM T_UserAuthority WHERE UserName = "
+                            "'probe'")
+                       .toInt();
+    QVERIFY(db.exec("UPDATE T_UserAuthority SET Authority = 1 WHERE UserAuthorityID = ?",
+                    {id + position - 1}));
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    f.data->op().login(db, "probe", 1);
+    const QStringList expected = kPositions.value(position);
+    for (const QString &name : main.commands().names()) {
+        const int right = main.commands().right(name);
+        if (right == 0) {
+            QAction *a = main.commands().action(name);
+            QVERIFY2(a->isEnabled() || !a->isVisible(), qPrintable(name)); // hidden reads as off
+            continue;
+        }
+        QCOMPARE(main.commands().action(name)->isEnabled(), expected.contains(name));
+    }
+}
+
+void TestMainWindow::seedTemplatePutsFunctionsAtTheirPositions()
+{
+    K7_FIXTURE(f);
+    for (const char *role : {"超级管理员", "普通用户"}) {
+        const auto rows = f.data->db().rows(
+            "SELECT Code FROM T_PartAuthority WHERE PartName = ? ORDER BY Code",
+            {QString::fromUtf8(role)});
+        QVERIFY(rows.size() >= 45);
+        for (int pos = 1; pos <= rows.size(); ++pos) {
+            const QString code = rows[pos - 1].value(0).toString();
+            // Positions with an effect are functions (4 digits); the others are groups.
+            const bool listed = kPositions.contains(pos) || pos == 6 || pos == 8 || pos == 12 ||
+                                pos == 31 || pos == 32 || pos == 41 || pos == 45;
+            QCOMPARE(code.size() == 4, listed || code == "0813");
+        }
+    }
+    QCOMPARE(f.data->db().value("SELECT count(*) FROM T_PartAuthority WHERE Code = '0813'")
+                 .toInt(),
+             2);
+}
+
+void TestMainWindow::customerItemsRunHandlersWhileCommandsAreOff()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    f.data->op().login(f.data->db(), "nobody", 1);
+    QStringList ran;
+    for (const char *c : {"AddCust", "EditCust", "DelCust"})
+        main.setHandler(c, [&ran, c] { ran << c; });
+    QVERIFY(!main.commands().action("AddCust")->isEnabled());
+    for (const char *item : {"MenuItem3", "N22", "N36"})
+        main.commands().action(item)->trigger();
+    QCOMPARE(ran, QStringList({"AddCust", "EditCust", "DelCust"}));
+    main.commands().action("AddCust")->trigger(); // a disabled command does nothing
+    QCOMPARE(ran.size(), 3);
+    main.commands().action("M_yh")->setEnabled(true);
+    main.commands().action("M_yh")->trigger();
+    QCOMPARE(seams.lastText(), QString("该功能尚未完成"));
+}
+
+void TestMainWindow::oneChildPerKind()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    int made = 0;
+    main.registerChild("probe", [&made](TFrm_Main *) {
+        ++made;
+        return new QWidget;
+    });
+    QWidget *first = main.ShowChildWindow("probe");
+    QVERIFY(first);
+    auto *sub = qobject_cast<QMdiSubWindow *>(first->parentWidget());
+    QVERIFY(sub);
+    sub->showMinimized();
+    QCOMPARE(main.ShowChildWindow("probe"), first);
+    QCOMPARE(made, 1);
+    QVERIFY(!sub->isMinimized());
+    main.closeChildren();
+    QCOMPARE(main.childWindow("probe"), nullptr);
+    QVERIFY(main.ShowChildWindow("probe"));
+    QCOMPARE(made, 2);
+}
+
+void TestMainWindow::showPreparesFoldersAndTitle()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    AppHome::set(f.holder.dir());
+    f.data->db().exec("UPDATE T_SoftInfo SET SoftName = ?, Version = ?", {"测试系统", "V9"});
+    TFrm_Main main(*f.data);
+    f.data->op().login(f.data->db(), "Admin", 0);
+    main.prepareOnShow();
+    QCOMPARE(main.windowTitle(), QString("测试系统V9"));
+    QVERIFY(QDir(f.holder.dir() + "/Export").exists());
+    QVERIFY(QDir(f.holder.dir() + "/Backup").exists());
+    QCOMPARE(main.statusPanel(0)->text(), QString(" 当前操作员: Admin"));
+    QVERIFY(main.reminderTimer()->isActive());
+    QVERIFY(seams.shown.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,204 @@
+#include "database.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "testdatabase.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestRecordSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void postInsertsAndUpdates();
+    void fieldNamesIgnoreCase();
+    void keyedSetPagesAndEdits();
+    void sortByTwoFields_data();
+    void sortByTwoFields();
+    void cachedUpdatesStayUntilApplied();
+    void failedApplyKeepsChanges();
+    void untouchedAppendedRowDisappears();
+    void modelFollowsTheSet();
+
+private:
+    static void addCustomers(Database &db, int n);
+};
+
+void TestRecordSet::addCustomers(Database &db, int n)
+{
+    Transaction tx(db);
+    for (int i = 1; i <= n; ++i)
+        QVERIFY2(db.exec("INSERT INTO Custom (CustCode, Company, city) VALUES (?, ?, ?)",
+                         {QString("C%1").arg(i, 4, 10, QChar('0')),
+                          QString("公司%1").arg(n - i, 4, 10, QChar('0')),
+                          i % 2 ? "北京" : "上海"}),
+                 qPrintable(db.lastError()));
+    QVERIFY(tx.commit());
+}
+
+void TestRecordSet::postInsertsAndUpdates()
+{
+    K7_TEST_DB(db);
+    RecordSet rs(db);
+    QVERIFY(rs.open("SELECT * FROM Contact WHERE CustCode = ?", {"K1"}));
+    rs.setUpdateTable("Contact", "ContactId");
+    QCOMPARE(rs.rowCount(), 0);
+    rs.append();
+    rs.setValue("CustCode", "K1");
+    rs.setValue("ContactName", "O'Neil 张");
+    QVERIFY2(rs.post(), qPrintable(rs.lastError()));
+    QVERIFY(rs.value("ContactId").toInt() > 0);
+    rs.setValue("Tel", "010-1234");
+    QVERIFY(rs.post());
+    QCOMPARE(db.value("SELECT Tel FROM Contact WHERE ContactName = ?", {"O'Neil 张"}).toString(),
+             QString("010-1234"));
+    QVERIFY(rs.removeCurrent());
+    QCOMPARE(db.value("SELECT count(*) FROM Contact").toInt(), 0);
+}
+
+void TestRecordSet::fieldNamesIgnoreCase()
+{
+    K7_TEST_DB(db);
+    RecordSet rs(db);
+    QVERIFY(rs.open("SELECT * FROM Custom"));
+    QVERIFY(rs.fieldIndex("custcode") >= 0);
+    QCOMPARE(rs.fieldIndex("CUSTCODE"), rs.fieldIndex("CustCode"));
+    QCOMPARE(rs.fieldIndex("nosuch"), -1);
+}
+
+void TestRecordSet::keyedSetPagesAndEdits()
+{
+    K7_TEST_DB(db);
+    addCustomers(db, 450);
+    RecordSet rs(db);
+    rs.setUpdateTable("Custom", "CustID");
+    QVERIFY2(rs.openKeyed("Custom", "CustID", "city = ?", {"北京"}), qPrintable(rs.lastError()));
+    QCOMPARE(rs.rowCount(), 225);
+    QCOMPARE(rs.value(0, "CustCode").toString(), QString("C0001"));
+    QCOMPARE(rs.value(224, "CustCode").toString(), QString("C0449"));
+    QVERIFY(rs.setCurrentRow(150));
+    QVERIFY(rs.setValue("tel", "555"));
+    QVERIFY(rs.setCurrentRow(0)); // leaving the row writes it
+    QCOMPARE(db.value("SELECT tel FROM Custom WHERE CustCode = 'C0301'").toString(),
+             QString("555"));
+    const int row = rs.append();
+    rs.setValue("CustCode", "NEW1");
+    rs.setValue("city", "北京");
+    QVERIFY2(rs.post(), qPrintable(rs.lastError()));
+    QCOMPARE(rs.rowCount(), 226);
+    QCOMPARE(rs.value(row, "CustCode").toString(), QString("NEW1"));
+    QVERIFY(rs.value(row, "CustID").toInt() > 450);
+}
+
+void TestRecordSet::sortByTwoFields_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("rows held") << false;
+    QTest::newRow("keys only") << true;
+}
+
+void TestRecordSet::sortByTwoFields()
+{
+    QFETCH(bool, keyed);
+    K7_TEST_DB(db);
+    addCustomers(db, 20);
+    RecordSet rs(db);
+    QVERIFY(keyed ? rs.openKeyed("Custom", "CustID") : rs.open("SELECT * FROM Custom"));
+    QVERIFY(rs.setCurrentRow(4));
+    const QString current = rs.value("CustCode").toString();
+    QVERIFY2(rs.sort({{"city", true}, {"Company", false}}), qPrintable(rs.lastError()));
+    QCOMPARE(rs.value(0, "city").toString(), QString("北京"));
+    QCOMPARE(rs.value(9, "city").toString(), QString("北京"));
+    QVERIFY(rs.value(0, "Company").toString() < rs.value(1, "Company").toString());
+    QCOMPARE(rs.value(10, "city").toString(), QString("上海"));
+    // The current customer stays current after a sort.
+    QCOMPARE(rs.value("CustCode").toString(), current);
+    QVERIFY(!rs.sort({{"no_such_field", false}}));
+}
+
+void TestRecordSet::cachedUpdatesStayUntilApplied()
+{
+    K7_TEST_DB(db);
+    RecordSet rs(db);
+    QVERIFY(rs.open("SELECT * FROM T_SaleDetail WHERE BillCode = ?", {"B1"}));
+    rs.setUpdateTable("T_SaleDetail", "SaleDetailID");
+    rs.setCachedUpdates(true);
+    for (int i = 0; i < 3; ++i) {
+        rs.append();
+        rs.setValue("BillCode", "B1");
+        rs.setValue("Number", i + 1);
+        QVERIFY(rs.post());
+    }
+    QCOMPARE(db.value("SELECT count(*) FROM T_SaleDetail").toInt(), 0);
+    QVERIFY(rs.hasPendingUpdates());
+    QVERIFY2(rs.applyUpdates(), qPrintable(rs.lastError()));
+    QCOMPARE(db.value("SELECT count(*) FROM T_SaleDetail").toInt(), 3);
+    QVERIFY(!rs.hasPendingUpdates());
+    QVERIFY(rs.remove(0));
+    QCOMPARE(db.value("SELECT count(*) FROM T_SaleDetail").toInt(), 3);
+    rs.cancelUpdates();
+    QCOMPARE(rs.rowCount(), 3);
+}
+
+void TestRecordSet::failedApplyKeepsChanges()
+{
+    K7_TEST_DB(db);
+    QVERIFY(db.exec("INSERT INTO T_sale (BillCode) VALUES ('TAKEN')"));
+    RecordSet rs(db);
+    QVERIFY(rs.open("SELECT * FROM T_sale WHERE 1 = 0"));
+    rs.setUpdateTable("T_sale", "BillCode");
+    rs.setCachedUpdates(true);
+    rs.append();
+    rs.setValue("BillCode", "OK1");
+    rs.append();
+    rs.setValue("BillCode", "TAKEN");
+    QVERIFY(!rs.applyUpdates());
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale").toInt(), 1); // rolled back whole
+    QVERIFY(rs.hasPendingUpdates());
+    rs.setValue(1, "BillCode", "OK2");
+    QVERIFY2(rs.applyUpdates(), qPrintable(rs.lastError()));
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale").toInt(), 3);
+}
+
+void TestRecordSet::untouchedAppendedRowDisappears()
+{
+    K7_TEST_DB(db);
+    addCustomers(db, 3);
+    RecordSet rs(db);
+    QVERIFY(rs.open("SELECT * FROM Custom ORDER BY CustID"));
+    rs.setUpdateTable("Custom", "CustID");
+    rs.append();
+    QCOMPARE(rs.rowCount(), 4);
+    QVERIFY(rs.setCurrentRow(0));
+    QCOMPARE(rs.rowCount(), 3);
+    QCOMPARE(db.value("SELECT count(*) FROM Custom").toInt(), 3);
+}
+
+void TestRecordSet::modelFollowsTheSet()
+{
+    K7_TEST_DB(db);
+    addCustomers(db, 5);
+    RecordSet rs(db);
+    rs.setUpdateTable("Custom", "CustID");
+    QVERIFY(rs.openKeyed("Custom", "CustID"));
+    RecordSetModel *model = rs.model();
+    model->setEditable(true);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    rs.setCaption("Company", "客户名称");
+    QCOMPARE(model->headerData(rs.fieldIndex("Company"), Qt::Horizontal).toString(),
+             QString("客户名称"));
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QVERIFY(model->setData(model->index(2, rs.fieldIndex("tel")), "888"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(rs.currentRow(), 2);
+    rs.append();
+    QCOMPARE(model->rowCount(), 6);
+    rs.cancel();
+    QCOMPARE(model->rowCount(), 5);
+    QVERIFY(rs.sort({{"Company", false}}));
+    QCOMPARE(model->index(0, rs.fieldIndex("CustCode")).data().toString(), QString("C0005"));
+}
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_recordset.moc"
