@@ -64,6 +64,7 @@ TFrm_Login::TFrm_Login(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_da
     buttons->addWidget(m_ok);
     buttons->addWidget(m_exitButton);
     layout->addLayout(buttons);
+    setMinimumWidth(380);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_ok, &QPushButton::clicked, this, &TFrm_Login::tryLogin);

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -153,15 +154,27 @@ void TFrm_Main::buildToolBar()
         navMenu->addAction(m_commands->action(QString::fromLatin1(n)));
     nav->setMenu(navMenu);
     nav->setPopupMode(QToolButton::MenuButtonPopup);
+    nav->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolBar->addWidget(nav);
-    const std::pair<const char *, const char *> buttons[] = {{"ToolButton6", "M_Goods"},
-                                                              {"ToolButton1", "M_yg"},
-                                                              {"ToolButton7", "M_yh"},
-                                                              {"ToolButton5", "ToolButton5"}};
-    for (const auto &[objectName, command] : buttons) {
+    m_toolBar->setIconSize(QSize(24, 24));
+    nav->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    struct Button
+    {
+        const char *objectName;
+        const char *command;
+        QStyle::StandardPixmap icon;
+    };
+    const Button buttons[] = {{"ToolButton6", "M_Goods", QStyle::SP_DriveNetIcon},
+                              {"ToolButton1", "M_yg", QStyle::SP_FileDialogContentsView},
+                              {"ToolButton7", "M_yh", QStyle::SP_DriveHDIcon},
+                              {"ToolButton5", "ToolButton5", QStyle::SP_BrowserReload}};
+    for (const Button &entry : buttons) {
+        QAction *a = m_commands->action(QString::fromLatin1(entry.command));
+        a->setIcon(style()->standardIcon(entry.icon));
         auto *b = new QToolButton(m_toolBar);
-        b->setObjectName(QString::fromLatin1(objectName));
-        b->setDefaultAction(m_commands->action(QString::fromLatin1(command)));
+        b->setObjectName(QString::fromLatin1(entry.objectName));
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setMinimumSize(95, 30);
         m_toolBar->addWidget(b);
     }

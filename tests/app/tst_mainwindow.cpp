@@ -2,10 +2,15 @@
 #include "commands.h"
 #include "datamodule.h"
 #include "fakeseams.h"
+#include "logindialog.h"
 #include "mainwindow.h"
 #include "testdatabase.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -21,6 +26,8 @@ private slots:
     void customerItemsRunHandlersWhileCommandsAreOff();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
+    void reloginClosesChildren_data();
+    void reloginClosesChildren();
 };
 
 namespace {
@@ -173,6 +180,42 @@ void TestMainWindow::showPreparesFoldersAndTitle()
     QCOMPARE(main.statusPanel(0)->text(), QString(" 当前操作员: Admin"));
     QVERIFY(main.reminderTimer()->isActive());
     QVERIFY(seams.shown.isEmpty());
+}
+
+void TestMainWindow::reloginClosesChildren_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("operatorAfter");
+    QTest::newRow("another operator") << "login" << "Admin";
+    QTest::newRow("close box keeps the operator") << "close" << "probe";
+}
+
+void TestMainWindow::reloginClosesChildren()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, operatorAfter);
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    f.data->op().login(f.data->db(), "probe", 1);
+    main.registerChild("probe", [](TFrm_Main *) { return new QWidget; });
+    QVERIFY(main.ShowChildWindow("probe"));
+    QTimer::singleShot(0, [action] {
+        auto *dlg = qobject_cast<TFrm_Login *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        if (action == "close") {
+            dlg->reject();
+            return;
+        }
+        auto *combo = dlg->findChild<QComboBox *>("Combo_User");
+        combo->setCurrentIndex(combo->findText("Admin"));
+        dlg->findChild<QPushButton *>("Btn_ok")->click();
+    });
+    main.relogin();
+    QCOMPARE(main.childWindow("probe"), nullptr);
+    QCOMPARE(f.data->op().name(), operatorAfter);
+    QCOMPARE(main.commands().action("Sys_User")->isEnabled(), operatorAfter == "Admin");
+    QVERIFY(main.reminderTimer()->isActive());
 }
 
 QTEST_MAIN(TestMainWindow)
