@@ -4,6 +4,7 @@
 #include "connectionconfig.h"
 #include "connwizard.h"
 #include "datamodule.h"
+#include "demodata.h"
 #include "inifile.h"
 #include "logindialog.h"
 #include "mainwindow.h"
@@ -105,8 +106,13 @@ int runK7(int argc, char **argv)
                                      QStringLiteral("DIR"));
     const QCommandLineOption provisionOpt(
         QStringLiteral("provision"), QStringLiteral("在 Config.ini 所指的数据库中建立数据表后退出"));
+    const QCommandLineOption demoOpt(
+        QStringLiteral("demo"), QStringLiteral("在没有客户的数据库中生成演示数据（默认 200 个客户）"));
     parser.addOption(homeOpt);
     parser.addOption(provisionOpt);
+    parser.addOption(demoOpt);
+    parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("与 --demo 同用：客户数"),
+                                 QStringLiteral("[N]"));
     parser.process(app);
     if (parser.isSet(homeOpt)) {
         QDir().mkpath(parser.value(homeOpt));
@@ -130,9 +136,18 @@ int runK7(int argc, char **argv)
         print(QStringLiteral("数据库已就绪：") + db->params().database);
         return 0;
     }
+    QString error;
     auto db = Startup::openDatabase(ini);
     if (!db || !Startup::ensureSchema(*db))
         return 1;
+    if (parser.isSet(demoOpt)) {
+        DemoData::Options demo;
+        const int n = parser.positionalArguments().value(0).toInt();
+        if (n > 0)
+            demo.customers = n;
+        if (!DemoData::fill(*db, demo, &error))
+            Ui::info(nullptr, QStringLiteral("提示"), error);
+    }
 
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);

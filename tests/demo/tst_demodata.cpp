@@ -1,0 +1,56 @@
+#include "clock.h"
+#include "demodata.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+class TestDemoData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fillsAWorkingOffice();
+    void leavesARealRegisterAlone();
+};
+
+void TestDemoData::fillsAWorkingOffice()
+{
+    K7_TEST_DB(db);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(9, 0)));
+    DemoData::Options o;
+    o.customers = 30;
+    QString error;
+    QVERIFY2(DemoData::fill(db, o, &error), qPrintable(error));
+    QCOMPARE(db.value("SELECT count(*) FROM Custom").toInt(), 30);
+    QCOMPARE(db.value("SELECT count(DISTINCT Company) FROM Custom").toInt() > 20, true);
+    // Every customer sits in a category that exists.
+    QCOMPARE(db.value("SELECT count(*) FROM Custom c WHERE NOT EXISTS (SELECT 1 FROM "
+                      "Dict_Cust_Category k WHERE k.Code = c.Category)")
+                 .toInt(),
+             0);
+    QCOMPARE(db.value("SELECT count(*) FROM Contact").toInt(), 30);
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale").toInt(), 30);
+    QVERIFY(db.value("SELECT count(*) FROM T_SaleDetail").toInt() >= 30);
+    QVERIFY(db.value("SELECT count(*) FROM T_Schedule WHERE AwokeDate >= ? AND AwokeDate < ?",
+                     {QDateTime(QDate(2026, 12, 11), QTime(0, 0)),
+                      QDateTime(QDate(2026, 12, 12), QTime(0, 0))})
+                .toInt() >= 30);
+    // Bill totals agree with their cargo lines.
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale s WHERE abs(s.hj - (SELECT sum(SaleMoney) "
+                      "FROM T_SaleDetail d WHERE d.BillCode = s.BillCode)) > 0.01")
+                 .toInt(),
+             0);
+    Clock::reset();
+}
+
+void TestDemoData::leavesARealRegisterAlone()
+{
+    K7_TEST_DB(db);
+    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company) VALUES ('A1', '真实客户')"));
+    QString error;
+    QVERIFY(!DemoData::fill(db, {}, &error));
+    QCOMPARE(error, QString("数据库中已有客户资料，未生成演示数据"));
+    QCOMPARE(db.value("SELECT count(*) FROM Custom").toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDemoData)
+#include "tst_demodata.moc"
