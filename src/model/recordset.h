@@ -96,6 +96,10 @@ public:
     bool applyUpdates();
     void cancelUpdates();
 
+    // Every row's value of one field in row order, read in one statement for a keyed set, so
+    // walking a column of a large list costs one column, not whole rows.
+    QVector<QVariant> columnValues(const QString &field) const;
+
     // Sorts the set; a keyed set reads its keys again in the new order.
     bool sort(const QList<SortKey> &keys);
     QList<SortKey> sortKeys() const { return m_sort; }

@@ -277,6 +277,17 @@ int maxLength(const QString &tableName, const QString &column)
     return 0;
 }
 
+QString column(const QString &tableName, const QString &name)
+{
+    const TableDef *t = table(tableName);
+    if (!t)
+        return {};
+    for (const ColumnDef &c : t->columns)
+        if (name.compare(QString::fromLatin1(c.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(c.name);
+    return {};
+}
+
 bool isProvisioned(Database &db)
 {
     for (const char *t : {"Custom", "admin", "T_UserAuthority", "T_SoftInfo"})

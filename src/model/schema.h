@@ -27,6 +27,8 @@ const QList<TableDef> &tables();
 const TableDef *table(const QString &name);
 // The most characters a box may take for the column; 0 when unlimited.
 int maxLength(const QString &table, const QString &column);
+// The column's own spelling, or empty when the table has no such column.
+QString column(const QString &table, const QString &column);
 
 // Creates what is missing (tables, columns, indexes, views) and seeds the tables it created.
 // Nothing that exists is changed. False with the reason in *error.

@@ -1,0 +1,84 @@
+#include "customerlist.h"
+
+#include "currentoperator.h"
+#include "database.h"
+#include "datamodule.h"
+#include "recordset.h"
+#include "schema.h"
+
+CustomerFilter CustomerFilter::scopedTo(Database &db, const CurrentOperator &op, int right) const
+{
+    if (op.right(right))
+        return *this;
+    CustomerFilter f = *this;
+    const QString own = db.equalsNoCase(QStringLiteral("F_User"));
+    f.where = where.isEmpty() ? own : QStringLiteral("(%1) AND %2").arg(where, own);
+    f.params << op.name();
+    return f;
+}
+
+namespace CustomerList {
+
+CustomerFilter all()
+{
+    return {};
+}
+
+CustomerFilter inCategory(Database &db, const QString &code)
+{
+    CustomerFilter f;
+    f.where = db.likeNoCase(QStringLiteral("Category"));
+    f.params << Database::startsPattern(code);
+    return f;
+}
+
+CustomerFilter quickSearch(Database &db, const QString &column, const QString &key)
+{
+    CustomerFilter f;
+    const QString pattern = Database::containsPattern(key);
+    f.where = db.likeNoCase(column);
+    f.params << pattern;
+    if (column.compare(QStringLiteral("Company"), Qt::CaseInsensitive) == 0) {
+        f.where = QStringLiteral("(%1 OR %2)").arg(f.where, db.likeNoCase(QStringLiteral("pinyin")));
+        f.params << pattern;
+    }
+    return f;
+}
+
+QString columnForCaption(Database &db, const QString &caption)
+{
+    const QString field =
+        db.value(QStringLiteral("SELECT Field FROM T_FieldShow WHERE ") +
+                     db.equalsNoCase(QStringLiteral("TableName")) +
+                     QStringLiteral(" AND Name = ? ORDER BY ShowID"),
+                 {QStringLiteral("Custom"), caption})
+            .toString()
+            .trimmed();
+    // Only a real column of Custom may reach a statement.
+    return Schema::column(QStringLiteral("Custom"), field);
+}
+
+QStringList searchCaptions(Database &db)
+{
+    QStringList out;
+    const auto rows = db.rows(QStringLiteral("SELECT Name FROM T_FieldShow WHERE ") +
+                                  db.equalsNoCase(QStringLiteral("TableName")) +
+                                  QStringLiteral(" ORDER BY ShowID"),
+                              {QStringLiteral("Custom")});
+    for (const QVariantList &r : rows)
+        out << r.value(0).toString();
+    return out;
+}
+
+bool load(TFrm_Data &data, const CustomerFilter &filter)
+{
+    return data.Qry_Cust->openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"),
+                                    filter.where, filter.params, filter.orderBy);
+}
+
+QString countText(int rows)
+{
+    return QStringLiteral("当前共有 %1 条客户记录").arg(rows);
+}
+
+} // namespace CustomerList
