@@ -96,17 +96,10 @@ RecordSet::RowPtr RecordSet::rowFromQuery(const QSqlQuery &q) const
 bool RecordSet::open(const QString &sql, const QVariantList &params)
 {
     beginReset();
-    m_open = false;
+    dropAll();
     m_keyed = false;
     m_sql = sql;
     m_params = params;
-    m_rows.clear();
-    m_keys.clear();
-    m_cache.clear();
-    m_cacheOrder.clear();
-    m_deletedKeys.clear();
-    m_current = -1;
-    m_state = State::Browse;
     m_sort.clear();
     QSqlQuery q = m_db.query(sql, params);
     const bool ok = q.isActive();
@@ -167,19 +160,13 @@ bool RecordSet::openKeyed(const QString &table, const QString &keyField, const Q
                           const QVariantList &params, const QString &orderBy)
 {
     beginReset();
-    m_open = false;
+    dropAll();
     m_keyed = true;
     m_table = table;
     m_keyField = keyField;
     m_where = where;
     m_params = params;
     m_orderBy = orderBy;
-    m_rows.clear();
-    m_cache.clear();
-    m_cacheOrder.clear();
-    m_deletedKeys.clear();
-    m_current = -1;
-    m_state = State::Browse;
     m_sort.clear();
     bool ok = false;
     QSqlQuery q = m_db.query(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
@@ -207,9 +194,8 @@ bool RecordSet::reopen()
     return ok;
 }
 
-void RecordSet::close()
+void RecordSet::dropAll()
 {
-    beginReset();
     m_open = false;
     m_rows.clear();
     m_keys.clear();
@@ -218,6 +204,12 @@ void RecordSet::close()
     m_deletedKeys.clear();
     m_current = -1;
     m_state = State::Browse;
+}
+
+void RecordSet::close()
+{
+    beginReset();
+    dropAll();
     endReset();
     emit currentRowChanged(-1);
 }

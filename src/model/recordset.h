@@ -146,6 +146,7 @@ private:
     bool sortInMemory(const QList<SortKey> &keys);
     QString orderClause(const QList<SortKey> &keys, bool *ok) const;
     void dropRow(int row);
+    void dropAll();
     void beginReset();
     void endReset();
     bool leaveRow(int row);

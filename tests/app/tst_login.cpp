@@ -2,7 +2,7 @@
 #include "fakeseams.h"
 #include "logindialog.h"
 #include "passwords.h"
-#include "testdatabase.h"
+#include "testdatamodule.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,16 +22,13 @@ private slots:
 };
 
 namespace {
-struct Fixture
+struct Fixture : TestDataModule
 {
-    TestDatabase holder;
-    std::unique_ptr<TFrm_Data> data;
-    bool ok() const { return data != nullptr; }
     Fixture()
     {
-        if (!holder.db())
+        if (!data)
             return;
-        Database &db = *holder.db();
+        Database &db = data->db();
         db.exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) VALUES "
                 "(?, ?, 1, ?, 1)",
                 {"张三", "abc ", "普通用户"});
@@ -41,8 +38,6 @@ struct Fixture
         db.exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) VALUES "
                 "(?, ?, 0, ?, 1)",
                 {"李四", Passwords::hash("secret"), "超级管理员"});
-        data = std::make_unique<TFrm_Data>(holder.take(),
-                                           IniFile(holder.dir() + "/Config.ini"));
     }
 };
 
@@ -55,13 +50,7 @@ void choose(TFrm_Login &dlg, const QString &name, const QString &password)
 }
 } // namespace
 
-#define K7_FIXTURE(f)                                                                            \
-    Fixture f;                                                                                   \
-    if (!f.ok()) {                                                                               \
-        if (f.holder.skip())                                                                     \
-            QSKIP(qPrintable(f.holder.reason()));                                                \
-        QFAIL(qPrintable(f.holder.reason()));                                                    \
-    }
+#define K7_FIXTURE(f) K7_DATA_MODULE(Fixture, f)
 
 void TestLogin::attempts_data()
 {

@@ -4,7 +4,7 @@
 #include "fakeseams.h"
 #include "logindialog.h"
 #include "mainwindow.h"
-#include "testdatabase.h"
+#include "testdatamodule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,26 +42,9 @@ const QMap<int, QStringList> kPositions = {
     {38, {"sys_Import"}}, {39, {"M_Backup"}}, {40, {"M_designreport"}}, {42, {"M_Goods"}},
     {43, {"M_yh"}}, {44, {"M_yg"}}};
 
-struct Fixture
-{
-    TestDatabase holder;
-    std::unique_ptr<TFrm_Data> data;
-    Fixture()
-    {
-        if (holder.db())
-            data = std::make_unique<TFrm_Data>(holder.take(),
-                                               IniFile(holder.dir() + "/Config.ini"));
-    }
-};
 } // namespace
 
-#define K7_FIXTURE(f)                                                                            \
-    Fixture f;                                                                                   \
-    if (!f.data) {                                                                               \
-        if (f.holder.skip())                                                                     \
-            QSKIP(qPrintable(f.holder.reason()));                                                \
-        QFAIL(qPrintable(f.holder.reason()));                                                    \
-    }
+#define K7_FIXTURE(f) K7_DATA_MODULE(TestDataModule, f)
 
 void TestMainWindow::eachPositionEnablesItsCommands_data()
 {

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "datamodule.h"
-#include "testdatabase.h"
+#include "testdatamodule.h"
 
 #include <QDateTime>
 
 #include <memory>
 
 // A data module over a fresh database with a few customers of two operators.
-struct CustomerFixture
+struct CustomerFixture : TestDataModule
 {
-    TestDatabase holder;
-    std::unique_ptr<TFrm_Data> data;
-
     struct Row
     {
         const char *code, *company, *category, *owner, *city, *email, *pinyin;
@@ -21,9 +18,9 @@ struct CustomerFixture
 
     CustomerFixture()
     {
-        if (!holder.db())
+        if (!data)
             return;
-        Database &db = *holder.db();
+        Database &db = data->db();
         const Row rows[] = {
             {"C01", "北京华信国际贸易有限公司", "0102", "张三", "北京", " a@x.com ", "bjhxgjmyyxgs",
              QDateTime(QDate(2026, 12, 1), QTime(9, 30))},
@@ -50,7 +47,6 @@ struct CustomerFixture
             db.exec("INSERT INTO T_SaleDetail (BillCode, Number) VALUES (?, 1)",
                     {QString(code) + "S"});
         }
-        data = std::make_unique<TFrm_Data>(holder.take(), IniFile(holder.dir() + "/Config.ini"));
     }
 
     // Logs in `name` with only the listed rights positions.
@@ -66,10 +62,4 @@ struct CustomerFixture
     }
 };
 
-#define K7_CUSTOMER_FIXTURE(f)                                                                   \
-    CustomerFixture f;                                                                           \
-    if (!f.data) {                                                                               \
-        if (f.holder.skip())                                                                     \
-            QSKIP(qPrintable(f.holder.reason()));                                                \
-        QFAIL(qPrintable(f.holder.reason()));                                                    \
-    }
+#define K7_CUSTOMER_FIXTURE(f) K7_DATA_MODULE(CustomerFixture, f)
