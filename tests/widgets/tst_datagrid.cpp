@@ -62,6 +62,8 @@ private slots:
     void footerSums();
     void copyPasteDelete();
     void typeAheadSearch();
+    void datesShownAsDates_data();
+    void datesShownAsDates();
 };
 
 void TestDataGrid::sortText_data()
@@ -422,6 +424,30 @@ void TestDataGrid::typeAheadSearch()
     QCOMPARE(set.value("CustCode").toString(), QString("C018"));
     QVERIFY(!grid.searchFor("没有"));
     QCOMPARE(set.value("CustCode").toString(), QString("C018"));
+}
+
+void TestDataGrid::datesShownAsDates_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::newRow("keyed") << true;
+    QTest::newRow("statement") << false;
+}
+
+// SQLite hands DATETIME columns back as text; the grid must still show a date.
+void TestDataGrid::datesShownAsDates()
+{
+    QFETCH(bool, keyed);
+    K7_TEST_DB(db);
+    QVERIFY(db.exec("INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
+                    {QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                     QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
+    RecordSet set(db);
+    QVERIFY(keyed ? set.openKeyed("Custom", "CustID")
+                  : set.open("SELECT CustCode, AddDate FROM Custom ORDER BY CustCode"));
+    const int f = set.fieldIndex("AddDate");
+    QCOMPARE(set.fieldType(f).id(), int(QMetaType::QDateTime));
+    QCOMPARE(set.model()->index(0, f).data().toString(), QString("2024-03-05"));
+    QCOMPARE(set.model()->index(1, f).data().toString(), QString("2024-03-06 08:30:00"));
 }
 
 QTEST_MAIN(TestDataGrid)
