@@ -64,8 +64,10 @@ TFrm_Field::TFrm_Field(Database &db, const QString &key, QWidget *parent)
     connect(m_del, &QPushButton::clicked, this, [this] { moveSelected(m_right, m_left); });
     connect(m_addAll, &QPushButton::clicked, this, [this] { moveAll(m_left, m_right); });
     connect(m_delAll, &QPushButton::clicked, this, [this] { moveAll(m_right, m_left); });
-    connect(m_left, &QListWidget::itemDoubleClicked, this, [this] { moveSelected(m_left, m_right); });
-    connect(m_right, &QListWidget::itemDoubleClicked, this, [this] { moveSelected(m_right, m_left); });
+    connect(m_left, &QListWidget::itemDoubleClicked, this,
+            [this] { moveSelected(m_left, m_right); });
+    connect(m_right, &QListWidget::itemDoubleClicked, this,
+            [this] { moveSelected(m_right, m_left); });
     connect(m_ok, &QPushButton::clicked, this, &TFrm_Field::accept);
     connect(m_cancel, &QPushButton::clicked, this, &TFrm_Field::reject);
     fill();

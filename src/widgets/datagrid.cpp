@@ -442,7 +442,8 @@ bool DataGrid::pasteRows(const QString &text)
         if (!m_set->post()) {
             const QString reason = m_set->lastError();
             m_set->cancel();
-            Ui::error(this, QStringLiteral("错误"), QStringLiteral("粘贴的记录无法保存：%1").arg(reason));
+            Ui::error(this, QStringLiteral("错误"),
+                      QStringLiteral("粘贴的记录无法保存：%1").arg(reason));
             return false;
         }
     }

@@ -194,9 +194,10 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
             } else if (kinds[i] == Kind::Date) {
                 const QDateTime dt = asDateTime(v);
                 if (dt.isValid()) {
-                    lxw_datetime x = {dt.date().year(), dt.date().month(), dt.date().day(),
-                                      dt.time().hour(), dt.time().minute(),
-                                      dt.time().second() + dt.time().msec() / 1000.0};
+                    lxw_datetime x = {
+                        dt.date().year(),   dt.date().month(),
+                        dt.date().day(),    dt.time().hour(),
+                        dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
                     failed = worksheet_write_datetime(
                         ws, xr, xc, &x, dt.time() == QTime(0, 0) ? dateFormat : timeFormat);
                     continue;
@@ -205,8 +206,8 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
             const QString text = RecordSetModel::displayText(v);
             if (text.isEmpty())
                 continue;
-            failed = worksheet_write_string(ws, xr, xc, text.left(kExcelMaxText).toUtf8().constData(),
-                                            nullptr);
+            failed = worksheet_write_string(ws, xr, xc,
+                                            text.left(kExcelMaxText).toUtf8().constData(), nullptr);
         }
     }
     const lxw_error closed = workbook_close(wb);
@@ -240,8 +241,8 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int r = 0; r < set->rowCount(); ++r) {
         out += QStringLiteral("<tr>");
         for (int c : columns)
-            out += QStringLiteral("<td>") + htmlEscaped(cellText(set, r, c)) +
-                   QStringLiteral("</td>");
+            out +=
+                QStringLiteral("<td>") + htmlEscaped(cellText(set, r, c)) + QStringLiteral("</td>");
         out += QStringLiteral("</tr>\n");
     }
     out += QStringLiteral("</table>\n</body>\n</html>\n");

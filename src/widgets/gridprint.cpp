@@ -96,9 +96,9 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
 
     L.headerHeight = fm.height() + 2 * L.pad;
     for (int i = 0; i < L.columns.size(); ++i)
-        L.headerHeight = std::max(L.headerHeight, textHeight(fm, L.widths[i] - 2 * L.pad,
-                                                             set->caption(L.columns[i])) +
-                                                      2 * L.pad);
+        L.headerHeight = std::max(
+            L.headerHeight,
+            textHeight(fm, L.widths[i] - 2 * L.pad, set->caption(L.columns[i])) + 2 * L.pad);
     QList<qreal> heights;
     const int rows = set->isOpen() ? set->rowCount() : 0;
     heights.reserve(rows);
@@ -138,10 +138,12 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
             }
             y += h;
         };
-        drawRow(L.headerHeight, [&](int i) { return set->caption(L.columns[i]); }, true);
+        drawRow(
+            L.headerHeight, [&](int i) { return set->caption(L.columns[i]); }, true);
         const int end = pg + 1 < pages ? starts[pg + 1] : rows;
         for (int r = starts[pg]; r < end; ++r)
-            drawRow(heights[r], [&](int i) { return cell(set, r, L.columns[i]); }, false);
+            drawRow(
+                heights[r], [&](int i) { return cell(set, r, L.columns[i]); }, false);
         const QRectF foot(0, L.height - L.footerHeight, L.width, L.footerHeight);
         p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printed);
         p.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
@@ -194,8 +196,8 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent)
     if (auto *bar = dialog.findChild<QToolBar *>()) {
         QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
         QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, set, grid, title] {
-            QString name = Seams::current().saveFileName(&dialog, QStringLiteral("导出PDF"),
-                                                         QString(), QStringLiteral("PDF文件(*.pdf)"));
+            QString name = Seams::current().saveFileName(
+                &dialog, QStringLiteral("导出PDF"), QString(), QStringLiteral("PDF文件(*.pdf)"));
             name = name.trimmed();
             if (name.isEmpty())
                 return;

@@ -16,11 +16,11 @@ void BuildGridColumns(DataGrid *grid, RecordSet *set, const QString &key)
         grid->setRecordSet(set);
     grid->setGridKey(key);
     Database &db = set->database();
-    const QList<QVariantList> rows = db.rows(
-        QStringLiteral("SELECT Field, Name, Width, SumField, ShowButton FROM T_FieldShow "
-                       "WHERE Show = 1 AND %1 ORDER BY ShowID, ID")
-            .arg(db.equalsNoCase(QStringLiteral("TableName"))),
-        {key});
+    const QList<QVariantList> rows =
+        db.rows(QStringLiteral("SELECT Field, Name, Width, SumField, ShowButton FROM T_FieldShow "
+                               "WHERE Show = 1 AND %1 ORDER BY ShowID, ID")
+                    .arg(db.equalsNoCase(QStringLiteral("TableName"))),
+                {key});
 
     QList<int> order;
     QSet<int> sums, buttons;
@@ -79,9 +79,10 @@ bool SaveGridLayout(DataGrid *grid, const QString &key, bool confirm)
         return false;
     RecordSet *set = grid->recordSet();
     Database &db = set->database();
-    const QString sql = QStringLiteral("UPDATE T_FieldShow SET ShowID = ?, Width = ? WHERE %1 AND %2")
-                            .arg(db.equalsNoCase(QStringLiteral("TableName")),
-                                 db.equalsNoCase(QStringLiteral("Field")));
+    const QString sql =
+        QStringLiteral("UPDATE T_FieldShow SET ShowID = ?, Width = ? WHERE %1 AND %2")
+            .arg(db.equalsNoCase(QStringLiteral("TableName")),
+                 db.equalsNoCase(QStringLiteral("Field")));
     const QList<int> columns = grid->shownColumns();
     for (int i = 0; i < columns.size(); ++i) {
         const int c = columns[i];

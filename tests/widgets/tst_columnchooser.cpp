@@ -68,14 +68,27 @@ void TestColumnChooser::moves_data()
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QString>("rightLast"); // "first-left" for the first name of the left list
 
-    QTest::newRow(">") << QStringList{"Btn_Add"} << "before-1" << "1111" << "first-left";
-    QTest::newRow("double-click left") << QStringList{"dbl-left"} << "before-1" << "1111"
+    QTest::newRow(">") << QStringList{"Btn_Add"} << "before-1"
+                       << "1111"
+                       << "first-left";
+    QTest::newRow("double-click left") << QStringList{"dbl-left"} << "before-1"
+                                       << "1111"
                                        << "first-left";
-    QTest::newRow("<") << QStringList{"Btn_Del"} << "before+1" << "1111" << "";
-    QTest::newRow("double-click right") << QStringList{"dbl-right"} << "before+1" << "1111" << "";
-    QTest::newRow(">>") << QStringList{"Btn_AddAll"} << "none" << "0011" << "";
-    QTest::newRow("<<") << QStringList{"Btn_DelAll"} << "all" << "1100" << "";
-    QTest::newRow("<< then >") << QStringList{"Btn_DelAll", "Btn_Add"} << "all-1" << "1111" << "";
+    QTest::newRow("<") << QStringList{"Btn_Del"} << "before+1"
+                       << "1111"
+                       << "";
+    QTest::newRow("double-click right") << QStringList{"dbl-right"} << "before+1"
+                                        << "1111"
+                                        << "";
+    QTest::newRow(">>") << QStringList{"Btn_AddAll"} << "none"
+                        << "0011"
+                        << "";
+    QTest::newRow("<<") << QStringList{"Btn_DelAll"} << "all"
+                        << "1100"
+                        << "";
+    QTest::newRow("<< then >") << QStringList{"Btn_DelAll", "Btn_Add"} << "all-1"
+                               << "1111"
+                               << "";
 }
 
 void TestColumnChooser::moves()
@@ -105,8 +118,11 @@ void TestColumnChooser::moves()
             click(dlg, s.toLatin1());
         }
     }
-    const QHash<QString, int> after{{"before-1", leftBefore - 1}, {"before+1", leftBefore + 1},
-                                    {"none", 0}, {"all", total}, {"all-1", total - 1}};
+    const QHash<QString, int> after{{"before-1", leftBefore - 1},
+                                    {"before+1", leftBefore + 1},
+                                    {"none", 0},
+                                    {"all", total},
+                                    {"all-1", total - 1}};
     QCOMPARE(left->count(), after.value(leftAfter));
     QCOMPARE(left->count() + right->count(), total);
     QCOMPARE(enabled(dlg), buttons);

@@ -80,10 +80,11 @@ void TestDataGrid::sortText_data()
                               << "Company+";
     QTest::newRow("one up") << QStringList{"tel"} << QList<bool>{true} << "  tel DESC "
                             << "tel-";
-    QTest::newRow("a 1 in the name is kept") << QStringList{"field1", "field2"}
-                                             << QList<bool>{false, true}
-                                             << "  field1, field2 DESC " << "field1+,field2-";
-    QTest::newRow("no marker") << QStringList{} << QList<bool>{} << "" << "";
+    QTest::newRow("a 1 in the name is kept")
+        << QStringList{"field1", "field2"} << QList<bool>{false, true} << "  field1, field2 DESC "
+        << "field1+,field2-";
+    QTest::newRow("no marker") << QStringList{} << QList<bool>{} << ""
+                               << "";
 }
 
 void TestDataGrid::sortText()
@@ -138,11 +139,11 @@ void TestDataGrid::buildColumnsEdgeCases_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no shown column") << 3 << QStringList{"c0:0", "c1:0", "c2:0"} << QStringList{}
-                                     << "";
+    QTest::newRow("no shown column")
+        << 3 << QStringList{"c0:0", "c1:0", "c2:0"} << QStringList{} << "";
     QTest::newRow("key without rows") << 3 << QStringList{} << QStringList{} << "";
-    QTest::newRow("field the set lacks") << 3 << QStringList{"c2:1", "nosuch:1", "c0:1"}
-                                         << QStringList{"c2", "c0"} << "nosuch";
+    QTest::newRow("field the set lacks")
+        << 3 << QStringList{"c2:1", "nosuch:1", "c0:1"} << QStringList{"c2", "c0"} << "nosuch";
     QStringList wide, wideShown;
     for (int i = 59; i >= 0; --i) {
         wide << QStringLiteral("c%1:1").arg(i);
@@ -192,20 +193,24 @@ void TestDataGrid::saveLayoutAfterDrag()
     DataGrid grid;
     BuildGridColumns(&grid, &set, "Custom");
     const QStringList before = shownFields(grid);
-    grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(grid.shownColumns()[2]), 0);
+    grid.horizontalHeader()->moveSection(
+        grid.horizontalHeader()->visualIndex(grid.shownColumns()[2]), 0);
     grid.setColumnWidth(set.fieldIndex(before[2]), 123);
     QVERIFY(SaveGridLayout(&grid, "cUSTOM", true));
 
     auto showId = [&](const QString &field) {
-        return db.value("SELECT ShowID FROM T_FieldShow WHERE TableName = 'Custom' AND lower(Field) = lower(?)",
-                        {field})
+        return db
+            .value("SELECT ShowID FROM T_FieldShow WHERE TableName = 'Custom' AND lower(Field) = "
+                   "lower(?)",
+                   {field})
             .toInt();
     };
     QCOMPARE(showId(before[2]), 0);
     QCOMPARE(showId(before[0]), 1);
     QCOMPARE(showId(before[1]), 2);
     QCOMPARE(showId(before[3]), 3);
-    QCOMPARE(db.value("SELECT Width FROM T_FieldShow WHERE TableName = 'Custom' AND lower(Field) = lower(?)",
+    QCOMPARE(db.value("SELECT Width FROM T_FieldShow WHERE TableName = 'Custom' AND lower(Field) = "
+                      "lower(?)",
                       {before[2]})
                  .toInt(),
              123);
@@ -364,7 +369,8 @@ void TestDataGrid::copyPasteDelete()
     QCOMPARE(grid.selectedRowNumbers(), (QList<int>{0, 1, 3}));
 
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), QString("C001\t公司003\nC002\t公司002\nC004\t公司000"));
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("C001\t公司003\nC002\t公司002\nC004\t公司000"));
 
     // Read-only: paste and delete do nothing.
     QTest::keyClick(&grid, Qt::Key_Delete);
@@ -438,9 +444,9 @@ void TestDataGrid::datesShownAsDates()
 {
     QFETCH(bool, keyed);
     K7_TEST_DB(db);
-    QVERIFY(db.exec("INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
-                    {QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
-                     QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
+    QVERIFY(db.exec(
+        "INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
+        {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
     RecordSet set(db);
     QVERIFY(keyed ? set.openKeyed("Custom", "CustID")
                   : set.open("SELECT CustCode, AddDate FROM Custom ORDER BY CustCode"));

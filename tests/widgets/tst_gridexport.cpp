@@ -100,14 +100,22 @@ void TestGridExport::excelFileName_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("used");
-    QTest::newRow("plain") << "客户" << "客户.xlsx";
-    QTest::newRow("blanks trimmed") << "  /tmp/a  " << "/tmp/a.xlsx";
-    QTest::newRow("other suffix kept") << "a.txt" << "a.txt.xlsx";
-    QTest::newRow(".xls as typed") << "a.xls" << "a.xls";
-    QTest::newRow(".xlsx as typed") << "a.xlsx" << "a.xlsx";
-    QTest::newRow(".xls inside") << "a.xls.bak" << "a.xls.bak";
-    QTest::newRow("capitals") << "A.XLSX" << "A.XLSX";
-    QTest::newRow("cancelled") << "" << "";
+    QTest::newRow("plain") << "客户"
+                           << "客户.xlsx";
+    QTest::newRow("blanks trimmed") << "  /tmp/a  "
+                                    << "/tmp/a.xlsx";
+    QTest::newRow("other suffix kept") << "a.txt"
+                                       << "a.txt.xlsx";
+    QTest::newRow(".xls as typed") << "a.xls"
+                                   << "a.xls";
+    QTest::newRow(".xlsx as typed") << "a.xlsx"
+                                    << "a.xlsx";
+    QTest::newRow(".xls inside") << "a.xls.bak"
+                                 << "a.xls.bak";
+    QTest::newRow("capitals") << "A.XLSX"
+                              << "A.XLSX";
+    QTest::newRow("cancelled") << ""
+                               << "";
 }
 
 void TestGridExport::excelFileName()
@@ -182,7 +190,8 @@ void TestGridExport::writeFailureNamesTheFile()
     QVERIFY(!ExportGridToExcel(&set, &grid));
     QCOMPARE(seams.shown.size(), 1);
     QCOMPARE(seams.shown[0].icon, Seams::Icon::Error);
-    QVERIFY2(seams.lastText().contains(QDir::toNativeSeparators(target)), qPrintable(seams.lastText()));
+    QVERIFY2(seams.lastText().contains(QDir::toNativeSeparators(target)),
+             qPrintable(seams.lastText()));
     QVERIFY(seams.opened.isEmpty());
 }
 

@@ -57,10 +57,10 @@ void TestGridPrint::pageStarts_data()
     QTest::newRow("all fit") << QList<qreal>{10, 10, 10} << 30.0 << QList<int>{0};
     QTest::newRow("three a page") << QList<qreal>{10, 10, 10, 10, 10, 10, 10} << 35.0
                                   << QList<int>{0, 3, 6};
-    QTest::newRow("tall rows break early") << QList<qreal>{10, 25, 10, 10} << 30.0
-                                           << QList<int>{0, 1, 2};
-    QTest::newRow("row taller than a page") << QList<qreal>{10, 80, 10} << 30.0
-                                            << QList<int>{0, 1, 2};
+    QTest::newRow("tall rows break early")
+        << QList<qreal>{10, 25, 10, 10} << 30.0 << QList<int>{0, 1, 2};
+    QTest::newRow("row taller than a page")
+        << QList<qreal>{10, 80, 10} << 30.0 << QList<int>{0, 1, 2};
 }
 
 void TestGridPrint::pageStarts()
@@ -81,7 +81,8 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
         Transaction tx(db);
         for (int i = 0; i < 150; ++i)
             QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
-                            {QString("P%1").arg(i, 3, 10, QChar('0')), QString("宁波港货运代理%1").arg(i),
+                            {QString("P%1").arg(i, 3, 10, QChar('0')),
+                             QString("宁波港货运代理%1").arg(i),
                              i == 7 ? QString("很长的地址").repeated(60) : QString("北京")}));
         QVERIFY(tx.commit());
     }
@@ -91,8 +92,9 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
     BuildGridColumns(&grid, &set, "Custom");
     Clock::setFixed(QDateTime(QDate(2025, 1, 2), QTime(9, 8, 7)));
     QTemporaryDir dir;
-    const QString pdf = qEnvironmentVariableIsSet("K7_KEEP_PDF") ? qEnvironmentVariable("K7_KEEP_PDF")
-                                                                 : dir.filePath("grid.pdf");
+    const QString pdf = qEnvironmentVariableIsSet("K7_KEEP_PDF")
+                            ? qEnvironmentVariable("K7_KEEP_PDF")
+                            : dir.filePath("grid.pdf");
     QString error;
     QVERIFY2(GridPrint::writePdf(pdf, &set, &grid, "客户资料", &error), qPrintable(error));
     Clock::reset();
