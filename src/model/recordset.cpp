@@ -72,9 +72,27 @@ void RecordSet::readFields(const QSqlRecord &record)
     m_fields.clear();
     m_types.clear();
     m_fieldByLower.clear();
+    QHash<QString, QHash<QString, QString>> declared; // SQLite: table -> column -> type
     for (int i = 0; i < record.count(); ++i) {
         m_fields << record.fieldName(i);
-        m_types << record.field(i).metaType();
+        QMetaType type = record.field(i).metaType();
+        // The SQLite driver reports DATETIME columns as text; their declared type says more.
+        if (!m_db.isPostgres() && type.id() == QMetaType::QString) {
+            const QString table = record.field(i).tableName().isEmpty()
+                                      ? m_table
+                                      : record.field(i).tableName();
+            if (!table.isEmpty() && !declared.contains(table)) {
+                auto &cols = declared[table];
+                for (const QVariantList &r :
+                     m_db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
+                               {table}))
+                    cols.insert(r.value(0).toString().toLower(), r.value(1).toString().toUpper());
+            }
+            if (declared.value(table).value(record.fieldName(i).toLower()) ==
+                QLatin1String("DATETIME"))
+                type = QMetaType(QMetaType::QDateTime);
+        }
+        m_types << type;
         m_fieldByLower.insert(record.fieldName(i).toLower(), i);
     }
 }

@@ -43,6 +43,9 @@ public:
     bool isOpen() const { return m_open; }
     bool isKeyed() const { return m_keyed; }
     QString lastError() const { return m_lastError; }
+    // A keyed set's condition and its parameters (footer sums run the same condition).
+    QString whereClause() const { return m_where; }
+    QVariantList parameters() const { return m_params; }
 
     // Where posts go: the table and its key column (identity or unique code).
     void setUpdateTable(const QString &table, const QString &keyField);

@@ -1,0 +1,572 @@
+#include "datagrid.h"
+
+#include "database.h"
+#include "gridsettings.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "seams.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+QString numberText(double v)
+{
+    return QString::number(v, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+// Stored values for pasted text: numbers as numbers, empty cells as nothing.
+QVariant fromPasted(const QString &text, QMetaType type)
+{
+    if (text.isEmpty())
+        return {};
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            return text;
+        return type.id() == QMetaType::Double ? QVariant(d) : QVariant(text.toLongLong());
+    }
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+// Titles that paint every sort marker, not just one as QHeaderView would.
+class MarkerHeader : public QHeaderView
+{
+public:
+    MarkerHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logical) const override
+    {
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logical);
+        painter->restore();
+        const QList<SortMarker> markers = m_grid->sortMarkers();
+        for (const SortMarker &m : markers) {
+            if (m.column != logical)
+                continue;
+            const int s = 4;
+            const QPoint c(rect.right() - 8, rect.center().y());
+            QPolygon tri;
+            if (m.up)
+                tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2)
+                    << QPoint(c.x(), c.y() - s / 2);
+            else
+                tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2)
+                    << QPoint(c.x(), c.y() + s / 2);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(palette().color(QPalette::WindowText));
+            painter->drawPolygon(tri);
+            painter->restore();
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// The sums row under the table, aligned with the title sections.
+class GridFooter : public QWidget
+{
+public:
+    explicit GridFooter(DataGrid *grid) : QWidget(grid), m_grid(grid) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(rect().topLeft(), rect().topRight());
+        p.setPen(palette().color(QPalette::ButtonText));
+        const QHeaderView *h = m_grid->horizontalHeader();
+        for (int c : m_grid->sumColumns()) {
+            if (h->isSectionHidden(c))
+                continue;
+            const QRect r(h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
+            if (r.right() < 0 || r.left() > width())
+                continue;
+            p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                       m_grid->footerText(c));
+        }
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+// An ellipsis button look at the right of a cell; it does nothing when pressed.
+class EllipsisDelegate : public QStyledItemDelegate
+{
+public:
+    EllipsisDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        if (!m_grid->buttonColumns().contains(index.column())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const int bw = std::min(option.rect.height(), 18);
+        QStyleOptionViewItem text = option;
+        text.rect.setRight(option.rect.right() - bw);
+        QStyledItemDelegate::paint(painter, text, index);
+        const QRect button(option.rect.right() - bw + 1, option.rect.top() + 1, bw - 1,
+                           option.rect.height() - 2);
+        painter->save();
+        painter->fillRect(button, option.palette.color(QPalette::Button));
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawRect(button.adjusted(0, 0, -1, -1));
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->drawText(button, Qt::AlignCenter, QStringLiteral("…"));
+        painter->restore();
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
+{
+    setHorizontalHeader(new MarkerHeader(this));
+    QHeaderView *h = horizontalHeader();
+    h->setSectionsMovable(true);
+    h->setSectionsClickable(true);
+    h->setHighlightSections(false);
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    // A title click sorts; it must not select the whole column as QTableView would.
+    disconnect(h, &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(h, &QHeaderView::sectionEntered, this, nullptr);
+    connect(h, &QHeaderView::sectionClicked, this, [this](int logical) {
+        titleClicked(logical, QApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
+    connect(h, &QHeaderView::sectionResized, this, [this] {
+        if (m_footer)
+            m_footer->update();
+    });
+    connect(h, &QHeaderView::sectionMoved, this, [this] {
+        if (m_footer)
+            m_footer->update();
+    });
+
+    // Half a million rows: fixed row heights, so nothing is measured per row.
+    QHeaderView *v = verticalHeader();
+    v->setSectionResizeMode(QHeaderView::Fixed);
+    v->setDefaultSectionSize(fontMetrics().height() + 6);
+    v->setVisible(false);
+
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    m_delegate = new EllipsisDelegate(this);
+    setItemDelegate(m_delegate);
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+
+    m_searchReset.setSingleShot(true);
+    m_searchReset.setInterval(1500);
+    connect(&m_searchReset, &QTimer::timeout, this, [this] { m_search.clear(); });
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setRecordSet(RecordSet *set)
+{
+    for (const auto &c : std::as_const(m_setLinks))
+        disconnect(c);
+    m_setLinks.clear();
+    m_set = set;
+    m_markers.clear();
+    m_sums.clear();
+    if (!set) {
+        setModel(nullptr);
+        return;
+    }
+    RecordSetModel *model = set->model();
+    model->setEditable(m_editable);
+    // While rows go, the view moves its cursor before the set has dropped them; the set
+    // announces its own current row afterwards. (Connected before the view's own handlers.)
+    m_setLinks << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                          [this] { m_removing = true; });
+    m_setLinks << connect(model, &QAbstractItemModel::rowsRemoved, this,
+                          [this] { m_removing = false; });
+    setModel(model);
+    m_setLinks << connect(set, &RecordSet::currentRowChanged, this, [this](int row) {
+        if (!m_syncing)
+            followSet(row);
+    });
+    auto sumsStale = [this] {
+        m_sums.clear();
+        if (m_footer)
+            m_footer->update();
+    };
+    m_setLinks << connect(set, &RecordSet::wasReset, this, sumsStale);
+    m_setLinks << connect(set, &RecordSet::rowsInserted, this, sumsStale);
+    m_setLinks << connect(set, &RecordSet::rowsRemoved, this, sumsStale);
+    m_setLinks << connect(set, &RecordSet::rowChanged, this, sumsStale);
+    m_setLinks << connect(set, &RecordSet::fieldChanged, this, [this, sumsStale](int, int field) {
+        if (m_sumColumns.contains(field))
+            sumsStale();
+    });
+    followSet(set->currentRow());
+}
+
+void DataGrid::setEditable(bool on)
+{
+    m_editable = on;
+    if (m_set)
+        m_set->model()->setEditable(on);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::setFooterVisible(bool on)
+{
+    m_footerVisible = on;
+    m_footer->setVisible(on);
+    updateGeometries();
+}
+
+void DataGrid::setSumColumns(const QSet<int> &columns)
+{
+    m_sumColumns = columns;
+    m_sums.clear();
+    m_footer->update();
+}
+
+void DataGrid::setButtonColumns(const QSet<int> &columns)
+{
+    m_buttonColumns = columns;
+    viewport()->update();
+}
+
+QString DataGrid::footerText(int column) const
+{
+    if (!m_set || !m_set->isOpen() || !m_sumColumns.contains(column))
+        return {};
+    auto it = m_sums.constFind(column);
+    if (it != m_sums.constEnd())
+        return *it;
+    double sum = 0;
+    if (m_set->isKeyed()) {
+        // Every row counts, not only the pages read so far: let the database add them up.
+        QString sql = QStringLiteral("SELECT SUM(%1) FROM %2")
+                          .arg(m_set->fieldName(column), m_set->updateTable());
+        if (!m_set->whereClause().isEmpty())
+            sql += QStringLiteral(" WHERE ") + m_set->whereClause();
+        sum = m_set->database().value(sql, m_set->parameters()).toDouble();
+    } else {
+        for (int r = 0; r < m_set->rowCount(); ++r)
+            sum += m_set->value(r, column).toDouble();
+    }
+    const QString text = numberText(sum);
+    m_sums.insert(column, text);
+    return text;
+}
+
+void DataGrid::refreshFooter()
+{
+    m_sums.clear();
+    m_footer->update();
+}
+
+QList<int> DataGrid::shownColumns() const
+{
+    QList<int> out;
+    const QHeaderView *h = horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical))
+            out << logical;
+    }
+    return out;
+}
+
+void DataGrid::setSortMarkers(const QList<SortMarker> &markers)
+{
+    m_markers = markers;
+    horizontalHeader()->viewport()->update();
+}
+
+void DataGrid::titleClicked(int column, bool add)
+{
+    if (!m_set || column < 0)
+        return;
+    QList<SortMarker> markers = m_markers;
+    auto it = std::find_if(markers.begin(), markers.end(),
+                           [column](const SortMarker &m) { return m.column == column; });
+    if (add) {
+        if (it != markers.end())
+            it->up = !it->up;
+        else
+            markers << SortMarker{column, false};
+    } else {
+        const bool up = it != markers.end() ? !it->up : false;
+        markers = {SortMarker{column, up}};
+    }
+    setSortMarkers(markers);
+    SortByTitleMarkers(this, m_set);
+    emit sortMarkersChanged();
+}
+
+void DataGrid::followSet(int row)
+{
+    if (!model() || !selectionModel())
+        return;
+    m_syncing = true;
+    if (row < 0) {
+        selectionModel()->clearCurrentIndex();
+    } else if (currentIndex().row() != row) {
+        int col = currentIndex().column();
+        if (col < 0 || isColumnHidden(col)) {
+            const QList<int> shown = shownColumns();
+            col = shown.isEmpty() ? 0 : shown.first();
+        }
+        const QModelIndex idx = model()->index(row, col);
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                   QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || m_removing || !m_set || !current.isValid() ||
+        current.row() == m_set->currentRow())
+        return;
+    m_syncing = true;
+    const bool ok = m_set->setCurrentRow(current.row());
+    m_syncing = false;
+    if (!ok)
+        Ui::error(this, QStringLiteral("错误"),
+                  QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
+    // Leaving an untouched appended row removes it, which shifts the rows after it.
+    if (currentIndex().row() != m_set->currentRow())
+        followSet(m_set->currentRow());
+}
+
+QList<int> DataGrid::selectedRowNumbers() const
+{
+    QList<int> rows;
+    if (selectionModel()) {
+        for (const QItemSelectionRange &r : selectionModel()->selection())
+            for (int row = r.top(); row <= r.bottom(); ++row)
+                rows << row;
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty() && currentIndex().isValid())
+        rows << currentIndex().row();
+    return rows;
+}
+
+QString DataGrid::rowsAsText(const QList<int> &rows) const
+{
+    if (!m_set)
+        return {};
+    const QList<int> cols = shownColumns();
+    QStringList lines;
+    for (int r : rows) {
+        QStringList cells;
+        for (int c : cols) {
+            QString t = model()->index(r, c).data().toString();
+            t.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
+            cells << t;
+        }
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+void DataGrid::copyRows()
+{
+    const QList<int> rows = selectedRowNumbers();
+    if (!rows.isEmpty())
+        QApplication::clipboard()->setText(rowsAsText(rows));
+}
+
+void DataGrid::cutRows()
+{
+    const QList<int> rows = selectedRowNumbers();
+    if (rows.isEmpty())
+        return;
+    const QString text = rowsAsText(rows);
+    if (deleteRows(true))
+        QApplication::clipboard()->setText(text);
+}
+
+bool DataGrid::pasteRows(const QString &text)
+{
+    if (!m_set || !m_set->isOpen() || !m_editable)
+        return false;
+    const QList<int> cols = shownColumns();
+    QStringList lines = text.split(u'\n');
+    for (QString line : lines) {
+        line.remove(u'\r');
+        const QStringList cells = line.split(u'\t');
+        if (line.trimmed().isEmpty())
+            continue;
+        const int row = m_set->append();
+        if (row < 0) {
+            Ui::error(this, QStringLiteral("错误"),
+                      QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
+            return false;
+        }
+        for (int i = 0; i < cols.size() && i < cells.size(); ++i)
+            m_set->setValue(row, cols[i], fromPasted(cells[i], m_set->fieldType(cols[i])));
+        if (!m_set->post()) {
+            const QString reason = m_set->lastError();
+            m_set->cancel();
+            Ui::error(this, QStringLiteral("错误"),
+                      QStringLiteral("粘贴的记录无法保存：%1").arg(reason));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataGrid::deleteRows(bool ask)
+{
+    if (!m_set || !m_editable)
+        return false;
+    const QList<int> rows = selectedRowNumbers();
+    if (rows.isEmpty())
+        return false;
+    if (ask && !Ui::ask(this, QStringLiteral("提示"),
+                        QStringLiteral("确定要删除选中的 %1 条记录吗？").arg(rows.size())))
+        return false;
+    // From the bottom up, so the row numbers still to delete stay valid.
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        if (!m_set->remove(*it)) {
+            Ui::error(this, QStringLiteral("错误"),
+                      QStringLiteral("删除记录失败：%1").arg(m_set->lastError()));
+            return false;
+        }
+    }
+    return true;
+}
+
+int DataGrid::searchColumn() const
+{
+    for (const SortMarker &m : m_markers)
+        if (!isColumnHidden(m.column))
+            return m.column;
+    const QList<int> shown = shownColumns();
+    return shown.isEmpty() ? -1 : shown.first();
+}
+
+bool DataGrid::searchFor(const QString &text)
+{
+    const int col = searchColumn();
+    if (!m_set || col < 0 || text.isEmpty())
+        return false;
+    const int n = m_set->rowCount();
+    const int start = std::max(currentIndex().row(), 0);
+    for (int i = 0; i < n; ++i) {
+        const int row = (start + i) % n;
+        const QString cell = RecordSetModel::displayText(m_set->value(row, col));
+        if (cell.startsWith(text, Qt::CaseInsensitive)) {
+            const QModelIndex idx = model()->index(row, col);
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+            scrollTo(idx);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyRows();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    if (m_editable && state() != QAbstractItemView::EditingState) {
+        if (event->matches(QKeySequence::Cut)) {
+            cutRows();
+            return;
+        }
+        if (event->matches(QKeySequence::Paste)) {
+            pasteRows(QApplication::clipboard()->text());
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+            deleteRows(true);
+            return;
+        }
+    }
+    const QString text = event->text();
+    if (!m_editable && !text.isEmpty() && text.at(0).isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        m_search += text;
+        m_searchReset.start();
+        searchFor(m_search);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    layoutFooter();
+}
+
+void DataGrid::layoutFooter()
+{
+    if (!m_footer)
+        return;
+    const int h = m_footerVisible ? fontMetrics().height() + 8 : 0;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != h)
+        setViewportMargins(m.left(), m.top(), m.right(), h);
+    if (m_footerVisible) {
+        const QRect vg = viewport()->geometry();
+        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
+        m_footer->raise();
+        m_footer->update();
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    layoutFooter();
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx && m_footer)
+        m_footer->update();
+}

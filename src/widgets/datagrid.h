@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QTableView>
+#include <QTimer>
+
+class RecordSet;
+class GridFooter;
+class EllipsisDelegate;
+
+// A sort marker on a column title. "Up" sorts descending.
+struct SortMarker
+{
+    int column = -1; // logical column of the model
+    bool up = false;
+};
+
+// The list grid of every screen: a table view over a record set's model, whole-row and
+// multi-row selection, title sort markers on several columns, an optional footer row with
+// column sums, ellipsis buttons in chosen columns, and (when editable) keyboard cut, copy,
+// paste and delete of rows. The grid's current row and the set's current row stay the same.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setRecordSet(RecordSet *set);
+    RecordSet *recordSet() const { return m_set; }
+
+    // The T_FieldShow key the grid was last laid out from.
+    void setGridKey(const QString &key) { m_key = key; }
+    QString gridKey() const { return m_key; }
+
+    void setEditable(bool on);
+    bool isEditable() const { return m_editable; }
+
+    void setFooterVisible(bool on);
+    bool isFooterVisible() const { return m_footerVisible; }
+    // Columns (logical) whose footer shows the sum over all rows of the set.
+    void setSumColumns(const QSet<int> &columns);
+    QSet<int> sumColumns() const { return m_sumColumns; }
+    // The footer text of a column: the sum, or empty.
+    QString footerText(int column) const;
+    void refreshFooter();
+
+    void setButtonColumns(const QSet<int> &columns);
+    QSet<int> buttonColumns() const { return m_buttonColumns; }
+
+    // Shown columns, logical indexes, in display order.
+    QList<int> shownColumns() const;
+
+    // Sort markers in the order they were set.
+    QList<SortMarker> sortMarkers() const { return m_markers; }
+    void setSortMarkers(const QList<SortMarker> &markers);
+    void clearSortMarkers() { setSortMarkers({}); }
+    // What a title click does: without `add`, sets or flips this column's marker and clears
+    // the others; with `add` (Ctrl), adds or flips it keeping the others. Then sorts.
+    void titleClicked(int column, bool add);
+
+    // Rows selected (or the current row when none), ascending.
+    QList<int> selectedRowNumbers() const;
+    // Tab-separated text of the shown columns of the given rows, one line per row.
+    QString rowsAsText(const QList<int> &rows) const;
+    void copyRows();
+    void cutRows();
+    // Appends one row per line of the text; false (with a message) when a row cannot be kept.
+    bool pasteRows(const QString &text);
+    // Asks, then deletes the selected rows.
+    bool deleteRows(bool ask = true);
+
+    // Type-ahead: the column searched and the text typed so far.
+    int searchColumn() const;
+    QString searchText() const { return m_search; }
+    // Moves to the first row (from the current one, wrapping) whose text starts with `text`.
+    bool searchFor(const QString &text);
+
+signals:
+    // After the markers changed and the set was sorted.
+    void sortMarkersChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void followSet(int row);
+    void layoutFooter();
+
+    RecordSet *m_set = nullptr;
+    QString m_key;
+    bool m_editable = false;
+    bool m_footerVisible = false;
+    bool m_syncing = false;
+    bool m_removing = false;
+    QSet<int> m_sumColumns;
+    QSet<int> m_buttonColumns;
+    QList<SortMarker> m_markers;
+    mutable QHash<int, QString> m_sums;
+    GridFooter *m_footer = nullptr;
+    EllipsisDelegate *m_delegate = nullptr;
+    QString m_search;
+    QTimer m_searchReset;
+    QList<QMetaObject::Connection> m_setLinks;
+};

@@ -1,0 +1,325 @@
+#include "gridexport.h"
+
+#include "datagrid.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "seams.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr int kExcelMaxRows = 1048576;
+constexpr int kExcelMaxText = 32767;
+
+enum class Kind { Text, Number, Date };
+
+Kind kindOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+        return Kind::Number;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    default:
+        return Kind::Text;
+    }
+}
+
+QDateTime asDateTime(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    // SQLite keeps dates as text.
+    QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDate::fromString(v.toString(), Qt::ISODate).startOfDay();
+    return dt;
+}
+
+QString cellText(RecordSet *set, int row, int field)
+{
+    const QVariant v = set->value(row, field);
+    if (!v.isNull() && kindOf(set->fieldType(field)) == Kind::Date) {
+        const QDateTime dt = asDateTime(v);
+        if (dt.isValid())
+            return RecordSetModel::displayText(dt);
+    }
+    return RecordSetModel::displayText(v);
+}
+
+QString htmlEscaped(const QString &s)
+{
+    return s.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+}
+
+QString plainCell(QString s)
+{
+    return s.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
+}
+
+bool writeLines(const QString &path, const QByteArray &data, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool refuseEmpty(RecordSet *set, DataGrid *grid)
+{
+    if (set && set->isOpen() && set->rowCount() > 0)
+        return false;
+    Ui::info(grid, QStringLiteral("提示"), QStringLiteral("当前没有记录"));
+    return true;
+}
+
+QString withSuffix(QString name, const QString &suffix)
+{
+    name = name.trimmed();
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + suffix;
+    return name;
+}
+
+QList<double> excelWidths(DataGrid *grid, const QList<int> &columns)
+{
+    QList<double> out;
+    if (!grid)
+        return out;
+    for (int c : columns)
+        out << std::max(4.0, grid->columnWidth(c) / 7.0);
+    return out;
+}
+
+} // namespace
+
+namespace GridExport {
+
+QString excelFileName(const QString &typed)
+{
+    QString name = typed.trimmed();
+    if (!name.isEmpty() && !name.contains(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        name += QStringLiteral(".xlsx");
+    return name;
+}
+
+QList<int> exportColumns(RecordSet *set, DataGrid *grid)
+{
+    if (grid && grid->recordSet() == set)
+        return grid->shownColumns();
+    QList<int> all;
+    for (int f = 0; set && f < set->fieldCount(); ++f)
+        all << f;
+    return all;
+}
+
+bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const QList<double> &widths)
+{
+    if (set->rowCount() + 1 > kExcelMaxRows) {
+        *error = QStringLiteral("记录数超过了电子表格的行数上限 %1").arg(kExcelMaxRows - 1);
+        return false;
+    }
+    const QFileInfo target(path);
+    // Written beside the target and renamed at the end, so a failure leaves no half file.
+    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.k7export-XXXXXX.xlsx"));
+    if (!tmp.open()) {
+        *error = tmp.errorString();
+        return false;
+    }
+    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+    tmp.close();
+
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
+    if (!wb) {
+        *error = QStringLiteral("无法创建工作簿");
+        return false;
+    }
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *bold = workbook_add_format(wb);
+    format_set_bold(bold);
+    lxw_format *dateFormat = workbook_add_format(wb);
+    format_set_num_format(dateFormat, "yyyy-mm-dd");
+    lxw_format *timeFormat = workbook_add_format(wb);
+    format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
+
+    for (int i = 0; i < widths.size() && i < columns.size(); ++i)
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+
+    QList<Kind> kinds;
+    for (int i = 0; i < columns.size(); ++i) {
+        kinds << kindOf(set->fieldType(columns[i]));
+        worksheet_write_string(ws, 0, lxw_col_t(i), set->caption(columns[i]).toUtf8().constData(),
+                               bold);
+    }
+    lxw_error failed = LXW_NO_ERROR;
+    const int rows = set->rowCount();
+    for (int r = 0; r < rows && failed == LXW_NO_ERROR; ++r) {
+        const lxw_row_t xr = lxw_row_t(r + 1);
+        for (int i = 0; i < columns.size() && failed == LXW_NO_ERROR; ++i) {
+            const QVariant v = set->value(r, columns[i]);
+            if (v.isNull())
+                continue;
+            const lxw_col_t xc = lxw_col_t(i);
+            if (kinds[i] == Kind::Number) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok) {
+                    failed = worksheet_write_number(ws, xr, xc, d, nullptr);
+                    continue;
+                }
+            } else if (kinds[i] == Kind::Date) {
+                const QDateTime dt = asDateTime(v);
+                if (dt.isValid()) {
+                    lxw_datetime x = {
+                        dt.date().year(),   dt.date().month(),
+                        dt.date().day(),    dt.time().hour(),
+                        dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
+                    failed = worksheet_write_datetime(
+                        ws, xr, xc, &x, dt.time() == QTime(0, 0) ? dateFormat : timeFormat);
+                    continue;
+                }
+            }
+            const QString text = RecordSetModel::displayText(v);
+            if (text.isEmpty())
+                continue;
+            failed = worksheet_write_string(ws, xr, xc,
+                                            text.left(kExcelMaxText).toUtf8().constData(), nullptr);
+        }
+    }
+    const lxw_error closed = workbook_close(wb);
+    if (failed == LXW_NO_ERROR)
+        failed = closed;
+    if (failed != LXW_NO_ERROR) {
+        QFile::remove(tmp.fileName());
+        *error = QString::fromUtf8(lxw_strerror(failed));
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmpName.constData(), QFile::encodeName(path).constData(), ec);
+    if (ec) {
+        QFile::remove(tmp.fileName());
+        *error = QString::fromLocal8Bit(ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
+{
+    QString out;
+    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+                          "<title>%1</title>\n</head>\n<body>\n<table border=\"1\" "
+                          "cellspacing=\"0\" cellpadding=\"2\">\n<tr>")
+               .arg(htmlEscaped(QFileInfo(path).completeBaseName()));
+    for (int c : columns)
+        out += QStringLiteral("<th>") + htmlEscaped(set->caption(c)) + QStringLiteral("</th>");
+    out += QStringLiteral("</tr>\n");
+    for (int r = 0; r < set->rowCount(); ++r) {
+        out += QStringLiteral("<tr>");
+        for (int c : columns)
+            out +=
+                QStringLiteral("<td>") + htmlEscaped(cellText(set, r, c)) + QStringLiteral("</td>");
+        out += QStringLiteral("</tr>\n");
+    }
+    out += QStringLiteral("</table>\n</body>\n</html>\n");
+    return writeLines(path, out.toUtf8(), error);
+}
+
+bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
+{
+    QStringList lines;
+    QStringList cells;
+    for (int c : columns)
+        cells << plainCell(set->caption(c));
+    lines << cells.join(u'\t');
+    for (int r = 0; r < set->rowCount(); ++r) {
+        cells.clear();
+        for (int c : columns)
+            cells << plainCell(cellText(set, r, c));
+        lines << cells.join(u'\t');
+    }
+    return writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+                      error);
+}
+
+} // namespace GridExport
+
+bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
+{
+    if (!set || !set->isOpen()) {
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("数据没有显示不能导出成Excel文件!"));
+        return false;
+    }
+    if (set->rowCount() == 0) {
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("没有数据,不能导出成Excel文件!"));
+        return false;
+    }
+    const QString name = GridExport::excelFileName(Seams::current().saveFileName(
+        grid, QStringLiteral("导出Excel文件"), QString(), QStringLiteral("EXCEL文件(*.xlsx)")));
+    if (name.isEmpty())
+        return false;
+    const QList<int> columns = GridExport::exportColumns(set, grid);
+    QString error;
+    if (!GridExport::writeXlsx(name, set, columns, &error, excelWidths(grid, columns))) {
+        Ui::error(grid, QStringLiteral("失败"),
+                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        return false;
+    }
+    if (Ui::ask(grid, QStringLiteral("提示"),
+                QStringLiteral("文件") + name + QStringLiteral("已建立，是否打开文件？")))
+        Seams::current().openUrl(QUrl::fromLocalFile(name));
+    return true;
+}
+
+static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, const QString &suffix,
+                     bool html)
+{
+    if (refuseEmpty(set, grid))
+        return false;
+    const QString name = withSuffix(
+        Seams::current().saveFileName(grid, QStringLiteral("导出数据"), QString(), filter), suffix);
+    if (name.isEmpty())
+        return false;
+    const QList<int> columns = GridExport::exportColumns(set, grid);
+    QString error;
+    const bool ok = html ? GridExport::writeHtml(name, set, columns, &error)
+                         : GridExport::writeText(name, set, columns, &error);
+    if (!ok)
+        Ui::error(grid, QStringLiteral("失败"),
+                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+    return ok;
+}
+
+bool ExportGridToHtml(RecordSet *set, DataGrid *grid)
+{
+    return exportTo(set, grid, QStringLiteral("网页文件(*.htm)"), QStringLiteral("htm"), true);
+}
+
+bool ExportGridToText(RecordSet *set, DataGrid *grid)
+{
+    return exportTo(set, grid, QStringLiteral("文本文件(*.txt)"), QStringLiteral("txt"), false);
+}

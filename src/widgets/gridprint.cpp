@@ -1,0 +1,213 @@
+#include "gridprint.h"
+
+#include "clock.h"
+#include "datagrid.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "seams.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+struct Layout
+{
+    QFont body;
+    QFont title;
+    qreal width = 0;
+    qreal height = 0;
+    qreal pad = 0;
+    qreal titleHeight = 0;
+    qreal headerHeight = 0;
+    qreal footerHeight = 0;
+    QList<int> columns;
+    QList<qreal> widths;
+};
+
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop;
+
+qreal textHeight(const QFontMetricsF &fm, qreal width, const QString &text)
+{
+    return fm.boundingRect(QRectF(0, 0, std::max<qreal>(width, 1), 1e9), kTextFlags, text).height();
+}
+
+QString cell(RecordSet *set, int row, int field)
+{
+    return set->model()->index(row, field).data().toString();
+}
+
+} // namespace
+
+namespace GridPrint {
+
+QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight)
+{
+    QList<int> starts{0};
+    qreal used = 0;
+    for (int i = 0; i < rowHeights.size(); ++i) {
+        if (used > 0 && used + rowHeights[i] > bodyHeight) {
+            starts << i;
+            used = 0;
+        }
+        used += rowHeights[i];
+    }
+    return starts;
+}
+
+int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title)
+{
+    QPainter p;
+    if (!device || !set || !p.begin(device))
+        return 0;
+    const int dpi = device->logicalDpiY();
+    const QRectF page = device->pageLayout().paintRectPixels(dpi);
+    Layout L;
+    L.width = page.width();
+    L.height = page.height();
+    L.body = QFont(QString::fromUtf16(kFontFamily), 9);
+    L.title = QFont(QString::fromUtf16(kFontFamily), 14, QFont::Bold);
+    const QFontMetricsF fm(L.body, device);
+    const QFontMetricsF tfm(L.title, device);
+    L.pad = dpi / 50.0;
+    L.titleHeight = tfm.height() * 1.8;
+    L.footerHeight = fm.height() * 1.8;
+
+    if (grid && grid->recordSet() == set) {
+        L.columns = grid->shownColumns();
+    } else {
+        for (int f = 0; f < set->fieldCount(); ++f)
+            L.columns << f;
+    }
+    // Fitted to the page width in the proportions of the screen.
+    qreal total = 0;
+    for (int c : L.columns)
+        total += grid ? std::max(grid->columnWidth(c), 10) : 100;
+    for (int c : L.columns)
+        L.widths << (total > 0 ? L.width * (grid ? std::max(grid->columnWidth(c), 10) : 100) / total
+                               : 0);
+
+    L.headerHeight = fm.height() + 2 * L.pad;
+    for (int i = 0; i < L.columns.size(); ++i)
+        L.headerHeight = std::max(
+            L.headerHeight,
+            textHeight(fm, L.widths[i] - 2 * L.pad, set->caption(L.columns[i])) + 2 * L.pad);
+    QList<qreal> heights;
+    const int rows = set->isOpen() ? set->rowCount() : 0;
+    heights.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        qreal h = fm.height();
+        for (int i = 0; i < L.columns.size(); ++i) {
+            const QString t = cell(set, r, L.columns[i]);
+            if (!t.isEmpty())
+                h = std::max(h, textHeight(fm, L.widths[i] - 2 * L.pad, t));
+        }
+        heights << h + 2 * L.pad;
+    }
+    const qreal bodyHeight = L.height - L.titleHeight - L.headerHeight - L.footerHeight;
+    const QList<int> starts = pageStarts(heights, bodyHeight);
+    const int pages = starts.size();
+    const QString printed = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QPen line(Qt::black, std::max(1.0, dpi / 150.0));
+
+    for (int pg = 0; pg < pages; ++pg) {
+        if (pg > 0)
+            device->newPage();
+        p.setPen(Qt::black);
+        p.setFont(L.title);
+        p.drawText(QRectF(0, 0, L.width, L.titleHeight), Qt::AlignCenter, title);
+        p.setFont(L.body);
+        p.setPen(line);
+        qreal y = L.titleHeight;
+        auto drawRow = [&](qreal h, const std::function<QString(int)> &text, bool header) {
+            qreal x = 0;
+            for (int i = 0; i < L.columns.size(); ++i) {
+                const QRectF r(x, y, L.widths[i], h);
+                if (header)
+                    p.fillRect(r, QColor(230, 230, 230));
+                p.drawRect(r);
+                p.drawText(r.adjusted(L.pad, L.pad, -L.pad, -L.pad), kTextFlags, text(i));
+                x += L.widths[i];
+            }
+            y += h;
+        };
+        drawRow(
+            L.headerHeight, [&](int i) { return set->caption(L.columns[i]); }, true);
+        const int end = pg + 1 < pages ? starts[pg + 1] : rows;
+        for (int r = starts[pg]; r < end; ++r)
+            drawRow(
+                heights[r], [&](int i) { return cell(set, r, L.columns[i]); }, false);
+        const QRectF foot(0, L.height - L.footerHeight, L.width, L.footerHeight);
+        p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printed);
+        p.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral("第%1页 共%2页").arg(pg + 1).arg(pages));
+    }
+    p.end();
+    return pages;
+}
+
+QPageLayout::Orientation orientationFor(DataGrid *grid)
+{
+    // Wider than a portrait A4 page on screen: turn the page rather than squeeze the text.
+    int total = 0;
+    if (grid)
+        for (int c : grid->shownColumns())
+            total += grid->columnWidth(c);
+    return total > 900 ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
+              QString *error)
+{
+    QPdfWriter pdf(path);
+    pdf.setTitle(title);
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(orientationFor(grid));
+    pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    if (render(&pdf, set, grid, title) > 0)
+        return true;
+    *error = QStringLiteral("无法写入 PDF 文件");
+    return false;
+}
+
+} // namespace GridPrint
+
+void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent)
+{
+    if (!grid || !grid->recordSet())
+        return;
+    RecordSet *set = grid->recordSet();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setDocName(title);
+    printer.setPageOrientation(GridPrint::orientationFor(grid));
+    QPrintPreviewDialog dialog(&printer, parent ? parent : grid);
+    dialog.setWindowTitle(QStringLiteral("打印预览"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [set, grid, title](QPrinter *pr) { GridPrint::render(pr, set, grid, title); });
+    if (auto *bar = dialog.findChild<QToolBar *>()) {
+        QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
+        QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, set, grid, title] {
+            QString name = Seams::current().saveFileName(
+                &dialog, QStringLiteral("导出PDF"), QString(), QStringLiteral("PDF文件(*.pdf)"));
+            name = name.trimmed();
+            if (name.isEmpty())
+                return;
+            if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                name += QStringLiteral(".pdf");
+            QString error;
+            if (!GridPrint::writePdf(name, set, grid, title, &error))
+                Ui::error(&dialog, QStringLiteral("失败"),
+                          QStringLiteral("文件%1无法写入：%2").arg(name, error));
+        });
+    }
+    dialog.exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QPageLayout>
+#include <QString>
+
+class DataGrid;
+class QPagedPaintDevice;
+class QWidget;
+class RecordSet;
+
+// Printing a grid: the shown columns fitted to the page width, each row as tall as its text,
+// the title on top, date and time at the bottom left and "第N页 共M页" at the bottom right.
+namespace GridPrint {
+
+// Where each page starts, as row indexes, for rows of the given heights in a body of the
+// given height. A row taller than the body gets a page of its own; no rows is one page.
+QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight);
+
+// Paints every page on the device (a printer or a PDF writer); the number of pages.
+int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title);
+
+// Landscape when the grid's shown columns are wider than a portrait page.
+QPageLayout::Orientation orientationFor(DataGrid *grid);
+
+// Writes a PDF; false with the reason in *error.
+bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
+              QString *error);
+
+inline constexpr auto kFontFamily = u"Noto Sans CJK SC";
+
+} // namespace GridPrint
+
+// The print preview of a grid, with print and "导出PDF" in its tool bar.
+void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent = nullptr);

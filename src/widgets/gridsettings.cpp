@@ -1,0 +1,142 @@
+#include "gridsettings.h"
+
+#include "database.h"
+#include "datagrid.h"
+#include "recordsetmodel.h"
+#include "seams.h"
+
+#include <QHeaderView>
+#include <QSqlQuery>
+
+void BuildGridColumns(DataGrid *grid, RecordSet *set, const QString &key)
+{
+    if (!grid || !set)
+        return;
+    if (grid->recordSet() != set)
+        grid->setRecordSet(set);
+    grid->setGridKey(key);
+    Database &db = set->database();
+    const QList<QVariantList> rows =
+        db.rows(QStringLiteral("SELECT Field, Name, Width, SumField, ShowButton FROM T_FieldShow "
+                               "WHERE Show = 1 AND %1 ORDER BY ShowID, ID")
+                    .arg(db.equalsNoCase(QStringLiteral("TableName"))),
+                {key});
+
+    QList<int> order;
+    QSet<int> sums, buttons;
+    QStringList missing;
+    QHash<int, int> widths;
+    for (const QVariantList &r : rows) {
+        const QString field = r.value(0).toString().trimmed();
+        const int f = set->fieldIndex(field);
+        if (f < 0) {
+            missing << field;
+            continue;
+        }
+        if (order.contains(f))
+            continue; // one column per field, the first row wins
+        order << f;
+        set->setCaption(set->fieldName(f), r.value(1).toString());
+        widths.insert(f, r.value(2).toInt());
+        if (r.value(3).toInt() == 1)
+            sums.insert(f);
+        if (r.value(4).toInt() == 1)
+            buttons.insert(f);
+    }
+
+    QHeaderView *header = grid->horizontalHeader();
+    const int count = set->fieldCount();
+    // Shown columns first in their order, the hidden ones after in field order.
+    QList<int> placed = order;
+    for (int f = 0; f < count; ++f)
+        if (!placed.contains(f))
+            placed << f;
+    for (int pos = 0; pos < placed.size(); ++pos) {
+        const int from = header->visualIndex(placed[pos]);
+        if (from != pos && from >= 0)
+            header->moveSection(from, pos);
+    }
+    for (int f = 0; f < count; ++f) {
+        const bool shown = order.contains(f);
+        grid->setColumnHidden(f, !shown);
+        if (shown && widths.value(f) > 0)
+            grid->setColumnWidth(f, widths.value(f));
+    }
+    if (count > 0)
+        emit set->model()->headerDataChanged(Qt::Horizontal, 0, count - 1);
+    grid->setSumColumns(sums);
+    grid->setButtonColumns(buttons);
+
+    if (!missing.isEmpty())
+        Ui::warn(grid, QStringLiteral("警告"),
+                 QStringLiteral("表格设置“%1”中的字段 %2 在数据中不存在，已跳过。")
+                     .arg(key, missing.join(QStringLiteral("、"))));
+}
+
+bool SaveGridLayout(DataGrid *grid, const QString &key, bool confirm)
+{
+    if (!grid || !grid->recordSet())
+        return false;
+    RecordSet *set = grid->recordSet();
+    Database &db = set->database();
+    const QString sql =
+        QStringLiteral("UPDATE T_FieldShow SET ShowID = ?, Width = ? WHERE %1 AND %2")
+            .arg(db.equalsNoCase(QStringLiteral("TableName")),
+                 db.equalsNoCase(QStringLiteral("Field")));
+    const QList<int> columns = grid->shownColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        const int c = columns[i];
+        if (!db.exec(sql, {i, grid->columnWidth(c), key, set->fieldName(c)})) {
+            Ui::error(grid, QStringLiteral("错误"),
+                      QStringLiteral("保存列属性失败：%1").arg(db.lastError()));
+            return false;
+        }
+    }
+    if (confirm)
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("列属性已成功保存!"));
+    return true;
+}
+
+bool SortByTitleMarkers(DataGrid *grid, RecordSet *set)
+{
+    if (!grid || !set || !set->isOpen())
+        return false;
+    QList<GridSort::Marked> marked;
+    for (const SortMarker &m : grid->sortMarkers())
+        marked << GridSort::Marked{set->fieldName(m.column), m.up};
+    const QList<SortKey> keys = GridSort::keysFromText(GridSort::sortText(marked));
+    if (set->sort(keys))
+        return true;
+    Ui::error(grid, QStringLiteral("错误"), QStringLiteral("排序失败：%1").arg(set->lastError()));
+    return false;
+}
+
+namespace GridSort {
+
+QString sortText(const QList<Marked> &markers)
+{
+    QString text;
+    for (const Marked &m : markers)
+        text += m.up ? m.field + QStringLiteral(" DESC , ") : m.field + QStringLiteral(", ");
+    if (text.isEmpty())
+        return text;
+    text.chop(2);
+    return QStringLiteral("  ") + text;
+}
+
+QList<SortKey> keysFromText(const QString &text)
+{
+    QList<SortKey> keys;
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        SortKey k;
+        k.field = words.first();
+        k.descending = words.size() > 1 && words.at(1).compare(u"DESC", Qt::CaseInsensitive) == 0;
+        keys << k;
+    }
+    return keys;
+}
+
+} // namespace GridSort
