@@ -19,7 +19,7 @@ const QHash<QString, QString> &wordOverrides()
         {QStringLiteral("厦门"), QStringLiteral("xm")}, {QStringLiteral("银行"), QStringLiteral("yh")},
         {QStringLiteral("行业"), QStringLiteral("hy")}, {QStringLiteral("商行"), QStringLiteral("sh")},
         {QStringLiteral("车行"), QStringLiteral("ch")}, {QStringLiteral("琴行"), QStringLiteral("qh")},
-        {QStringLiteral("乐清"), QStringLiteral("yq")}, {QStringLiteral("会计"), QStringLiteral("kj")},
+        {QStringLiteral("乐清"), QStringLiteral("yq")}, {QStringLiteral("音乐"), QStringLiteral("yy")}, {QStringLiteral("会计"), QStringLiteral("kj")},
         {QStringLiteral("空调"), QStringLiteral("kt")}, {QStringLiteral("重工"), QStringLiteral("zg")},
         {QStringLiteral("重型"), QStringLiteral("zx")}, {QStringLiteral("重量"), QStringLiteral("zl")},
         {QStringLiteral("西藏"), QStringLiteral("xz")}, {QStringLiteral("单县"), QStringLiteral("sx")},
