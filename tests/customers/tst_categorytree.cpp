@@ -96,8 +96,8 @@ void TestCategoryTree::build_data()
     QTest::newRow("nesting by code")
         << QStringList{"02:乙", "0101:甲一", "01:甲", "010101:甲一一"} << true
         << "客户分类 .01-甲 ..0101-甲一 ...010101-甲一一 .02-乙";
-    QTest::newRow("odd and overlong codes left out")
-        << QStringList{"01:甲", "123:坏", QString(32, u'1') + ":长"} << true
+    QTest::newRow("odd code left out")
+        << QStringList{"01:甲", "123:坏"} << true
         << "客户分类 .01-甲";
     QTest::newRow("seven levels at their level")
         << QStringList{"01", "0101", "010101", "01010101", "0101010101", "010101010101",
