@@ -61,8 +61,8 @@ TFrm_Tree::TFrm_Tree(TFrm_Data &data, const QString &table, const QString &rootC
     m_select = toolButton(this, "Btn_Select", QStringLiteral("选择&C"));
     auto *refreshButton = toolButton(this, "Btn_Refresh", QStringLiteral("刷新&R"));
     auto *exitButton = toolButton(this, "Btn_Exit", QStringLiteral("退出&Q"));
-    for (QToolButton *b : {m_add, m_edit, m_delete, m_save, m_cancel, m_select, refreshButton,
-                           exitButton})
+    for (QToolButton *b :
+         {m_add, m_edit, m_delete, m_save, m_cancel, m_select, refreshButton, exitButton})
         bar->addWidget(b);
     bar->addStretch();
 
@@ -251,7 +251,8 @@ void TFrm_Tree::saveNew()
     if (code.isEmpty() || code.size() % 2 != 0)
         return refuse(QStringLiteral("编码规则出错!"), m_code);
 
-    const QString byCode = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) = ?").arg(m_table);
+    const QString byCode =
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) = ?").arg(m_table);
     const QVariant taken = db.value(byCode, {code});
     if (!taken.isValid())
         return dbError();
@@ -266,14 +267,13 @@ void TFrm_Tree::saveNew()
             return refuse(QStringLiteral("编码错误,父节点不存在!"), m_code);
     }
     // The row belongs to whoever adds it, so it shows in his own trees.
-    if (!db.exec(QStringLiteral("INSERT INTO %1 (Code, Name, username) VALUES (?, ?, ?)")
-                     .arg(m_table),
-                 {code, name, m_data.op().name()}))
+    if (!db.exec(
+            QStringLiteral("INSERT INTO %1 (Code, Name, username) VALUES (?, ?, ?)").arg(m_table),
+            {code, name, m_data.op().name()}))
         return dbError();
 
     // Drawn under the node of its parent code, which may not be the selected node.
-    QTreeWidgetItem *parent =
-        parentCode.isEmpty() ? nullptr : findCategoryNode(m_tree, parentCode);
+    QTreeWidgetItem *parent = parentCode.isEmpty() ? nullptr : findCategoryNode(m_tree, parentCode);
     if (!parent)
         parent = m_tree->topLevelItem(0);
     auto *item = new QTreeWidgetItem(parent, {categoryNodeText(code, name)});
@@ -292,20 +292,20 @@ void TFrm_Tree::saveRename()
     const QString code = item && item->parent() ? categoryCode(item) : QString();
     auto &seams = Seams::current();
     if (code.isEmpty()) {
-        seams.message(this, kCaption,
-                      QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!"),
+        seams.message(this, kCaption, QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!"),
                       Seams::Icon::Question, Seams::Ok);
         return;
     }
     Database &db = m_data.db();
-    const QVariant rows =
-        db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) = ?").arg(m_table), {code});
+    const QVariant rows = db.value(
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) = ?").arg(m_table), {code});
     if (!rows.isValid())
         return dbError();
     if (rows.toInt() == 0) {
-        seams.message(this, kCaption,
-                      QStringLiteral("您选择的节点不存在,请点击取消按钮再重新选择一个节点进行编辑!"),
-                      Seams::Icon::Question, Seams::Ok);
+        seams.message(
+            this, kCaption,
+            QStringLiteral("您选择的节点不存在,请点击取消按钮再重新选择一个节点进行编辑!"),
+            Seams::Icon::Question, Seams::Ok);
         return;
     }
     const QString name = m_name->text().trimmed();
@@ -327,17 +327,17 @@ void TFrm_Tree::deleteSelected()
     const QString code = categoryCode(item);
     Database &db = m_data.db();
     // Children another operator owns are not in this tree but would be orphaned all the same.
-    const QVariant below = db.value(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) <> ? AND %2")
-            .arg(m_table, db.likeNoCase(QStringLiteral("trim(Code)"))),
-        {code, Database::startsPattern(code)});
+    const QVariant below =
+        db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) <> ? AND %2")
+                     .arg(m_table, db.likeNoCase(QStringLiteral("trim(Code)"))),
+                 {code, Database::startsPattern(code)});
     if (!below.isValid())
         return dbError();
     if (item->childCount() > 0 || below.toInt() > 0)
         return refuse(QStringLiteral("不能删除有子目录的目录，请先删除子目录！"));
-    const int answer = Seams::current().message(this, kCaption,
-                                                QStringLiteral("你真的要删除所选择的目录吗？"),
-                                                Seams::Icon::Question, Seams::Ok | Seams::Cancel);
+    const int answer =
+        Seams::current().message(this, kCaption, QStringLiteral("你真的要删除所选择的目录吗？"),
+                                 Seams::Icon::Question, Seams::Ok | Seams::Cancel);
     if (answer != Seams::Ok)
         return;
     if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE trim(Code) = ?").arg(m_table), {code}))

@@ -16,8 +16,8 @@ constexpr int kRightAllCategories = 12;
 
 bool isCategoryTable(const QString &table)
 {
-    return table.compare(u"Dict_Cust_Category", Qt::CaseInsensitive) == 0
-           || table.compare(u"Goods_Category", Qt::CaseInsensitive) == 0;
+    return table.compare(u"Dict_Cust_Category", Qt::CaseInsensitive) == 0 ||
+           table.compare(u"Goods_Category", Qt::CaseInsensitive) == 0;
 }
 
 QString categoryNodeText(const QString &code, const QString &name)

@@ -102,6 +102,20 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     top->addWidget(m_pages);
     top->addLayout(bottom);
 
+    // Within each page the tab key walks the boxes row by row.
+    const QList<QStringList> tabOrder = {
+        {"Edit_Code", "cb_Auto", "Edit_Category", "Btn_Category", "Combo_CustType",
+         "Combo_CustLevel", "Edit_CustName", "Edit_Main", "Edit_Income", "Edit_tel", "Edit_Mobile",
+         "Edit_Fax", "Edit_Address", "Edit_Zip", "Edit_Url", "Edit_Email", "Edit_OtherInfo",
+         "Combo_User", "Memo1"},
+        {"Combo_Country", "Combo_Province", "Combo_city", "Combo_CustFrom", "DateEdit1", "Memo2",
+         "Memo3"},
+        {"edit_other1", "Edit_other2", "Edit_other3", "edit_other4", "Edit_other5", "Edit_other6"}};
+    for (const QStringList &names : tabOrder)
+        for (qsizetype i = 1; i < names.size(); ++i)
+            QWidget::setTabOrder(findChild<QWidget *>(names[i - 1]),
+                                 findChild<QWidget *>(names[i]));
+
     applyCustomCaptions();
     for (const char *name : {"Combo_CustType", "Combo_CustLevel", "Combo_CustFrom", "Combo_User"})
         findChild<DropDownCombo *>(QLatin1String(name))->refill();
@@ -196,7 +210,8 @@ void TFrm_AddCust::buildBasicPage(QWidget *page)
     ++row;
 
     auto dictionary = [this](const char *table) {
-        const QString sql = QStringLiteral("SELECT Name FROM %1 ORDER BY id").arg(QLatin1String(table));
+        const QString sql =
+            QStringLiteral("SELECT Name FROM %1 ORDER BY id").arg(QLatin1String(table));
         return [this, sql] { return listOf(sql); };
     };
     auto *type = addCombo("Combo_CustType", "CustType");
@@ -259,7 +274,8 @@ void TFrm_AddCust::buildBasicPage(QWidget *page)
     auto *other = addLine("Edit_OtherInfo", "OtherInfo");
     auto *user = addCombo("Combo_User", "F_User");
     user->setSource([this] {
-        return listOf(QStringLiteral("SELECT UserName FROM admin WHERE IsUser = 1 ORDER BY UserID"));
+        return listOf(
+            QStringLiteral("SELECT UserName FROM admin WHERE IsUser = 1 ORDER BY UserID"));
     });
     g->addWidget(label(QStringLiteral("其它信息:")), row, 0);
     g->addWidget(other, row, 1);
@@ -278,7 +294,8 @@ void TFrm_AddCust::buildDetailPage(QWidget *page)
     auto *g = new QGridLayout(page);
     auto label = [page](const QString &t) { return new QLabel(t, page); };
     auto *country = addCombo("Combo_Country", "country");
-    country->setSource([this] { return listOf(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")); });
+    country->setSource(
+        [this] { return listOf(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")); });
     auto *province = addCombo("Combo_Province", "province");
     province->setSource([this] {
         return listOf(QStringLiteral("SELECT spro FROM citytel GROUP BY spro ORDER BY MIN(ID)"));
@@ -291,9 +308,8 @@ void TFrm_AddCust::buildDetailPage(QWidget *page)
                       {Database::startsPattern(province->currentText().trimmed())});
     });
     auto *from = addCombo("Combo_CustFrom", "CustFrom");
-    from->setSource([this] {
-        return listOf(QStringLiteral("SELECT Name FROM Dict_custfrom ORDER BY id"));
-    });
+    from->setSource(
+        [this] { return listOf(QStringLiteral("SELECT Name FROM Dict_custfrom ORDER BY id")); });
     m_date = new QDateEdit(page);
     m_date->setObjectName(QStringLiteral("DateEdit1"));
     m_date->setCalendarPopup(true);
@@ -336,10 +352,10 @@ void TFrm_AddCust::buildCustomPage(QWidget *page)
 
 void TFrm_AddCust::applyCustomCaptions()
 {
-    const auto rows = m_data.db().rows(
-        QStringLiteral("SELECT Field, Name FROM T_FieldShow WHERE %1 ORDER BY ID")
-            .arg(m_data.db().equalsNoCase(QStringLiteral("TableName"))),
-        {kCustom});
+    const auto rows =
+        m_data.db().rows(QStringLiteral("SELECT Field, Name FROM T_FieldShow WHERE %1 ORDER BY ID")
+                             .arg(m_data.db().equalsNoCase(QStringLiteral("TableName"))),
+                         {kCustom});
     const QList<QLabel *> labels = findChildren<QLabel *>();
     for (const QVariantList &r : rows) {
         const QString field = r.value(0).toString().trimmed();
@@ -403,10 +419,10 @@ void TFrm_AddCust::clearForNext()
 {
     // Type, level, source, category, operator, date and the custom items stay for the next
     // customer of a series.
-    for (const char *name : {"Edit_CustName", "Edit_Main", "Edit_Mobile", "Edit_OtherInfo",
-                             "Combo_city", "Edit_Address", "Edit_Zip", "Edit_tel", "Edit_Fax",
-                             "Edit_Income", "Edit_Url", "Edit_Email", "Memo1", "Memo2", "Memo3",
-                             "Combo_Province"}) {
+    for (const char *name :
+         {"Edit_CustName", "Edit_Main", "Edit_Mobile", "Edit_OtherInfo", "Combo_city",
+          "Edit_Address", "Edit_Zip", "Edit_tel", "Edit_Fax", "Edit_Income", "Edit_Url",
+          "Edit_Email", "Memo1", "Memo2", "Memo3", "Combo_Province"}) {
         for (const Box &b : m_boxes)
             if (b.widget->objectName() == QLatin1String(name))
                 setBoxText(b, QString());
@@ -576,8 +592,8 @@ void TFrm_AddCust::saveEdit()
     values.append({QStringLiteral("pinyin"), storedText(PinyinInitials(keys.company))});
 
     QString error;
-    if (CustomerStore::update(*m_data.Qry_Cust, values, m_loadedCompany, keys.company, &error)
-        != CustomerStore::Result::Saved) {
+    if (CustomerStore::update(*m_data.Qry_Cust, values, m_loadedCompany, keys.company, &error) !=
+        CustomerStore::Result::Saved) {
         Ui::info(this, CustomerRules::kCaption, CustomerRules::kSaveFailed);
         return;
     }

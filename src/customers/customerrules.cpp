@@ -82,8 +82,7 @@ std::optional<CustomerRefusal> checkDuplicates(Database &db, const CustomerKeys 
             return dbFailure(db);
         if (q.next())
             return refusal(QStringLiteral("与%1%2有重复")
-                               .arg(q.value(0).toString().trimmed(),
-                                    QString::fromUtf8(num.what)),
+                               .arg(q.value(0).toString().trimmed(), QString::fromUtf8(num.what)),
                            QString::fromLatin1(num.focus));
     }
     return std::nullopt;

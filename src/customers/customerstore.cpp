@@ -44,9 +44,8 @@ void restoreCurrent(RecordSet &list, const QVariant &key, bool posted)
     }
 }
 
-bool updateInTransaction(RecordSet &list, const CustomerValues &values,
-                         const QString &oldCompany, const QString &newCompany, QString *error,
-                         bool *posted)
+bool updateInTransaction(RecordSet &list, const CustomerValues &values, const QString &oldCompany,
+                         const QString &newCompany, QString *error, bool *posted)
 {
     Database &db = list.database();
     Transaction tx(db);
@@ -56,8 +55,8 @@ bool updateInTransaction(RecordSet &list, const CustomerValues &values,
     }
     const QVariant key = list.value(kKey);
     // Another workstation may have deleted the customer; an UPDATE would then touch nothing.
-    const QVariant still = db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE CustID = ?"),
-                                    {key});
+    const QVariant still =
+        db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE CustID = ?"), {key});
     if (!still.isValid() || still.toInt() == 0) {
         *error = still.isValid() ? QStringLiteral("该客户已被删除") : db.lastError();
         return false;
@@ -108,10 +107,9 @@ Result insert(RecordSet &list, const CustomerValues &values, QString *error)
         *error = list.lastError();
     list.cancel();
     // The unique index refuses a code that another workstation saved since it was checked.
-    const QVariant taken =
-        db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE %1")
-                     .arg(db.equalsNoCase(QStringLiteral("CustCode"))),
-                 {valueOf(values, QStringLiteral("CustCode"))});
+    const QVariant taken = db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE %1")
+                                        .arg(db.equalsNoCase(QStringLiteral("CustCode"))),
+                                    {valueOf(values, QStringLiteral("CustCode"))});
     if (taken.isValid() && taken.toInt() > 0)
         return Result::DuplicateCode;
     return Result::Failed;

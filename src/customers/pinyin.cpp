@@ -16,13 +16,21 @@ namespace {
 const QHash<QString, QString> &wordOverrides()
 {
     static const QHash<QString, QString> table = {
-        {QStringLiteral("厦门"), QStringLiteral("xm")}, {QStringLiteral("银行"), QStringLiteral("yh")},
-        {QStringLiteral("行业"), QStringLiteral("hy")}, {QStringLiteral("商行"), QStringLiteral("sh")},
-        {QStringLiteral("车行"), QStringLiteral("ch")}, {QStringLiteral("琴行"), QStringLiteral("qh")},
-        {QStringLiteral("乐清"), QStringLiteral("yq")}, {QStringLiteral("音乐"), QStringLiteral("yy")}, {QStringLiteral("会计"), QStringLiteral("kj")},
-        {QStringLiteral("空调"), QStringLiteral("kt")}, {QStringLiteral("重工"), QStringLiteral("zg")},
-        {QStringLiteral("重型"), QStringLiteral("zx")}, {QStringLiteral("重量"), QStringLiteral("zl")},
-        {QStringLiteral("西藏"), QStringLiteral("xz")}, {QStringLiteral("单县"), QStringLiteral("sx")},
+        {QStringLiteral("厦门"), QStringLiteral("xm")},
+        {QStringLiteral("银行"), QStringLiteral("yh")},
+        {QStringLiteral("行业"), QStringLiteral("hy")},
+        {QStringLiteral("商行"), QStringLiteral("sh")},
+        {QStringLiteral("车行"), QStringLiteral("ch")},
+        {QStringLiteral("琴行"), QStringLiteral("qh")},
+        {QStringLiteral("乐清"), QStringLiteral("yq")},
+        {QStringLiteral("音乐"), QStringLiteral("yy")},
+        {QStringLiteral("会计"), QStringLiteral("kj")},
+        {QStringLiteral("空调"), QStringLiteral("kt")},
+        {QStringLiteral("重工"), QStringLiteral("zg")},
+        {QStringLiteral("重型"), QStringLiteral("zx")},
+        {QStringLiteral("重量"), QStringLiteral("zl")},
+        {QStringLiteral("西藏"), QStringLiteral("xz")},
+        {QStringLiteral("单县"), QStringLiteral("sx")},
     };
     return table;
 }
@@ -47,8 +55,7 @@ public:
     {
         UErrorCode status = U_ZERO_ERROR;
         m_translit.reset(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Han-Latin/Names; Latin-ASCII"), UTRANS_FORWARD,
-            status));
+            icu::UnicodeString::fromUTF8("Han-Latin/Names; Latin-ASCII"), UTRANS_FORWARD, status));
         if (U_FAILURE(status))
             m_translit.reset();
     }

@@ -35,10 +35,10 @@ struct CustomerFixture
         if (d.isPostgres()) {
             return d.exec(QStringLiteral("CREATE OR REPLACE FUNCTION k7_block() RETURNS trigger "
                                          "AS $$ BEGIN RAISE EXCEPTION 'blocked'; END $$ "
-                                         "LANGUAGE plpgsql"))
-                   && d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
-                                            "EXECUTE FUNCTION k7_block()")
-                                 .arg(name, event, table));
+                                         "LANGUAGE plpgsql")) &&
+                   d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
+                                         "EXECUTE FUNCTION k7_block()")
+                              .arg(name, event, table));
         }
         return d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN "
                                      "SELECT RAISE(ABORT, 'blocked'); END")
@@ -46,10 +46,10 @@ struct CustomerFixture
     }
 };
 
-#define K7_CUSTOMER_FIXTURE(f, ...)                                                              \
-    CustomerFixture f{__VA_ARGS__};                                                              \
-    if (!f.ok()) {                                                                               \
-        if (f.holder.skip())                                                                     \
-            QSKIP(qPrintable(f.holder.reason()));                                                \
-        QFAIL(qPrintable(f.holder.reason()));                                                    \
+#define K7_CUSTOMER_FIXTURE(f, ...)                                                                \
+    CustomerFixture f{__VA_ARGS__};                                                                \
+    if (!f.ok()) {                                                                                 \
+        if (f.holder.skip())                                                                       \
+            QSKIP(qPrintable(f.holder.reason()));                                                  \
+        QFAIL(qPrintable(f.holder.reason()));                                                      \
     }

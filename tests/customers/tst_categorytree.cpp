@@ -97,11 +97,10 @@ void TestCategoryTree::build_data()
         << QStringList{"02:乙", "0101:甲一", "01:甲", "010101:甲一一"} << true
         << "客户分类 .01-甲 ..0101-甲一 ...010101-甲一一 .02-乙";
     QTest::newRow("odd code left out")
-        << QStringList{"01:甲", "123:坏"} << true
-        << "客户分类 .01-甲";
+        << QStringList{"01:甲", "123:坏"} << true << "客户分类 .01-甲";
     QTest::newRow("seven levels at their level")
-        << QStringList{"01", "0101", "010101", "01010101", "0101010101", "010101010101",
-                       "01010101010101"}
+        << QStringList{"01",         "0101",         "010101",        "01010101",
+                       "0101010101", "010101010101", "01010101010101"}
         << true
         << "客户分类 .01-n01 ..0101-n0101 ...010101-n010101 ....01010101-n01010101 "
            ".....0101010101-n0101010101 ......010101010101-n010101010101 "
@@ -139,17 +138,21 @@ void TestCategoryTree::proposal_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     const QString full = "该节点的下级编码已用到99,不能再新增下级节点!";
-    QTest::newRow("empty table") << QStringList{} << "" << true << "01" << "";
-    QTest::newRow("first child") << QStringList{"01", "02"} << "01" << true << "0101" << "";
+    QTest::newRow("empty table") << QStringList{} << "" << true << "01"
+                                 << "";
+    QTest::newRow("first child") << QStringList{"01", "02"} << "01" << true << "0101"
+                                 << "";
     QTest::newRow("after last child")
-        << QStringList{"01", "0101", "0102", "0107", "010701"} << "01" << true << "0108" << "";
+        << QStringList{"01", "0101", "0102", "0107", "010701"} << "01" << true << "0108"
+        << "";
     QTest::newRow("top level from the root") << QStringList{"01", "02"} << "" << true << "03"
                                              << "";
     QTest::newRow("sibling stays under its parent")
         << QStringList{"01", "0101", "0102", "0103", "0104", "0105", "02", "0201"} << "0103"
-        << false << "0106" << "";
-    QTest::newRow("top-level sibling") << QStringList{"01", "02", "0101"} << "01" << false
-                                       << "03" << "";
+        << false << "0106"
+        << "";
+    QTest::newRow("top-level sibling") << QStringList{"01", "02", "0101"} << "01" << false << "03"
+                                       << "";
     QTest::newRow("leading zeros kept") << QStringList{"00", "0001"} << "00" << true << "0002"
                                         << "";
     QTest::newRow("full level refused, not 0200")
@@ -195,13 +198,20 @@ void TestCategoryTree::saveNew_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("saved") << "0102" << "";
-    QTest::newRow("first top level typed") << "03" << "";
-    QTest::newRow("odd length") << "012" << "编码规则出错!";
-    QTest::newRow("not digits") << "01A2" << "编码必须是数字!";
-    QTest::newRow("empty") << "  " << "编码规则出错!";
-    QTest::newRow("taken") << "0101" << "编码重复!,不能保存!";
-    QTest::newRow("no parent") << "0201" << "编码错误,父节点不存在!";
+    QTest::newRow("saved") << "0102"
+                           << "";
+    QTest::newRow("first top level typed") << "03"
+                                           << "";
+    QTest::newRow("odd length") << "012"
+                                << "编码规则出错!";
+    QTest::newRow("not digits") << "01A2"
+                                << "编码必须是数字!";
+    QTest::newRow("empty") << "  "
+                           << "编码规则出错!";
+    QTest::newRow("taken") << "0101"
+                           << "编码重复!,不能保存!";
+    QTest::newRow("no parent") << "0201"
+                               << "编码错误,父节点不存在!";
 }
 
 void TestCategoryTree::saveNew()
@@ -363,10 +373,13 @@ void TestCategoryTree::pick_data()
     QTest::addColumn<bool>("doubleClick");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("name");
-    QTest::newRow("customer editor") << 1 << "0101" << false << "0101" << "甲一";
-    QTest::newRow("search by double-click") << 2 << "01" << true << "01" << "甲";
+    QTest::newRow("customer editor") << 1 << "0101" << false << "0101"
+                                     << "甲一";
+    QTest::newRow("search by double-click") << 2 << "01" << true << "01"
+                                            << "甲";
     QTest::newRow("root") << 1 << "" << false << "" << kRoot;
-    QTest::newRow("maintenance hands nothing back") << 0 << "01" << true << "" << "";
+    QTest::newRow("maintenance hands nothing back") << 0 << "01" << true << ""
+                                                    << "";
 }
 
 void TestCategoryTree::pick()

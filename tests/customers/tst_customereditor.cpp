@@ -115,35 +115,91 @@ void TestCustomerEditor::addChecks_data()
     QTest::addColumn<bool>("autoNumbering");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no code") << " " << "甲" << "1" << "" << "" << true << "客户编号不能为空!"
+    QTest::newRow("no code") << " "
+                             << "甲"
+                             << "1"
+                             << ""
+                             << "" << true << "客户编号不能为空!"
                              << "Edit_Code";
-    QTest::newRow("no company") << "KH0002" << " " << "1" << "" << "" << true
-                                << "客户名称不能为空!" << "Edit_CustName";
-    QTest::newRow("no number") << "KH0002" << "甲" << " " << "" << "" << true
-                               << "客户电话 传真 手机三个不能同时为空!" << "Edit_tel";
-    QTest::newRow("fax alone") << "KH0002" << "甲" << "" << "" << "9" << true
-                               << "客户手机和电话不能相同!" << "Edit_tel";
-    QTest::newRow("tel is mobile") << "KH0002" << "甲" << "135" << " 135" << "" << true
-                                   << "客户手机和电话不能相同!" << "Edit_tel";
-    QTest::newRow("code not numbered") << "KH00A1" << "甲" << "1" << "" << "" << true
-                                       << "请保持客户编码最后四位为数字" << "Edit_Code";
-    QTest::newRow("free code without numbering") << "KH00A1" << "甲" << "1" << "" << "" << false
-                                                 << "" << "";
-    QTest::newRow("code taken") << "KH0001" << "乙" << "1" << "" << "" << true
-                                << "客户编号有重复!" << "";
-    QTest::newRow("code taken in other case") << "kh0001" << "乙" << "1" << "" << "" << true
-                                              << "客户编号有重复!" << "";
-    QTest::newRow("tel taken") << "KH0002" << "乙" << "010-1" << "" << "" << true
-                               << "与KH0001电话有重复" << "Edit_tel";
-    QTest::newRow("mobile taken") << "KH0002" << "乙" << "" << "138" << "" << true
-                                  << "与KH0001手机有重复" << "Edit_Mobile";
-    QTest::newRow("fax taken") << "KH0002" << "乙" << "2" << "" << "010-9" << true
-                               << "与KH0001传真有重复" << "Edit_Fax";
-    QTest::newRow("same company allowed") << "KH0002" << "甲公司" << "3" << "" << "" << true
-                                          << "" << "";
+    QTest::newRow("no company") << "KH0002"
+                                << " "
+                                << "1"
+                                << ""
+                                << "" << true << "客户名称不能为空!"
+                                << "Edit_CustName";
+    QTest::newRow("no number") << "KH0002"
+                               << "甲"
+                               << " "
+                               << ""
+                               << "" << true << "客户电话 传真 手机三个不能同时为空!"
+                               << "Edit_tel";
+    QTest::newRow("fax alone") << "KH0002"
+                               << "甲"
+                               << ""
+                               << ""
+                               << "9" << true << "客户手机和电话不能相同!"
+                               << "Edit_tel";
+    QTest::newRow("tel is mobile") << "KH0002"
+                                   << "甲"
+                                   << "135"
+                                   << " 135"
+                                   << "" << true << "客户手机和电话不能相同!"
+                                   << "Edit_tel";
+    QTest::newRow("code not numbered") << "KH00A1"
+                                       << "甲"
+                                       << "1"
+                                       << ""
+                                       << "" << true << "请保持客户编码最后四位为数字"
+                                       << "Edit_Code";
+    QTest::newRow("free code without numbering") << "KH00A1"
+                                                 << "甲"
+                                                 << "1"
+                                                 << ""
+                                                 << "" << false << ""
+                                                 << "";
+    QTest::newRow("code taken") << "KH0001"
+                                << "乙"
+                                << "1"
+                                << ""
+                                << "" << true << "客户编号有重复!"
+                                << "";
+    QTest::newRow("code taken in other case") << "kh0001"
+                                              << "乙"
+                                              << "1"
+                                              << ""
+                                              << "" << true << "客户编号有重复!"
+                                              << "";
+    QTest::newRow("tel taken") << "KH0002"
+                               << "乙"
+                               << "010-1"
+                               << ""
+                               << "" << true << "与KH0001电话有重复"
+                               << "Edit_tel";
+    QTest::newRow("mobile taken") << "KH0002"
+                                  << "乙"
+                                  << ""
+                                  << "138"
+                                  << "" << true << "与KH0001手机有重复"
+                                  << "Edit_Mobile";
+    QTest::newRow("fax taken") << "KH0002"
+                               << "乙"
+                               << "2"
+                               << ""
+                               << "010-9" << true << "与KH0001传真有重复"
+                               << "Edit_Fax";
+    QTest::newRow("same company allowed") << "KH0002"
+                                          << "甲公司"
+                                          << "3"
+                                          << ""
+                                          << "" << true << ""
+                                          << "";
     // KH0009 has no telephone; a blank box has nothing to collide with.
-    QTest::newRow("blank telephone with mobile") << "KH0002" << "乙" << "  " << "139" << ""
-                                                 << true << "" << "";
+    QTest::newRow("blank telephone with mobile") << "KH0002"
+                                                 << "乙"
+                                                 << "  "
+                                                 << "139"
+                                                 << "" << true << ""
+                                                 << "";
 }
 
 void TestCustomerEditor::addChecks()
@@ -207,18 +263,27 @@ void TestCustomerEditor::addWritesEveryColumnAndProposesNext()
     QCOMPARE(dlg->findChild<QDateEdit *>("DateEdit1")->date(), QDate(2024, 5, 6));
     QVERIFY(!dlg->findChild<QPushButton *>("Btn_Next")->isEnabled());
 
-    const QList<QPair<const char *, QString>> typed = {
-        {"Edit_CustName", " 厦门银行 "}, {"Combo_CustType", "正式客户"},
-        {"Combo_CustLevel", "A"},       {"Edit_Main", "王五"},
-        {"Edit_Income", "X1"},          {"Edit_tel", "0592-1"},
-        {"Edit_Mobile", "139"},         {"Edit_Fax", "0592-2"},
-        {"Edit_Address", "湖滨路"},     {"Edit_Zip", "361000"},
-        {"Edit_Url", "x.cn"},           {"Edit_Email", "a@x.cn"},
-        {"Edit_OtherInfo", "其它"},     {"Memo1", " 简介 "},
-        {"Combo_Province", "福建省"},   {"Combo_city", "厦门市"},
-        {"Combo_CustFrom", "展会"},     {"Memo2", "备注"},
-        {"Memo3", "对手"},              {"edit_other1", "f1"},
-        {"Edit_other6", "f6"}};
+    const QList<QPair<const char *, QString>> typed = {{"Edit_CustName", " 厦门银行 "},
+                                                       {"Combo_CustType", "正式客户"},
+                                                       {"Combo_CustLevel", "A"},
+                                                       {"Edit_Main", "王五"},
+                                                       {"Edit_Income", "X1"},
+                                                       {"Edit_tel", "0592-1"},
+                                                       {"Edit_Mobile", "139"},
+                                                       {"Edit_Fax", "0592-2"},
+                                                       {"Edit_Address", "湖滨路"},
+                                                       {"Edit_Zip", "361000"},
+                                                       {"Edit_Url", "x.cn"},
+                                                       {"Edit_Email", "a@x.cn"},
+                                                       {"Edit_OtherInfo", "其它"},
+                                                       {"Memo1", " 简介 "},
+                                                       {"Combo_Province", "福建省"},
+                                                       {"Combo_city", "厦门市"},
+                                                       {"Combo_CustFrom", "展会"},
+                                                       {"Memo2", "备注"},
+                                                       {"Memo3", "对手"},
+                                                       {"edit_other1", "f1"},
+                                                       {"Edit_other6", "f6"}};
     for (const auto &[name, value] : typed)
         type(*dlg, name, value);
     dlg->findChild<QDateEdit *>("DateEdit1")->setDate(QDate(2024, 1, 2));
@@ -236,10 +301,10 @@ void TestCustomerEditor::addWritesEveryColumnAndProposesNext()
         "address, postcode, tel, fax, Mobile, url, email, MainContact, income, OtherInfo, "
         "introduce, memo2, memo3, CustFrom, F_User, AddDate, field1, field6, pinyin FROM Custom");
     QCOMPARE(rows.size(), 1);
-    const QStringList expected = {"KH0009", "厦门银行", "正式客户", "01", "A", "中国", "福建省",
-                                  "厦门市", "湖滨路", "361000", "0592-1", "0592-2", "139",
-                                  "x.cn", "a@x.cn", "王五", "X1", "其它", " 简介 ", "备注",
-                                  "对手", "展会", "张三"};
+    const QStringList expected = {"KH0009", "厦门银行", "正式客户", "01",     "A",      "中国",
+                                  "福建省", "厦门市",   "湖滨路",   "361000", "0592-1", "0592-2",
+                                  "139",    "x.cn",     "a@x.cn",   "王五",   "X1",     "其它",
+                                  " 简介 ", "备注",     "对手",     "展会",   "张三"};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(rows[0].value(i).toString(), expected[i]);
     QCOMPARE(rows[0].value(23).toDate(), QDate(2024, 1, 2));
@@ -361,14 +426,12 @@ void TestCustomerEditor::renameCarriesIntoContactsAndActivities()
     QCOMPARE(companies("SELECT Company FROM Contact ORDER BY ContactId"),
              QStringList({"甲新", "甲新", "丙"}));
     QCOMPARE(companies("SELECT Company FROM T_Schedule"), QStringList({"甲新"}));
-    QCOMPARE(companies("SELECT pinyin FROM Custom WHERE CustCode = 'KH0001'"),
-             QStringList({"jx"}));
+    QCOMPARE(companies("SELECT pinyin FROM Custom WHERE CustCode = 'KH0001'"), QStringList({"jx"}));
 
     // Saved again without a new name: nothing more is rewritten.
     db.exec("INSERT INTO Contact (CustCode, Company, ContactName) VALUES ('KH0001', '甲', 'd')");
     clickSave(dlg);
-    QCOMPARE(companies("SELECT Company FROM Contact WHERE ContactName = 'd'"),
-             QStringList({"甲"}));
+    QCOMPARE(companies("SELECT Company FROM Contact WHERE ContactName = 'd'"), QStringList({"甲"}));
 }
 
 void TestCustomerEditor::failedRenameRollsEverythingBack()
@@ -491,7 +554,8 @@ void TestCustomerEditor::customCaptionsAndDropDowns()
 {
     K7_CUSTOMER_FIXTURE(f);
     Database &db = f.db();
-    db.exec("UPDATE T_FieldShow SET Name = '合同号' WHERE TableName = 'Custom' AND Field = 'field1'");
+    db.exec(
+        "UPDATE T_FieldShow SET Name = '合同号' WHERE TableName = 'Custom' AND Field = 'field1'");
     db.exec("INSERT INTO citytel (spro, scity) VALUES ('测试省', ' 甲市 ')");
     db.exec("INSERT INTO citytel (spro, scity) VALUES ('测试省', '乙市')");
     FakeSeams seams;
