@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class DropDownCombo;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class TFrm_Data;
+struct CustomerRefusal;
+
+// The customer editor: adds customers one after another (add mode) or changes the current
+// customer of the customer list (edit mode), writing through that list.
+class TFrm_AddCust : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Add, Edit };
+
+    // `autoNumbering` is the program's setting (T_SoftInfo.F_custCode) as it stands.
+    TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidget *parent = nullptr);
+
+    Mode mode() const { return m_mode; }
+    // The setting after the saves made here.
+    bool autoNumbering() const { return m_autoNumbering; }
+    QString categoryCode() const { return m_categoryCode; }
+    // Number of customers saved while open.
+    int savedCount() const { return m_saved; }
+
+    void save();
+    void done(int result) override;
+
+signals:
+    void autoNumberingChanged(bool on);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A box and the column it edits.
+    struct Box
+    {
+        QString column;
+        QWidget *widget;
+        bool trimmed;
+    };
+
+    void buildBasicPage(QWidget *page);
+    void buildDetailPage(QWidget *page);
+    void buildCustomPage(QWidget *page);
+    QLineEdit *addLine(const char *name, const char *column);
+    DropDownCombo *addCombo(const char *name, const char *column);
+    QPlainTextEdit *addMemo(const char *name, const char *column, bool trimmed);
+    QStringList listOf(const QString &sql, const QVariantList &params = {});
+    void applyCustomCaptions();
+    void openCategoryPicker();
+    void loadCurrent();
+    void clearForNext();
+    void updateNavigator();
+    void move(int how);
+    void storeAutoNumbering();
+    void refuse(const CustomerRefusal &refusal);
+    void saveNew();
+    void saveEdit();
+    QString boxText(const Box &box) const;
+    void setBoxText(const Box &box, const QString &text);
+    QString text(const char *name) const;
+
+    TFrm_Data &m_data;
+    Mode m_mode;
+    bool m_autoNumbering;
+    int m_saved = 0;
+    QString m_categoryCode;
+    QString m_loadedCode;
+    QString m_loadedCompany;
+    QList<Box> m_boxes;
+
+    QTabWidget *m_pages;
+    QLineEdit *m_code;
+    QCheckBox *m_auto;
+    QLineEdit *m_category;
+    QDateEdit *m_date;
+    QList<QPushButton *> m_nav;
+    QPushButton *m_ok;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Database;
+
+// What the operator typed into the customer editor, trimmed.
+struct CustomerKeys
+{
+    QString code;
+    QString company;
+    QString tel;
+    QString mobile;
+    QString fax;
+};
+
+// Why a save is refused: the message, the box that gets the focus (its objectName, empty
+// for none) and whether the first page comes to the front.
+struct CustomerRefusal
+{
+    enum class Style { Info, Confirm, Error };
+    QString text;
+    QString focus;
+    bool firstPage = true;
+    Style style = Style::Info;
+};
+
+namespace CustomerRules {
+
+inline const QString kCaption = QStringLiteral("提醒");
+inline const QString kDuplicateCode = QStringLiteral("客户编号有重复!");
+inline const QString kSaveFailed = QStringLiteral("保存数据失败!");
+
+// Checks that hold for both modes, in their order: code, name, one of the numbers, and
+// telephone different from mobile.
+std::optional<CustomerRefusal> checkRequired(const CustomerKeys &keys);
+// With automatic numbering the code must end in four digits.
+std::optional<CustomerRefusal> checkNumbering(const CustomerKeys &keys, bool autoNumbering);
+// Duplicates in the register: the code (new customers only) and the telephone, mobile and
+// fax numbers of other customers. `ownCode` is the edited customer's code; empty when adding.
+std::optional<CustomerRefusal> checkDuplicates(Database &db, const CustomerKeys &keys,
+                                               const QString &ownCode);
+
+} // namespace CustomerRules

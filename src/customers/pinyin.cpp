@@ -1,0 +1,179 @@
+#include "pinyin.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+// Words that ICU's per-name reading gets wrong (厦门 comes out "sha men", 银行 "yin xing"),
+// or that turn ambiguous once a single character is corrected below.
+const QHash<QString, QString> &wordOverrides()
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("厦门"), QStringLiteral("xm")},
+        {QStringLiteral("银行"), QStringLiteral("yh")},
+        {QStringLiteral("行业"), QStringLiteral("hy")},
+        {QStringLiteral("商行"), QStringLiteral("sh")},
+        {QStringLiteral("车行"), QStringLiteral("ch")},
+        {QStringLiteral("琴行"), QStringLiteral("qh")},
+        {QStringLiteral("乐清"), QStringLiteral("yq")},
+        {QStringLiteral("音乐"), QStringLiteral("yy")},
+        {QStringLiteral("会计"), QStringLiteral("kj")},
+        {QStringLiteral("空调"), QStringLiteral("kt")},
+        {QStringLiteral("重工"), QStringLiteral("zg")},
+        {QStringLiteral("重型"), QStringLiteral("zx")},
+        {QStringLiteral("重量"), QStringLiteral("zl")},
+        {QStringLiteral("西藏"), QStringLiteral("xz")},
+        {QStringLiteral("单县"), QStringLiteral("sx")},
+    };
+    return table;
+}
+
+// Characters whose surname reading ICU prefers although business names almost never mean it
+// (乐 as yue, 单 as shan, 区 as ou, ...).
+const QHash<char32_t, char> &charOverrides()
+{
+    static const QHash<char32_t, char> table = {
+        {U'乐', 'l'}, {U'单', 'd'}, {U'区', 'q'}, {U'解', 'j'},
+        {U'种', 'z'}, {U'查', 'c'}, {U'藏', 'c'},
+    };
+    return table;
+}
+
+constexpr int kLongestWord = 2;
+
+class Reader
+{
+public:
+    Reader()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_translit.reset(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("Han-Latin/Names; Latin-ASCII"), UTRANS_FORWARD, status));
+        if (U_FAILURE(status))
+            m_translit.reset();
+    }
+
+    QString latin(const QString &text)
+    {
+        if (!m_translit)
+            return {};
+        QMutexLocker lock(&m_mutex); // a Transliterator is not safe for concurrent use
+        icu::UnicodeString s(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+        m_translit->transliterate(s);
+        return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
+    }
+
+private:
+    std::unique_ptr<icu::Transliterator> m_translit;
+    QMutex m_mutex;
+};
+
+Reader &reader()
+{
+    static Reader r; // building the transliterator costs a tenth of a second: do it once
+    return r;
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+QString initialOf(const QString &syllable)
+{
+    for (QChar c : syllable)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            return QString(c.toLower());
+    return {};
+}
+
+bool isHan(char32_t c)
+{
+    return QChar::script(c) == QChar::Script_Han;
+}
+
+// A run of Chinese characters, read as a whole so that ICU's own context rules apply; the
+// result is split back into one syllable per character.
+QString readRun(const QList<char32_t> &run)
+{
+    QString out;
+    if (run.isEmpty())
+        return out;
+    QString text;
+    for (char32_t c : run)
+        text += QString::fromUcs4(&c, 1);
+    const QStringList syllables = reader().latin(text).split(u' ', Qt::SkipEmptyParts);
+    if (syllables.size() == run.size()) {
+        for (qsizetype i = 0; i < run.size(); ++i) {
+            const auto over = charOverrides().constFind(run[i]);
+            out += over != charOverrides().constEnd() ? QString(QLatin1Char(*over))
+                                                      : initialOf(syllables[i]);
+        }
+        return out;
+    }
+    // ICU left some character unread: fall back to one character at a time.
+    for (char32_t c : run) {
+        const auto over = charOverrides().constFind(c);
+        if (over != charOverrides().constEnd())
+            out += QLatin1Char(*over);
+        else
+            out += initialOf(reader().latin(QString::fromUcs4(&c, 1)));
+    }
+    return out;
+}
+
+} // namespace
+
+QString PinyinInitials(const QString &text)
+{
+    QList<char32_t> chars;
+    for (uint c : text.toUcs4())
+        chars << char32_t(c);
+    QString out;
+    QList<char32_t> run;
+    auto flush = [&] {
+        out += readRun(run);
+        run.clear();
+    };
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (isHan(c)) {
+            bool matched = false;
+            for (int len = kLongestWord; len >= 2 && !matched; --len) {
+                if (i + len > chars.size())
+                    continue;
+                QString word;
+                for (int k = 0; k < len; ++k)
+                    word += QString::fromUcs4(&chars[i + k], 1);
+                const auto it = wordOverrides().constFind(word);
+                if (it != wordOverrides().constEnd()) {
+                    flush();
+                    out += *it;
+                    i += len - 1;
+                    matched = true;
+                }
+            }
+            if (!matched)
+                run << c;
+            continue;
+        }
+        flush();
+        if (c > 0x20 && c < 0x7f) {
+            out += QChar(char16_t(c));
+        } else if (c > 0x7f && !QChar::isSpace(c)) {
+            // Full-width letters and digits and accented letters read as their ASCII form.
+            const QString ascii = reader().latin(QString::fromUcs4(&c, 1));
+            if (ascii.size() == 1 && isAsciiAlnum(ascii.at(0)))
+                out += ascii;
+        }
+    }
+    flush();
+    return out;
+}
