@@ -3,6 +3,7 @@
 #include "apphome.h"
 #include "connectionconfig.h"
 #include "connwizard.h"
+#include "customercommands.h"
 #include "datamodule.h"
 #include "demodata.h"
 #include "inifile.h"
@@ -151,6 +152,7 @@ int runK7(int argc, char **argv)
 
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);
+    installCustomerCommands(main);
     {
         TFrm_Login login(data);
         login.exec();
