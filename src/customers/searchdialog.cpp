@@ -37,6 +37,7 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_
     m_cate->setReadOnly(true);
     m_lookup = new QPushButton(QStringLiteral("..."), this);
     m_lookup->setObjectName(QStringLiteral("Btn_Lookup"));
+    m_lookup->setFixedWidth(32);
     m_custname = addEdit("Edit_custname");
     m_address = addEdit("Edit_address");
     m_postcode = addEdit("Edit_postcode");
