@@ -26,6 +26,7 @@ private slots:
     void customerItemsRunHandlersWhileCommandsAreOff();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
+    void folderFailureIsReportedAndStartGoesOn();
     void reloginClosesChildren_data();
     void reloginClosesChildren();
 };
@@ -163,6 +164,29 @@ void TestMainWindow::showPreparesFoldersAndTitle()
     QCOMPARE(main.statusPanel(0)->text(), QString(" 当前操作员: Admin"));
     QVERIFY(main.reminderTimer()->isActive());
     QVERIFY(seams.shown.isEmpty());
+}
+
+void TestMainWindow::folderFailureIsReportedAndStartGoesOn()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    // A file where the folder should be: it cannot be created.
+    QFile blocker(f.holder.dir() + "/Backup");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppHome::set(f.holder.dir());
+    TFrm_Main main(*f.data);
+    int opened = 0;
+    main.registerChild("customers", [&opened](TFrm_Main *) {
+        ++opened;
+        return new QWidget;
+    });
+    main.prepareOnShow();
+    QCOMPARE(seams.shown.size(), 1);
+    QVERIFY(seams.lastText().contains("Backup"));
+    QVERIFY(QDir(f.holder.dir() + "/Export").exists());
+    QCOMPARE(main.windowTitle(), QString("澜舟国际物流信息管理K7系统V7.0"));
+    QCOMPARE(opened, 1);
 }
 
 void TestMainWindow::reloginClosesChildren_data()
