@@ -67,9 +67,8 @@ void customerManagement(TFrm_Main &main)
         return;
     data.contactLink()->setActive(true);
     data.scheduleLink()->setActive(true);
-    w->loadCustomers(CustomerList::all().scopedTo(data.db(), data.op(),
-                                                  CustomerList::kToolBarAllRight),
-                     false);
+    w->loadCustomers(
+        CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kToolBarAllRight), false);
 }
 
 } // namespace

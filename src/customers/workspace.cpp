@@ -173,7 +173,8 @@ QMenu *TFrm_Custom::customerMenu()
     menu->addSeparator();
     addCommand(menu, "SearchCust");
     menu->addSeparator();
-    QAction *refresh = menu->addAction(QStringLiteral("刷新"), this, &TFrm_Custom::refreshCustomers);
+    QAction *refresh =
+        menu->addAction(QStringLiteral("刷新"), this, &TFrm_Custom::refreshCustomers);
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
     refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(refresh);
@@ -201,14 +202,12 @@ QWidget *TFrm_Custom::buildDetailPages()
 {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("Page_Contact"));
-    DataGrid *contacts =
-        addDetailPage(m_pages, "收件单位", "Grid_Contact", m_data.Qry_Contact,
-                      {"AddContact", "EditContact", "DelContact"}, {});
+    DataGrid *contacts = addDetailPage(m_pages, "收件单位", "Grid_Contact", m_data.Qry_Contact,
+                                       {"AddContact", "EditContact", "DelContact"}, {});
     detailMenu(contacts, {"AddContact", "EditContact", "DelContact"}, QStringLiteral("Contact"),
                true);
-    DataGrid *activities =
-        addDetailPage(m_pages, "联系活动", "Grid_Sch", m_data.Qry_Schedule,
-                      {"AddSchedule", "EditSchedule", "DelSchedule"}, {});
+    DataGrid *activities = addDetailPage(m_pages, "联系活动", "Grid_Sch", m_data.Qry_Schedule,
+                                         {"AddSchedule", "EditSchedule", "DelSchedule"}, {});
     detailMenu(activities, {"AddSchedule", "EditSchedule", "DelSchedule"},
                QStringLiteral("Schedule"), false);
     DataGrid *quotes = addDetailPage(m_pages, "报价记录", "DBGridEh1", m_data.Qry_Daily,
@@ -246,7 +245,8 @@ DataGrid *TFrm_Custom::addDetailPage(QTabWidget *pages, const char *caption, con
             m_labelButton = b;
         else if (text != QStringLiteral("报价单"))
             m_statementButtons << b;
-        b->setObjectName(QStringLiteral("Btn_Print_") + QString::number(printButtons.indexOf(text)));
+        b->setObjectName(QStringLiteral("Btn_Print_") +
+                         QString::number(printButtons.indexOf(text)));
         strip->addWidget(b);
     }
     strip->addStretch();
@@ -282,9 +282,8 @@ void TFrm_Custom::detailMenu(DataGrid *grid, const QStringList &commands, const 
         menu->addAction(QStringLiteral("设置列显示"), this, [grid] { chooseGridColumns(grid); });
     menu->addAction(QStringLiteral("保存列属性"), this,
                     [grid, key] { SaveGridLayout(grid, key, true); });
-    connect(grid, &QWidget::customContextMenuRequested, this, [grid, menu](const QPoint &at) {
-        menu->exec(grid->viewport()->mapToGlobal(at));
-    });
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [grid, menu](const QPoint &at) { menu->exec(grid->viewport()->mapToGlobal(at)); });
 }
 
 DataGrid *TFrm_Custom::grid(const QString &objectName) const
@@ -376,8 +375,8 @@ void TFrm_Custom::filterByNode(QTreeWidgetItem *item)
         return;
     Database &db = m_data.db();
     const QString code = item->parent() ? categoryCode(item) : QString();
-    const CustomerFilter f = code.isEmpty() ? CustomerList::all()
-                                            : CustomerList::inCategory(db, code);
+    const CustomerFilter f =
+        code.isEmpty() ? CustomerList::all() : CustomerList::inCategory(db, code);
     loadCustomers(f.scopedTo(db, m_data.op(), CustomerList::kSeeAllRight));
 }
 
@@ -419,8 +418,7 @@ void TFrm_Custom::pageSelected(int index)
         m_data.dailyLink()->setStatement(
             QStringLiteral("SELECT * FROM T_bj WHERE CustCode = ? ORDER BY ID"));
         m_data.dailyLink()->refresh();
-        BuildGridColumns(grid(QStringLiteral("DBGridEh1")), m_data.Qry_Daily,
-                         QStringLiteral("Bj"));
+        BuildGridColumns(grid(QStringLiteral("DBGridEh1")), m_data.Qry_Daily, QStringLiteral("Bj"));
     } else if (index == 3) {
         m_data.billLink()->setStatement(
             QStringLiteral("SELECT * FROM T_sale WHERE CustCode = ? ORDER BY BillCode"));

@@ -57,8 +57,7 @@ private:
                             RecordSet *set, const QStringList &commands,
                             const QStringList &printButtons);
     QMenu *customerMenu();
-    void detailMenu(DataGrid *grid, const QStringList &commands, const QString &key,
-                    bool chooser);
+    void detailMenu(DataGrid *grid, const QStringList &commands, const QString &key, bool chooser);
     void applyRights();
     void runIfEnabled(const QString &command);
     void writeCount();

@@ -35,7 +35,8 @@ TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
         l->setStatement(QString::fromLatin1(sql));
         return l;
     };
-    m_contactLink = link(Qry_Contact, "SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
+    m_contactLink =
+        link(Qry_Contact, "SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
     m_scheduleLink =
         link(Qry_Schedule, "SELECT * FROM T_Schedule WHERE CustCode = ? ORDER BY ScheduleID");
     m_dailyLink = link(Qry_Daily, "SELECT * FROM T_bj WHERE CustCode = ? ORDER BY ID");

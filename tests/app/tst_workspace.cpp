@@ -145,9 +145,12 @@ void TestWorkspace::quickSearch_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("pinyin") << "客户名称" << "bj" << QStringList{"C01"};
-    QTest::newRow("literal wildcard") << "客户名称" << "%_O'" << QStringList{"C02"};
-    QTest::newRow("city empty key") << "城市" << "" << QStringList{"C01", "C02", "C03"};
+    QTest::newRow("pinyin") << "客户名称"
+                            << "bj" << QStringList{"C01"};
+    QTest::newRow("literal wildcard") << "客户名称"
+                                      << "%_O'" << QStringList{"C02"};
+    QTest::newRow("city empty key") << "城市"
+                                    << "" << QStringList{"C01", "C02", "C03"};
 }
 
 void TestWorkspace::quickSearch()
