@@ -59,8 +59,8 @@ bool TFrm_ChangePass::confirm()
         ui.message(this, caption, text, Seams::Icon::Information, Seams::Ok);
     };
     QString error;
-    switch (Operators::changePassword(m_data.db(), m_data.op().name(), m_old->text(),
-                                      m_new->text(), m_confirm->text(), &error)) {
+    switch (Operators::changePassword(m_data.db(), m_data.op().name(), m_old->text(), m_new->text(),
+                                      m_confirm->text(), &error)) {
     case R::Changed:
         tell(QStringLiteral("成功"), QStringLiteral("修改密码成功!"));
         accept();

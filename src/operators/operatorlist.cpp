@@ -55,10 +55,10 @@ TFrm_UserList::TFrm_UserList(TFrm_Data &data, QWidget *parent) : QDialog(parent)
                        {QStringLiteral("编号"), QStringLiteral("用户姓名"), QStringLiteral("角色"),
                         QStringLiteral("用户描述")},
                        {60, 80, 80, 150});
-    m_roles = makeList(rolePage, "ListView2",
-                       {QStringLiteral("编号"), QStringLiteral("角色名称"),
-                        QStringLiteral("角色描述")},
-                       {60, 90, 200});
+    m_roles =
+        makeList(rolePage, "ListView2",
+                 {QStringLiteral("编号"), QStringLiteral("角色名称"), QStringLiteral("角色描述")},
+                 {60, 90, 200});
     (new QVBoxLayout(userPage))->addWidget(m_users);
     (new QVBoxLayout(rolePage))->addWidget(m_roles);
     m_tabs->addTab(userPage, QStringLiteral("用户列表"));
@@ -192,8 +192,8 @@ void TFrm_UserList::deleteSelected()
     if (id == 0)
         return;
     Seams &ui = Seams::current();
-    if (ui.message(this, kWarn, QStringLiteral("您确认要删除该用户吗？"),
-                   Seams::Icon::Information, Seams::Yes | Seams::No) != Seams::Yes)
+    if (ui.message(this, kWarn, QStringLiteral("您确认要删除该用户吗？"), Seams::Icon::Information,
+                   Seams::Yes | Seams::No) != Seams::Yes)
         return;
     QString error;
     switch (Operators::remove(m_data.db(), id, &error)) {

@@ -119,8 +119,8 @@ bool update(Database &db, int userId, const OperatorInput &in, const QList<Right
     const QVariant name =
         db.value(QStringLiteral("SELECT UserName FROM admin WHERE UserID = ?"), {userId});
     if (!name.isValid())
-        return fail(error, db.lastError().isEmpty() ? QStringLiteral("该操作员已不存在")
-                                                    : db.lastError());
+        return fail(error,
+                    db.lastError().isEmpty() ? QStringLiteral("该操作员已不存在") : db.lastError());
     // The name box is locked while editing: his rights rows are linked by that name.
     QString sql = QStringLiteral("UPDATE admin SET PartName = ?, Remark = ?, Permit = ?");
     QVariantList params{in.role.trimmed(), in.remark, permitFor(in.role)};
@@ -153,8 +153,7 @@ DeleteResult remove(Database &db, int userId, QString *error)
     const QVariant name =
         db.value(QStringLiteral("SELECT UserName FROM admin WHERE UserID = ?"), {userId});
     if (!name.isValid()) {
-        fail(error, db.lastError().isEmpty() ? QStringLiteral("该操作员已不存在")
-                                             : db.lastError());
+        fail(error, db.lastError().isEmpty() ? QStringLiteral("该操作员已不存在") : db.lastError());
         return DeleteResult::Failed;
     }
     // Other tables keep his name in F_User: only his rights go with him.

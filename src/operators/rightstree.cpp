@@ -32,8 +32,7 @@ Table tableOf(RightsOwner::Kind kind)
 }
 
 // "WHERE owner = ?" (or nothing for the template) and its parameters.
-QString ownerCondition(Database &db, const Table &t, const RightsOwner &owner,
-                       QVariantList &params)
+QString ownerCondition(Database &db, const Table &t, const RightsOwner &owner, QVariantList &params)
 {
     if (t.owner.isEmpty())
         return {};
@@ -109,8 +108,7 @@ QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &code)
     return nullptr;
 }
 
-bool save(Database &db, const RightsOwner &owner, const QList<RightState> &states,
-          QString *error)
+bool save(Database &db, const RightsOwner &owner, const QList<RightState> &states, QString *error)
 {
     const Table t = tableOf(owner.kind);
     if (t.key.isEmpty()) {
@@ -165,8 +163,7 @@ bool save(Database &db, const RightsOwner &owner, const QList<RightState> &state
     return true;
 }
 
-bool copyRoleToOperator(Database &db, const QString &role, const QString &userName,
-                        QString *error)
+bool copyRoleToOperator(Database &db, const QString &role, const QString &userName, QString *error)
 {
     QSqlQuery q = db.query(QStringLiteral("SELECT Code, FunctionName, Authority, tag "
                                           "FROM T_PartAuthority WHERE ") +
@@ -226,9 +223,10 @@ bool BuildRightsTree(QTreeWidget *tree, Database &db, const RightsOwner &owner, 
     const Table t = tableOf(owner.kind);
     QVariantList params;
     const QString where = ownerCondition(db, t, owner, params);
-    QSqlQuery q = db.query(QStringLiteral("SELECT Code, FunctionName, %1 FROM %2").arg(t.tag, t.name) +
-                               where + orderBy(t),
-                           params);
+    QSqlQuery q =
+        db.query(QStringLiteral("SELECT Code, FunctionName, %1 FROM %2").arg(t.tag, t.name) +
+                     where + orderBy(t),
+                 params);
     if (!q.isActive()) {
         if (error)
             *error = db.lastError();

@@ -48,14 +48,12 @@ QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &code);
 // without a node stay as they are; no row is added, so positions keep their meaning). A
 // ticked node grants, a clear one revokes, a partly ticked group keeps its grant. One
 // transaction; false with the database's reason in *error.
-bool save(Database &db, const RightsOwner &owner, const QList<RightState> &states,
-          QString *error);
+bool save(Database &db, const RightsOwner &owner, const QList<RightState> &states, QString *error);
 
 // Copies a role's rows to a new operator in the role's code order, so that the operator's
 // positions (UserAuthorityID order) match the template's. Runs inside the caller's
 // transaction when there is one.
-bool copyRoleToOperator(Database &db, const QString &role, const QString &userName,
-                        QString *error);
+bool copyRoleToOperator(Database &db, const QString &role, const QString &userName, QString *error);
 
 // The cost columns (T_FieldShow rows with DotSize 1 or 3) follow right "0813" of the given
 // operator: shown when his row grants it, hidden otherwise (also when he has no such row).

@@ -13,26 +13,28 @@ struct OperatorFixture : TestDataModule
     bool addUser(const QString &name, const QString &role, const QString &password = {},
                  int isUser = 1)
     {
-        return db().exec(QStringLiteral("INSERT INTO admin (UserName, Password, Permit, "
-                                        "PartName, Remark, IsUser) VALUES (?, ?, ?, ?, '', ?)"),
-                         {name, password, role == QStringLiteral("普通用户") ? 1 : 0, role,
-                          isUser});
+        return db().exec(
+            QStringLiteral("INSERT INTO admin (UserName, Password, Permit, "
+                           "PartName, Remark, IsUser) VALUES (?, ?, ?, ?, '', ?)"),
+            {name, password, role == QStringLiteral("普通用户") ? 1 : 0, role, isUser});
     }
     int userId(const QString &name)
     {
-        return db().value(QStringLiteral("SELECT UserID FROM admin WHERE UserName = ?"), {name})
+        return db()
+            .value(QStringLiteral("SELECT UserID FROM admin WHERE UserName = ?"), {name})
             .toInt();
     }
     int roleId(const QString &name)
     {
-        return db().value(QStringLiteral("SELECT PartID FROM T_Part WHERE PartName = ?"), {name})
+        return db()
+            .value(QStringLiteral("SELECT PartID FROM T_Part WHERE PartName = ?"), {name})
             .toInt();
     }
     // Copies of the template's rows for a user, each with the given tag (Authority follows).
     bool giveTemplate(const QString &user, int tag, const QStringList &skipCodes = {})
     {
-        const QList<QVariantList> rows = db().rows(
-            QStringLiteral("SELECT Code, FunctionName FROM T_System ORDER BY Code"));
+        const QList<QVariantList> rows =
+            db().rows(QStringLiteral("SELECT Code, FunctionName FROM T_System ORDER BY Code"));
         for (const QVariantList &r : rows) {
             if (skipCodes.contains(r[0].toString()))
                 continue;
@@ -48,7 +50,7 @@ struct OperatorFixture : TestDataModule
                                   const QString &owner)
     {
         const QString tag = table == QStringLiteral("T_UserAuthority") ? QStringLiteral("Tag")
-                                                                         : QStringLiteral("tag");
+                                                                       : QStringLiteral("tag");
         QMap<QString, QString> out;
         const QList<QVariantList> rows =
             db().rows(QStringLiteral("SELECT Code, %1, Authority FROM %2 WHERE %3 = ?")

@@ -110,11 +110,10 @@ void TestOperatorList::editorOpensForTheSelection_data()
     QTest::addColumn<QString>("name");
     using M = TFrm_UserLimit::Mode;
     QTest::newRow("edit operator") << 0 << "李四" << false << int(M::EditOperator) << "李四";
-    QTest::newRow("double-click operator") << 0 << "李四" << true << int(M::EditOperator)
-                                           << "李四";
+    QTest::newRow("double-click operator") << 0 << "李四" << true << int(M::EditOperator) << "李四";
     QTest::newRow("edit role") << 1 << "普通用户" << false << int(M::EditRole) << "普通用户";
-    QTest::newRow("double-click role") << 1 << "超级管理员" << true << int(M::EditRole)
-                                       << "超级管理员";
+    QTest::newRow("double-click role")
+        << 1 << "超级管理员" << true << int(M::EditRole) << "超级管理员";
     QTest::newRow("nothing selected") << 0 << "" << false << -1 << "";
 }
 
@@ -201,8 +200,8 @@ void TestOperatorList::remove()
     QVERIFY(f.addUser("王五", "普通用户"));
     QVERIFY(f.giveTemplate("李四", 2));
     QVERIFY(f.giveTemplate("王五", 2));
-    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES ('C1', '甲', ?)",
-                    {target}));
+    QVERIFY(
+        db.exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES ('C1', '甲', ?)", {target}));
     const int adminRights =
         db.value("SELECT COUNT(*) FROM T_UserAuthority WHERE UserName = 'Admin'").toInt();
     TFrm_UserList list(*f.data);
@@ -216,8 +215,7 @@ void TestOperatorList::remove()
     const int expectedRights = target == "Admin" ? adminRights : 47;
     QCOMPARE(db.value("SELECT COUNT(*) FROM admin WHERE UserName = ?", {target}).toInt(),
              gone ? 0 : 1);
-    QCOMPARE(db.value("SELECT COUNT(*) FROM T_UserAuthority WHERE UserName = ?", {target})
-                 .toInt(),
+    QCOMPARE(db.value("SELECT COUNT(*) FROM T_UserAuthority WHERE UserName = ?", {target}).toInt(),
              gone ? 0 : expectedRights);
     QCOMPARE(users->findItems(target, Qt::MatchExactly, 1).size(), gone ? 0 : 1);
     // Only his rights go with him.
@@ -252,24 +250,61 @@ void TestOperatorList::changePassword_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus"); // empty: closed after success
-    const QString mismatch =
-        "在\"验证\"框中重新输入新密码并单击\"确定\"按钮,以验证新密码.";
-    QTest::newRow("changed") << "hash:old" << "old" << "new" << "new" << "成功"
-                             << "修改密码成功!" << "";
-    QTest::newRow("changed from clear text") << "old" << "old" << "新 密码" << "新 密码"
-                                             << "成功" << "修改密码成功!" << "";
-    QTest::newRow("emptied") << "hash:old" << "old" << "" << "" << "成功" << "修改密码成功!"
+    const QString mismatch = "在\"验证\"框中重新输入新密码并单击\"确定\"按钮,以验证新密码.";
+    QTest::newRow("changed") << "hash:old"
+                             << "old"
+                             << "new"
+                             << "new"
+                             << "成功"
+                             << "修改密码成功!"
                              << "";
-    QTest::newRow("from empty") << "" << "" << "new" << "new" << "成功" << "修改密码成功!"
+    QTest::newRow("changed from clear text") << "old"
+                                             << "old"
+                                             << "新 密码"
+                                             << "新 密码"
+                                             << "成功"
+                                             << "修改密码成功!"
+                                             << "";
+    QTest::newRow("emptied") << "hash:old"
+                             << "old"
+                             << ""
+                             << ""
+                             << "成功"
+                             << "修改密码成功!"
+                             << "";
+    QTest::newRow("from empty") << ""
+                                << ""
+                                << "new"
+                                << "new"
+                                << "成功"
+                                << "修改密码成功!"
                                 << "";
-    QTest::newRow("wrong current password") << "hash:old" << "Old" << "new" << "new"
-                                            << "密码错误" << "当前密码错误!" << "Edit_oldpass";
-    QTest::newRow("blanks count") << "old" << "old " << "new" << "new" << "密码错误"
-                                  << "当前密码错误!" << "Edit_oldpass";
-    QTest::newRow("confirmation differs") << "hash:old" << "old" << "new" << "new "
+    QTest::newRow("wrong current password") << "hash:old"
+                                            << "Old"
+                                            << "new"
+                                            << "new"
+                                            << "密码错误"
+                                            << "当前密码错误!"
+                                            << "Edit_oldpass";
+    QTest::newRow("blanks count") << "old"
+                                  << "old "
+                                  << "new"
+                                  << "new"
+                                  << "密码错误"
+                                  << "当前密码错误!"
+                                  << "Edit_oldpass";
+    QTest::newRow("confirmation differs") << "hash:old"
+                                          << "old"
+                                          << "new"
+                                          << "new "
                                           << "验证密码" << mismatch << "Edit_ConfirmPass";
-    QTest::newRow("old checked first") << "hash:old" << "x" << "new" << "other" << "密码错误"
-                                       << "当前密码错误!" << "Edit_oldpass";
+    QTest::newRow("old checked first") << "hash:old"
+                                       << "x"
+                                       << "new"
+                                       << "other"
+                                       << "密码错误"
+                                       << "当前密码错误!"
+                                       << "Edit_oldpass";
 }
 
 void TestOperatorList::changePassword()
@@ -283,8 +318,7 @@ void TestOperatorList::changePassword()
     QFETCH(QString, focus);
     K7_OPERATOR_FIXTURE(f);
     FakeSeams seams;
-    const QString before =
-        stored.startsWith("hash:") ? Passwords::hash(stored.mid(5)) : stored;
+    const QString before = stored.startsWith("hash:") ? Passwords::hash(stored.mid(5)) : stored;
     QVERIFY(f.addUser("李四", "普通用户", before));
     QVERIFY(f.addUser("王五", "普通用户", "old"));
     f.data->op().login(f.db(), "李四", 1);

@@ -65,9 +65,9 @@ void TestRightsEditor::addGivesRoleRightsByPosition_data()
     QTest::addColumn<int>("permit");
     // Groups count as granted when one of their functions is (01, 02, 03, 04, 05).
     QTest::newRow("普通用户") << "普通用户"
-                          << QList<int>{1,  2,  3,  5,  6,  9,  10, 13, 14, 16, 17, 18,
-                                        20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32}
-                          << 1;
+                              << QList<int>{1,  2,  3,  5,  6,  9,  10, 13, 14, 16, 17, 18,
+                                            20, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32}
+                              << 1;
     QList<int> all;
     for (int i = 1; i <= 47; ++i)
         all << i;
@@ -133,18 +133,40 @@ void TestRightsEditor::addRefusals_data()
     QTest::addColumn<QString>("remark");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty name") << "" << "普通用户" << "" << "用户名不得为空!" << "Edit_Name";
-    QTest::newRow("blanks only") << "   " << "普通用户" << "" << "用户名不得为空!" << "Edit_Name";
-    QTest::newRow("no role") << "张三" << "" << "" << "请给用户指定权限!" << "Combo_User";
-    QTest::newRow("name taken, other case") << "admin" << "普通用户" << ""
-                                            << "用户名重复,请换一个用户名!" << "Edit_Name";
-    QTest::newRow("name taken, blanks around") << " Admin " << "普通用户" << ""
-                                               << "用户名重复,请换一个用户名!" << "Edit_Name";
-    QTest::newRow("name over 20 bytes") << "一二三四五六七八九十壹" << "普通用户" << ""
+    QTest::newRow("empty name") << ""
+                                << "普通用户"
+                                << ""
+                                << "用户名不得为空!"
+                                << "Edit_Name";
+    QTest::newRow("blanks only") << "   "
+                                 << "普通用户"
+                                 << ""
+                                 << "用户名不得为空!"
+                                 << "Edit_Name";
+    QTest::newRow("no role") << "张三"
+                             << ""
+                             << ""
+                             << "请给用户指定权限!"
+                             << "Combo_User";
+    QTest::newRow("name taken, other case") << "admin"
+                                            << "普通用户"
+                                            << ""
+                                            << "用户名重复,请换一个用户名!"
+                                            << "Edit_Name";
+    QTest::newRow("name taken, blanks around") << " Admin "
+                                               << "普通用户"
+                                               << ""
+                                               << "用户名重复,请换一个用户名!"
+                                               << "Edit_Name";
+    QTest::newRow("name over 20 bytes") << "一二三四五六七八九十壹"
+                                        << "普通用户"
+                                        << ""
                                         << "用户名不得超过20个字节(一个汉字占2个字节)!"
                                         << "Edit_Name";
-    QTest::newRow("description too long") << "张三" << "普通用户" << QString(201, u'说')
-                                          << "用户描述不得超过200个字!" << "Memo_User";
+    QTest::newRow("description too long")
+        << "张三"
+        << "普通用户" << QString(201, u'说') << "用户描述不得超过200个字!"
+        << "Memo_User";
 }
 
 void TestRightsEditor::addRefusals()
@@ -183,11 +205,21 @@ void TestRightsEditor::addStoresWhatWasTyped_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("stored"); // the name as kept
-    QTest::newRow("no password stays empty") << "张三" << "" << "张三";
-    QTest::newRow("password with blanks and quote") << "张三" << " it's 密码 " << "张三";
-    QTest::newRow("blanks around the name go") << "  张三  " << "x" << "张三";
-    QTest::newRow("quote in the name") << "O'Brien" << "x" << "O'Brien";
-    QTest::newRow("exactly 20 bytes") << "一二三四五六七八九十" << "x" << "一二三四五六七八九十";
+    QTest::newRow("no password stays empty") << "张三"
+                                             << ""
+                                             << "张三";
+    QTest::newRow("password with blanks and quote") << "张三"
+                                                    << " it's 密码 "
+                                                    << "张三";
+    QTest::newRow("blanks around the name go") << "  张三  "
+                                               << "x"
+                                               << "张三";
+    QTest::newRow("quote in the name") << "O'Brien"
+                                       << "x"
+                                       << "O'Brien";
+    QTest::newRow("exactly 20 bytes") << "一二三四五六七八九十"
+                                      << "x"
+                                      << "一二三四五六七八九十";
 }
 
 void TestRightsEditor::addStoresWhatWasTyped()
@@ -216,9 +248,9 @@ void TestRightsEditor::addStoresWhatWasTyped()
             QVERIFY(!Passwords::matches(kept, password.trimmed()));
     }
     QCOMPARE(row[0][1].toString(), QString("仓库主管"));
-    QCOMPARE(f.db().value("SELECT COUNT(*) FROM T_UserAuthority WHERE UserName = ?", {stored})
-                 .toInt(),
-             47);
+    QCOMPARE(
+        f.db().value("SELECT COUNT(*) FROM T_UserAuthority WHERE UserName = ?", {stored}).toInt(),
+        47);
 }
 
 void TestRightsEditor::addFailureKeepsNothing()

@@ -28,7 +28,8 @@ QString TestRightsTree::shape(const QTreeWidget &tree)
     QStringList top;
     for (int i = 0; i < tree.topLevelItemCount(); ++i) {
         const QTreeWidgetItem *g = tree.topLevelItem(i);
-        QString s = QStringLiteral("%1=%2").arg(g->data(0, Rights::kCodeRole).toString())
+        QString s = QStringLiteral("%1=%2")
+                        .arg(g->data(0, Rights::kCodeRole).toString())
                         .arg(Rights::tag(g->checkState(0)));
         QStringList kids;
         for (int c = 0; c < g->childCount(); ++c)
@@ -48,23 +49,22 @@ void TestRightsTree::build_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("group follows its functions, not its own tag")
         << QStringList{"01:2", "0101:2", "0102:1"} << "01=3(0101=2,0102=1)";
-    QTest::newRow("all functions ticked") << QStringList{"01:1", "0101:2", "0102:2"}
-                                          << "01=2(0101=2,0102=2)";
+    QTest::newRow("all functions ticked")
+        << QStringList{"01:1", "0101:2", "0102:2"} << "01=2(0101=2,0102=2)";
     QTest::newRow("none ticked") << QStringList{"01:3", "0101:1"} << "01=1(0101=1)";
     QTest::newRow("partly ticked function rows read as partly")
         << QStringList{"01:1", "0101:3"} << "01=3(0101=3)";
-    QTest::newRow("group without functions keeps its tag") << QStringList{"05:2", "06:3"}
-                                                           << "05=2,06=3";
-    QTest::newRow("rows come in code order") << QStringList{"02:1", "0201:2", "0101:1", "01:1"}
-                                             << "01=1(0101=1),02=2(0201=2)";
+    QTest::newRow("group without functions keeps its tag")
+        << QStringList{"05:2", "06:3"} << "05=2,06=3";
+    QTest::newRow("rows come in code order")
+        << QStringList{"02:1", "0201:2", "0101:1", "01:1"} << "01=1(0101=1),02=2(0201=2)";
     QTest::newRow("other code lengths make no node")
         << QStringList{"01:1", "010101:2", "011:2", "0101:2", ":2"} << "01=2(0101=2)";
-    QTest::newRow("function before any group is left out") << QStringList{"0101:2", "02:1"}
-                                                           << "02=1";
+    QTest::newRow("function before any group is left out")
+        << QStringList{"0101:2", "02:1"} << "02=1";
     QTest::newRow("function without its group joins the latest group")
         << QStringList{"06:1", "0601:2", "0813:1"} << "06=3(0601=2,0813=1)";
-    QTest::newRow("unknown tag reads as clear") << QStringList{"01:0", "0101:7"}
-                                                << "01=1(0101=1)";
+    QTest::newRow("unknown tag reads as clear") << QStringList{"01:0", "0101:7"} << "01=1(0101=1)";
     QTest::newRow("no rows") << QStringList{} << "";
 }
 
@@ -115,10 +115,10 @@ void TestRightsTree::groupsTickTheirFunctions()
 
 void TestRightsTree::save_data()
 {
-    QTest::addColumn<QStringList>("missing");    // codes the operator has no row for
-    QTest::addColumn<int>("initialTag");         // every row he has starts with this tag
-    QTest::addColumn<QString>("states");         // what the tree shows: "code=tag,..."
-    QTest::addColumn<QStringList>("expected");   // "code=tag/authority" after the save
+    QTest::addColumn<QStringList>("missing");  // codes the operator has no row for
+    QTest::addColumn<int>("initialTag");       // every row he has starts with this tag
+    QTest::addColumn<QString>("states");       // what the tree shows: "code=tag,..."
+    QTest::addColumn<QStringList>("expected"); // "code=tag/authority" after the save
     QTest::newRow("ticked grants, clear revokes")
         << QStringList{} << 1 << "0101=2,0102=1,0103=2"
         << QStringList{"0101=2/1", "0102=1/0", "0103=2/1", "0104=1/0"};
@@ -207,7 +207,8 @@ void TestRightsTree::costColumns()
     QVERIFY(db.exec("UPDATE T_FieldShow SET Show = ? WHERE DotSize = 1", {1 - expectedShow}));
     const int others =
         db.value("SELECT COUNT(*) FROM T_FieldShow WHERE NOT (DotSize = 1 OR DotSize = 3) "
-                 "AND Show = 1").toInt();
+                 "AND Show = 1")
+            .toInt();
     QString error;
     QVERIFY2(Rights::applyCostColumnRight(db, saver, &error), qPrintable(error));
     const QList<QVariantList> cost =
@@ -216,7 +217,8 @@ void TestRightsTree::costColumns()
     for (const QVariantList &r : cost)
         QCOMPARE(r[0].toInt(), expectedShow);
     QCOMPARE(db.value("SELECT COUNT(*) FROM T_FieldShow WHERE NOT (DotSize = 1 OR DotSize = 3) "
-                      "AND Show = 1").toInt(),
+                      "AND Show = 1")
+                 .toInt(),
              others);
 }
 
