@@ -9,6 +9,7 @@
 #include "inifile.h"
 #include "logindialog.h"
 #include "mainwindow.h"
+#include "operatorcommands.h"
 #include "schema.h"
 #include "seams.h"
 
@@ -154,6 +155,7 @@ int runK7(int argc, char **argv)
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);
     installCustomerCommands(main);
+    installOperatorCommands(main);
     {
         TFrm_Login login(data);
         login.exec();
