@@ -30,12 +30,13 @@ CountryPicker::CountryPicker(TFrm_Data &data, QWidget *parent)
     m_set->setCachedUpdates(true);
 
     auto *top = new QHBoxLayout;
+    top->setSpacing(3);
     const std::pair<const char *, const char16_t *> boxes[] = {
         {"Edit_Code", u"简码"}, {"Edit_Name", u"英文名称"}, {"Edit_Unit", u"中文名称"}};
     for (const auto &[name, label] : boxes) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QLatin1String(name));
-        box->setMinimumWidth(60);
+        box->setMinimumWidth(48);
         top->addWidget(new QLabel(QString::fromUtf16(label), this));
         top->addWidget(box, 1);
         connect(box, &QLineEdit::textEdited, this, &CountryPicker::search);

@@ -97,7 +97,7 @@ OtherLists::OtherLists(TFrm_Data &data, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_tabs, 1);
-    resize(460, 420);
+    resize(820, 440); // wide enough for all twelve tabs
     setFixedSize(size());
 
     openPage(0);
