@@ -4,6 +4,7 @@
 #include "connectionconfig.h"
 #include "connwizard.h"
 #include "customercommands.h"
+#include "dictionarycommands.h"
 #include "datamodule.h"
 #include "demodata.h"
 #include "inifile.h"
@@ -156,6 +157,7 @@ int runK7(int argc, char **argv)
     TFrm_Main main(data);
     installCustomerCommands(main);
     installOperatorCommands(main);
+    installDictionaryCommands(main);
     {
         TFrm_Login login(data);
         login.exec();

@@ -14,6 +14,13 @@ Commands::Commands(QObject *parent) : QObject(parent)
     g_instance = this;
 }
 
+// Screens ask instance() whether commands exist; a destroyed registry must not answer.
+Commands::~Commands()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
 Commands *Commands::instance()
 {
     return g_instance;

@@ -15,6 +15,7 @@ class Commands : public QObject
     Q_OBJECT
 public:
     explicit Commands(QObject *parent = nullptr);
+    ~Commands() override;
 
     // Registers an action; `right` is the rights position that enables it (0: always on).
     QAction *add(const QString &name, const QString &caption, const QString &shortcut = {},
