@@ -79,8 +79,8 @@ void ConnWizard::updateForDriver()
 DbParams ConnWizard::params() const
 {
     DbParams p;
-    p.driver = m_driver->currentIndex() == 1 ? DbParams::Driver::PostgreSQL
-                                             : DbParams::Driver::SQLite;
+    p.driver =
+        m_driver->currentIndex() == 1 ? DbParams::Driver::PostgreSQL : DbParams::Driver::SQLite;
     p.host = m_server->text().trimmed();
     p.port = m_port->value();
     p.database = m_database->text().trimmed();

@@ -51,9 +51,8 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
 
     setHandler(QStringLiteral("N2"), [this] { close(); });
     setHandler(QStringLiteral("Sys_Relogin"), [this] { relogin(); });
-    setHandler(QStringLiteral("ToolButton5"), [] {
-        Seams::current().openUrl(QUrl(QString::fromLatin1(kHomePage)));
-    });
+    setHandler(QStringLiteral("ToolButton5"),
+               [] { Seams::current().openUrl(QUrl(QString::fromLatin1(kHomePage))); });
     // The three customer items run the command handlers even while the commands are off.
     setHandler(QStringLiteral("MenuItem3"), [this] { runHandler(QStringLiteral("AddCust")); });
     setHandler(QStringLiteral("N22"), [this] { runHandler(QStringLiteral("EditCust")); });

@@ -3,6 +3,7 @@
 #include "apphome.h"
 #include "connectionconfig.h"
 #include "connwizard.h"
+#include "customercommands.h"
 #include "datamodule.h"
 #include "demodata.h"
 #include "inifile.h"
@@ -32,15 +33,15 @@ void offerConnWizard()
         Seams::Icon::Information, Seams::Yes | Seams::No);
     if (answer != Seams::Yes)
         return;
-    const QString tool = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("ConnWizard"));
+    const QString tool =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ConnWizard"));
     QStringList args;
     if (AppHome::dir() != QCoreApplication::applicationDirPath())
         args << QStringLiteral("--home") << AppHome::dir();
     Seams::current().startProgram(tool, args);
 }
 
-    // The embedded database is made on first start; a server database only when asked.
+// The embedded database is made on first start; a server database only when asked.
 
 // Help and provisioning need no screen, so they run without a display.
 bool headless(int argc, char **argv)
@@ -76,9 +77,8 @@ bool ensureSchema(Database &db)
     if (Schema::isProvisioned(db))
         return true;
     // The embedded database is made on first start; a server database only when asked.
-    if (db.isPostgres() &&
-        !Ui::ask(nullptr, QStringLiteral("提示"),
-                 QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
+    if (db.isPostgres() && !Ui::ask(nullptr, QStringLiteral("提示"),
+                                    QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
         return false;
     QString error;
     if (Schema::provision(db, &error))
@@ -105,9 +105,11 @@ int runK7(int argc, char **argv)
                                      QStringLiteral("程序主目录（Config.ini、Reports、Export 等）"),
                                      QStringLiteral("DIR"));
     const QCommandLineOption provisionOpt(
-        QStringLiteral("provision"), QStringLiteral("在 Config.ini 所指的数据库中建立数据表后退出"));
+        QStringLiteral("provision"),
+        QStringLiteral("在 Config.ini 所指的数据库中建立数据表后退出"));
     const QCommandLineOption demoOpt(
-        QStringLiteral("demo"), QStringLiteral("在没有客户的数据库中生成演示数据（默认 200 个客户）"));
+        QStringLiteral("demo"),
+        QStringLiteral("在没有客户的数据库中生成演示数据（默认 200 个客户）"));
     parser.addOption(homeOpt);
     parser.addOption(provisionOpt);
     parser.addOption(demoOpt);
@@ -151,6 +153,7 @@ int runK7(int argc, char **argv)
 
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);
+    installCustomerCommands(main);
     {
         TFrm_Login login(data);
         login.exec();

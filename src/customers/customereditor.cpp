@@ -70,8 +70,8 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
 
     auto *hint = new QLabel(QStringLiteral("提示：后面带有红星号的不能为空"), this);
     hint->setStyleSheet(QStringLiteral("color: blue"));
+    // The hint keeps a line of its own so the buttons never squeeze it.
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(hint);
     bottom->addStretch();
     const char *navNames[] = {"Btn_First", "Btn_Prior", "Btn_Next", "Btn_Last"};
     const QString navCaptions[] = {QStringLiteral("第一条"), QStringLiteral("前一条"),
@@ -100,6 +100,7 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(m_pages);
+    top->addWidget(hint);
     top->addLayout(bottom);
 
     // Within each page the tab key walks the boxes row by row.

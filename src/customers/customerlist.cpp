@@ -39,7 +39,8 @@ CustomerFilter quickSearch(Database &db, const QString &column, const QString &k
     f.where = db.likeNoCase(column);
     f.params << pattern;
     if (column.compare(QStringLiteral("Company"), Qt::CaseInsensitive) == 0) {
-        f.where = QStringLiteral("(%1 OR %2)").arg(f.where, db.likeNoCase(QStringLiteral("pinyin")));
+        f.where =
+            QStringLiteral("(%1 OR %2)").arg(f.where, db.likeNoCase(QStringLiteral("pinyin")));
         f.params << pattern;
     }
     return f;
@@ -47,13 +48,12 @@ CustomerFilter quickSearch(Database &db, const QString &column, const QString &k
 
 QString columnForCaption(Database &db, const QString &caption)
 {
-    const QString field =
-        db.value(QStringLiteral("SELECT Field FROM T_FieldShow WHERE ") +
-                     db.equalsNoCase(QStringLiteral("TableName")) +
-                     QStringLiteral(" AND Name = ? ORDER BY ShowID"),
-                 {QStringLiteral("Custom"), caption})
-            .toString()
-            .trimmed();
+    const QString field = db.value(QStringLiteral("SELECT Field FROM T_FieldShow WHERE ") +
+                                       db.equalsNoCase(QStringLiteral("TableName")) +
+                                       QStringLiteral(" AND Name = ? ORDER BY ShowID"),
+                                   {QStringLiteral("Custom"), caption})
+                              .toString()
+                              .trimmed();
     // Only a real column of Custom may reach a statement.
     return Schema::column(QStringLiteral("Custom"), field);
 }

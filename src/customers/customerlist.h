@@ -21,8 +21,8 @@ struct CustomerFilter
 
 namespace CustomerList {
 
-inline constexpr int kSeeAllRight = 41;      // workspace, category filter, quick search
-inline constexpr int kToolBarAllRight = 45;  // tool-bar reload and the search dialog
+inline constexpr int kSeeAllRight = 41;     // workspace, category filter, quick search
+inline constexpr int kToolBarAllRight = 45; // tool-bar reload and the search dialog
 
 CustomerFilter all();
 // The category and every sub-category under it (codes that begin with it).

@@ -37,6 +37,7 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_
     m_cate->setReadOnly(true);
     m_lookup = new QPushButton(QStringLiteral("..."), this);
     m_lookup->setObjectName(QStringLiteral("Btn_Lookup"));
+    m_lookup->setFixedWidth(32);
     m_custname = addEdit("Edit_custname");
     m_address = addEdit("Edit_address");
     m_postcode = addEdit("Edit_postcode");
@@ -84,10 +85,10 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_
     cateRow->addWidget(m_cate, 1);
     cateRow->addWidget(m_lookup);
     const std::pair<const char16_t *, QWidget *> cells[] = {
-        {u"客户名称", m_custname}, {u"通讯地址", m_address}, {u"邮政编码", m_postcode},
-        {u"国家", m_country},      {u"客户类型", m_type},    {u"省份", m_province},
-        {u"城市", m_city},         {u"公司简介", m_intro},   {u"客户来源", m_from},
-        {u"传真", m_fax},          {u"电话", m_tel},         {u"电子信箱", m_email},
+        {u"客户名称", m_custname}, {u"通讯地址", m_address},  {u"邮政编码", m_postcode},
+        {u"国家", m_country},      {u"客户类型", m_type},     {u"省份", m_province},
+        {u"城市", m_city},         {u"公司简介", m_intro},    {u"客户来源", m_from},
+        {u"传真", m_fax},          {u"电话", m_tel},          {u"电子信箱", m_email},
         {u"网址", m_url},          {u"添加时间", m_fromDate}, {u"至", m_toDate},
         {u"管理员", m_user},       {u"证件号码", m_income}};
     grid->addWidget(new QLabel(QStringLiteral("客户类别"), group), 0, 0);
@@ -99,9 +100,10 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_
         grid->addWidget(widget, row, col + 1);
         ++i;
     }
-    QWidget *order[] = {m_cate, m_lookup, m_custname, m_address, m_postcode, m_country, m_type,
-                        m_province, m_city, m_intro, m_from, m_fax, m_tel, m_email, m_url,
-                        m_fromDate, m_toDate, m_user, m_income};
+    QWidget *order[] = {m_cate,     m_lookup, m_custname, m_address, m_postcode,
+                        m_country,  m_type,   m_province, m_city,    m_intro,
+                        m_from,     m_fax,    m_tel,      m_email,   m_url,
+                        m_fromDate, m_toDate, m_user,     m_income};
     for (std::size_t k = 1; k < std::size(order); ++k)
         setTabOrder(order[k - 1], order[k]);
 

@@ -24,37 +24,42 @@ struct Region
 };
 
 const Region kRegions[] = {
-    {u"华北客户", {u"北京市", u"天津市", u"河北省", u"山西省"},
+    {u"华北客户",
+     {u"北京市", u"天津市", u"河北省", u"山西省"},
      {{u"北京", "bj"}, {u"天津", "tj"}, {u"石家庄", "sjz"}, {u"太原", "ty"}}},
-    {u"华东客户", {u"上海市", u"浙江省", u"江苏省", u"福建省"},
+    {u"华东客户",
+     {u"上海市", u"浙江省", u"江苏省", u"福建省"},
      {{u"上海", "sh"}, {u"宁波", "nb"}, {u"苏州", "sz"}, {u"厦门", "xm"}}},
-    {u"华南客户", {u"广东省", u"广东省", u"广西壮族自治区", u"海南省"},
+    {u"华南客户",
+     {u"广东省", u"广东省", u"广西壮族自治区", u"海南省"},
      {{u"广州", "gz"}, {u"深圳", "sz"}, {u"南宁", "nn"}, {u"海口", "hk"}}},
-    {u"西部客户", {u"重庆市", u"四川省", u"陕西省", u"云南省"},
+    {u"西部客户",
+     {u"重庆市", u"四川省", u"陕西省", u"云南省"},
      {{u"重庆", "cq"}, {u"成都", "cd"}, {u"西安", "xa"}, {u"昆明", "km"}}},
 };
 
 const Word kTrades[] = {
-    {u"华信", "hx"},   {u"宏达", "hd"},   {u"金桥", "jq"},   {u"远洋", "yy"},
-    {u"恒通", "ht"},   {u"东方", "df"},   {u"盛世", "ss"},   {u"新航", "xh"},
-    {u"瑞丰", "rf"},   {u"嘉和", "jh"},   {u"永盛", "ys"},   {u"天成", "tc"},
-    {u"安泰", "at"},   {u"鼎力", "dl"},   {u"联合", "lh"},   {u"海纳", "hn"},
+    {u"华信", "hx"}, {u"宏达", "hd"}, {u"金桥", "jq"}, {u"远洋", "yy"},
+    {u"恒通", "ht"}, {u"东方", "df"}, {u"盛世", "ss"}, {u"新航", "xh"},
+    {u"瑞丰", "rf"}, {u"嘉和", "jh"}, {u"永盛", "ys"}, {u"天成", "tc"},
+    {u"安泰", "at"}, {u"鼎力", "dl"}, {u"联合", "lh"}, {u"海纳", "hn"},
 };
 const Word kLines[] = {
-    {u"国际贸易", "gjmy"}, {u"进出口", "jck"},   {u"电子科技", "dzkj"},
-    {u"服装", "fz"},       {u"机械设备", "jxsb"}, {u"家具", "jj"},
-    {u"五金制品", "wjzp"}, {u"化工", "hg"},       {u"食品", "sp"},
-    {u"纺织品", "fzp"},    {u"汽车配件", "qcpj"}, {u"医疗器械", "ylqx"},
+    {u"国际贸易", "gjmy"}, {u"进出口", "jck"}, {u"电子科技", "dzkj"}, {u"服装", "fz"},
+    {u"机械设备", "jxsb"}, {u"家具", "jj"},    {u"五金制品", "wjzp"}, {u"化工", "hg"},
+    {u"食品", "sp"},       {u"纺织品", "fzp"}, {u"汽车配件", "qcpj"}, {u"医疗器械", "ylqx"},
 };
-const Word kSuffixes[] = {{u"有限公司", "yxgs"}, {u"股份有限公司", "gfyxgs"},
-                          {u"贸易商行", "mysh"}, {u"实业有限公司", "syyxgs"}};
+const Word kSuffixes[] = {{u"有限公司", "yxgs"},
+                          {u"股份有限公司", "gfyxgs"},
+                          {u"贸易商行", "mysh"},
+                          {u"实业有限公司", "syyxgs"}};
 
 const char16_t *const kSurnames[] = {u"王", u"李", u"张", u"刘", u"陈", u"杨", u"黄", u"赵",
                                      u"吴", u"周", u"徐", u"孙", u"马", u"朱", u"胡", u"林"};
-const char16_t *const kGiven[] = {u"伟", u"芳", u"娜", u"敏", u"静", u"丽", u"强", u"磊",
-                                  u"军", u"洋", u"勇", u"艳", u"杰", u"娟", u"涛", u"明",
+const char16_t *const kGiven[] = {u"伟", u"芳",   u"娜",   u"敏",   u"静",   u"丽",  u"强", u"磊",
+                                  u"军", u"洋",   u"勇",   u"艳",   u"杰",   u"娟",  u"涛", u"明",
                                   u"超", u"秀英", u"建华", u"志强", u"海燕", u"晓东"};
-const char16_t *const kRoads[] = {u"人民路", u"解放路", u"中山路", u"建设路", u"长江路",
+const char16_t *const kRoads[] = {u"人民路", u"解放路", u"中山路",   u"建设路",   u"长江路",
                                   u"和平路", u"友谊路", u"滨海大道", u"工业大道", u"科技路"};
 const char16_t *const kDistricts[] = {u"开发区", u"高新区", u"保税区", u"新区", u"老城区"};
 
@@ -66,26 +71,28 @@ struct Abroad
     const char16_t *street;
 };
 const Abroad kAbroad[] = {
-    {u"美国", u"洛杉矶", u"1200 Wilshire Blvd"},    {u"德国", u"汉堡", u"Mönckebergstraße 7"},
-    {u"英国", u"伦敦", u"221 Baker Street"},         {u"日本", u"大阪", u"北区梅田 2-4-9"},
-    {u"澳大利亚", u"悉尼", u"88 George Street"},    {u"加拿大", u"温哥华", u"555 Burrard St"},
-    {u"新加坡", u"新加坡", u"10 Anson Road"},         {u"阿联酋", u"迪拜", u"Sheikh Zayed Rd 12"},
+    {u"美国", u"洛杉矶", u"1200 Wilshire Blvd"}, {u"德国", u"汉堡", u"Mönckebergstraße 7"},
+    {u"英国", u"伦敦", u"221 Baker Street"},     {u"日本", u"大阪", u"北区梅田 2-4-9"},
+    {u"澳大利亚", u"悉尼", u"88 George Street"}, {u"加拿大", u"温哥华", u"555 Burrard St"},
+    {u"新加坡", u"新加坡", u"10 Anson Road"},    {u"阿联酋", u"迪拜", u"Sheikh Zayed Rd 12"},
 };
 
 const char16_t *const kModes[] = {u"海运", u"空运", u"快递", u"陆运"};
-const char16_t *const kGoods[] = {u"服装", u"电子产品", u"家具", u"五金", u"玩具", u"茶叶",
-                                  u"陶瓷", u"灯具"};
+const char16_t *const kGoods[] = {u"服装", u"电子产品", u"家具", u"五金",
+                                  u"玩具", u"茶叶",     u"陶瓷", u"灯具"};
 const char16_t *const kSubjects[] = {u"询价", u"报价跟进", u"催款", u"货物跟踪", u"节日问候"};
 const char16_t *const kKinds[] = {u"电话", u"邮件", u"拜访", u"微信"};
 const char16_t *const kBases[] = {u"体积", u"材积", u"重量"};
 
-template <typename T, std::size_t N>
-const T &pick(QRandomGenerator &r, const T (&items)[N])
+template <typename T, std::size_t N> const T &pick(QRandomGenerator &r, const T (&items)[N])
 {
     return items[r.bounded(int(N))];
 }
 
-QString s(const char16_t *t) { return QString::fromUtf16(t); }
+QString s(const char16_t *t)
+{
+    return QString::fromUtf16(t);
+}
 
 class Writer
 {
@@ -133,40 +140,45 @@ bool addCategories(Database &db, const QString &owner)
     for (int g = 0; g < 4; ++g) {
         w.run({QStringLiteral("%1").arg(g + 1, 2, 10, QChar('0')), s(kRegions[g].name), owner});
         for (int c = 0; c < 4; ++c)
-            w.run({QStringLiteral("%1%2").arg(g + 1, 2, 10, QChar('0')).arg(c + 1, 2, 10,
-                                                                             QChar('0')),
-                   s(kRegions[g].cities[c].text) + QStringLiteral("客户"), owner});
+            w.run(
+                {QStringLiteral("%1%2").arg(g + 1, 2, 10, QChar('0')).arg(c + 1, 2, 10, QChar('0')),
+                 s(kRegions[g].cities[c].text) + QStringLiteral("客户"), owner});
     }
     return w.ok();
 }
 
-bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &customers,
-                QString *error)
+bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &customers, QString *error)
 {
     const QDate today = Clock::today();
-    Writer contact(db, QStringLiteral(
-        "INSERT INTO Contact (CustCode, ContactName, Company, Position, Address, PostCode, Tel, "
-        "Mobile, Email, kh, F_User) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
-    Writer activity(db, QStringLiteral(
-        "INSERT INTO T_Schedule (CustCode, Company, Contact, Subject, Type, StartDate, AwokeDate, "
-        "Awoke, Memo, F_User) VALUES (?,?,?,?,?,?,?,?,?,?)"));
-    Writer quote(db, QStringLiteral(
-        "INSERT INTO T_bj (CustCode, kh, billcode, bjdate, sf, md, fs, yaoqiu, Memo, bj, bjr, "
-        "tel, F_User) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Writer bill(db, QStringLiteral(
-        "INSERT INTO T_sale (BillCode, SaleDate, CustCode, CustName, F_User, oldbill, tel, "
-        "address, shifa, mudi, yunshu, fangshi, jiesuan, ys, hj, js, tj, zl, gly) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    Writer line(db, QStringLiteral(
-        "INSERT INTO T_SaleDetail (BillCode, Product, Unit_Name, SalePrice, Number, SaleMoney, "
-        "chang, kuan, gao, tiji, caiji, zzl, jifei) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    Writer contact(db, QStringLiteral("INSERT INTO Contact (CustCode, ContactName, Company, "
+                                      "Position, Address, PostCode, Tel, "
+                                      "Mobile, Email, kh, F_User) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+    Writer activity(db, QStringLiteral("INSERT INTO T_Schedule (CustCode, Company, Contact, "
+                                       "Subject, Type, StartDate, AwokeDate, "
+                                       "Awoke, Memo, F_User) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    Writer quote(
+        db,
+        QStringLiteral(
+            "INSERT INTO T_bj (CustCode, kh, billcode, bjdate, sf, md, fs, yaoqiu, Memo, bj, bjr, "
+            "tel, F_User) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    Writer bill(
+        db, QStringLiteral(
+                "INSERT INTO T_sale (BillCode, SaleDate, CustCode, CustName, F_User, oldbill, tel, "
+                "address, shifa, mudi, yunshu, fangshi, jiesuan, ys, hj, js, tj, zl, gly) "
+                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    Writer line(
+        db,
+        QStringLiteral(
+            "INSERT INTO T_SaleDetail (BillCode, Product, Unit_Name, SalePrice, Number, SaleMoney, "
+            "chang, kuan, gao, tiji, caiji, zzl, jifei) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (const Customer &c : customers) {
         const Abroad &to = pick(r, kAbroad);
         const QString name = person(r);
         contact.run({c.code, name, s(to.city) + QStringLiteral("分公司"), s(to.country),
                      s(to.city) + QStringLiteral(" ") + s(to.street), r.bounded(10000, 99999),
-                     phone(r), mobile(r), QStringLiteral("contact%1@example.com").arg(r.bounded(999)),
-                     c.company, c.owner});
+                     phone(r), mobile(r),
+                     QStringLiteral("contact%1@example.com").arg(r.bounded(999)), c.company,
+                     c.owner});
         for (int i = 0; i < 2; ++i) {
             const QDate due = today.addDays(i == 0 ? 0 : r.bounded(1, 30));
             activity.run({c.code, c.company, name, s(pick(r, kSubjects)), s(pick(r, kKinds)),
@@ -178,9 +190,9 @@ bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &custom
         const QString day = today.toString(QStringLiteral("yyyyMMdd"));
         quote.run({c.code, c.company, c.code + day + QStringLiteral("01"),
                    QDateTime(today, QTime(0, 0)), s(pick(r, kRegions).cities[0].text),
-                   s(to.country), s(pick(r, kModes)), QStringLiteral("7-10天"),
-                   s(pick(r, kGoods)), QStringLiteral("运费每公斤%1元").arg(r.bounded(8, 40)),
-                   person(r), phone(r), c.owner});
+                   s(to.country), s(pick(r, kModes)), QStringLiteral("7-10天"), s(pick(r, kGoods)),
+                   QStringLiteral("运费每公斤%1元").arg(r.bounded(8, 40)), person(r), phone(r),
+                   c.owner});
         const QString billCode = c.code + day + QStringLiteral("01");
         double total = 0, pieces = 0, volume = 0, weight = 0;
         const int lines = r.bounded(1, 4);
@@ -233,10 +245,13 @@ bool fill(Database &db, const Options &options, QString *error)
         *error = db.lastError();
         return false;
     }
-    Writer cust(db, QStringLiteral(
-        "INSERT INTO Custom (CustCode, Company, CustType, Category, CustLevel, country, province, "
-        "city, address, postcode, tel, fax, Mobile, url, email, MainContact, CustFrom, F_User, "
-        "AddDate, pinyin) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    Writer cust(
+        db,
+        QStringLiteral(
+            "INSERT INTO Custom (CustCode, Company, CustType, Category, CustLevel, country, "
+            "province, "
+            "city, address, postcode, tel, fax, Mobile, url, email, MainContact, CustFrom, F_User, "
+            "AddDate, pinyin) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QDateTime now = Clock::now();
     QList<Customer> made;
     for (int i = 1; i <= options.customers; ++i) {
@@ -250,22 +265,32 @@ bool fill(Database &db, const Options &options, QString *error)
         const QString serial = i > 1000 ? QString::number(i) : QString();
         const QString company =
             s(city.text) + s(trade.text) + serial + s(line.text) + s(suffix.text);
-        const QString initials = QString::fromLatin1(city.initials) +
-                                 QString::fromLatin1(trade.initials) + serial +
-                                 QString::fromLatin1(line.initials) +
-                                 QString::fromLatin1(suffix.initials);
+        const QString initials =
+            QString::fromLatin1(city.initials) + QString::fromLatin1(trade.initials) + serial +
+            QString::fromLatin1(line.initials) + QString::fromLatin1(suffix.initials);
         const QString code = QStringLiteral("KH%1").arg(i, 6, 10, QChar('0'));
-        cust.run({code, company, r.bounded(4) ? QStringLiteral("正式客户") : QStringLiteral("试用客户"),
-                  QStringLiteral("%1%2").arg(g + 1, 2, 10, QChar('0')).arg(c + 1, 2, 10, QChar('0')),
-                  QStringLiteral("%1级").arg(QChar(u"ABC"[r.bounded(3)])), QStringLiteral("中国"),
-                  s(region.province[c]), s(city.text) + QStringLiteral("市"),
-                  s(city.text) + s(pick(r, kDistricts)) + s(pick(r, kRoads)) +
-                      QStringLiteral("%1号").arg(r.bounded(1, 999)),
-                  QString::number(r.bounded(100000, 999999)), phone(r), phone(r), mobile(r),
-                  QStringLiteral("www.%1.com").arg(QString::fromLatin1(trade.initials) + code.right(4)),
-                  QStringLiteral("sales%1@%2.com").arg(i).arg(QString::fromLatin1(trade.initials)),
-                  person(r), r.bounded(2) ? QStringLiteral("展鉴会") : QStringLiteral("媒体广告"),
-                  options.owner, now.addSecs(-qint64(r.bounded(3600 * 24 * 365))), initials});
+        cust.run(
+            {code,
+             company,
+             r.bounded(4) ? QStringLiteral("正式客户") : QStringLiteral("试用客户"),
+             QStringLiteral("%1%2").arg(g + 1, 2, 10, QChar('0')).arg(c + 1, 2, 10, QChar('0')),
+             QStringLiteral("%1级").arg(QChar(u"ABC"[r.bounded(3)])),
+             QStringLiteral("中国"),
+             s(region.province[c]),
+             s(city.text) + QStringLiteral("市"),
+             s(city.text) + s(pick(r, kDistricts)) + s(pick(r, kRoads)) +
+                 QStringLiteral("%1号").arg(r.bounded(1, 999)),
+             QString::number(r.bounded(100000, 999999)),
+             phone(r),
+             phone(r),
+             mobile(r),
+             QStringLiteral("www.%1.com").arg(QString::fromLatin1(trade.initials) + code.right(4)),
+             QStringLiteral("sales%1@%2.com").arg(i).arg(QString::fromLatin1(trade.initials)),
+             person(r),
+             r.bounded(2) ? QStringLiteral("展鉴会") : QStringLiteral("媒体广告"),
+             options.owner,
+             now.addSecs(-qint64(r.bounded(3600 * 24 * 365))),
+             initials});
         if (!cust.ok()) {
             *error = cust.error();
             return false;

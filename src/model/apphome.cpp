@@ -30,9 +30,21 @@ QString path(const QString &relative)
     return QDir(dir()).filePath(relative);
 }
 
-QString configFile() { return path(QStringLiteral("Config.ini")); }
-QString exportDir() { return path(QStringLiteral("Export")); }
-QString backupDir() { return path(QStringLiteral("Backup")); }
-QString reportsDir() { return path(QStringLiteral("Reports")); }
+QString configFile()
+{
+    return path(QStringLiteral("Config.ini"));
+}
+QString exportDir()
+{
+    return path(QStringLiteral("Export"));
+}
+QString backupDir()
+{
+    return path(QStringLiteral("Backup"));
+}
+QString reportsDir()
+{
+    return path(QStringLiteral("Reports"));
+}
 
 } // namespace AppHome

@@ -35,11 +35,16 @@ TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
         l->setStatement(QString::fromLatin1(sql));
         return l;
     };
-    m_contactLink = link(Qry_Contact, "SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
+    m_contactLink =
+        link(Qry_Contact, "SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
     m_scheduleLink =
         link(Qry_Schedule, "SELECT * FROM T_Schedule WHERE CustCode = ? ORDER BY ScheduleID");
     m_dailyLink = link(Qry_Daily, "SELECT * FROM T_bj WHERE CustCode = ? ORDER BY ID");
     m_billLink = link(Qry_BILL, "SELECT * FROM T_sale WHERE CustCode = ? ORDER BY BillCode");
+    m_billDetailLink = new DetailLink(Qry_BILL, Qry_billDetail, QStringLiteral("BillCode"), this);
+    m_billDetailLink->setStatement(
+        QStringLiteral("SELECT * FROM T_SaleDetail WHERE BillCode = ? ORDER BY SaleDetailID"));
+    m_billDetailLink->setActive(false);
 }
 
 TFrm_Data::~TFrm_Data()

@@ -44,6 +44,8 @@ public:
     DetailLink *scheduleLink() const { return m_scheduleLink; }
     DetailLink *dailyLink() const { return m_dailyLink; }
     DetailLink *billLink() const { return m_billLink; }
+    // Cargo lines of the current bill; off until a screen needs them at hand.
+    DetailLink *billDetailLink() const { return m_billDetailLink; }
 
     // Opens `set` on a statement; false with the reason in the set's lastError().
     bool OpenSql(RecordSet *set, const QString &sql, const QVariantList &params = {});
@@ -63,4 +65,5 @@ private:
     DetailLink *m_scheduleLink = nullptr;
     DetailLink *m_dailyLink = nullptr;
     DetailLink *m_billLink = nullptr;
+    DetailLink *m_billDetailLink = nullptr;
 };

@@ -7,29 +7,53 @@ namespace {
 
 using K = ColumnKind;
 
-ColumnDef id(const char *n) { return {n, K::Identity}; }
-ColumnDef text(const char *n, int w = 100) { return {n, K::Text, w}; }
-ColumnDef memo(const char *n) { return {n, K::Memo}; }
-ColumnDef money(const char *n) { return {n, K::Money}; }
-ColumnDef dbl(const char *n) { return {n, K::Float}; }
-ColumnDef integer(const char *n) { return {n, K::Int}; }
-ColumnDef bit(const char *n) { return {n, K::Bit}; }
-ColumnDef date(const char *n) { return {n, K::DateTime}; }
+ColumnDef id(const char *n)
+{
+    return {n, K::Identity};
+}
+ColumnDef text(const char *n, int w = 100)
+{
+    return {n, K::Text, w};
+}
+ColumnDef memo(const char *n)
+{
+    return {n, K::Memo};
+}
+ColumnDef money(const char *n)
+{
+    return {n, K::Money};
+}
+ColumnDef dbl(const char *n)
+{
+    return {n, K::Float};
+}
+ColumnDef integer(const char *n)
+{
+    return {n, K::Int};
+}
+ColumnDef bit(const char *n)
+{
+    return {n, K::Bit};
+}
+ColumnDef date(const char *n)
+{
+    return {n, K::DateTime};
+}
 
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
-    t << TableDef{"Custom",
-                  {id("CustID"), text("CustCode", 50), text("Company", 200), text("CustType", 50),
-                   text("Category", 50), text("CustLevel", 50), text("country", 100),
-                   text("province", 50), text("city", 50), text("address", 250),
-                   text("postcode", 50), text("tel", 100), text("fax", 100), text("Mobile", 100),
-                   text("url", 200), text("email", 200), text("MainContact", 50),
-                   text("income", 100), text("OtherInfo", 250), memo("introduce"), memo("memo2"),
-                   memo("memo3"), text("CustFrom", 50), text("F_User", 50), date("AddDate"),
-                   text("field1", 200), text("field2", 200), text("field3", 200),
-                   text("field4", 200), text("field5", 200), text("field6", 200),
-                   text("pinyin", 200)}};
+    t << TableDef{"Custom", {id("CustID"),           text("CustCode", 50),    text("Company", 200),
+                             text("CustType", 50),   text("Category", 50),    text("CustLevel", 50),
+                             text("country", 100),   text("province", 50),    text("city", 50),
+                             text("address", 250),   text("postcode", 50),    text("tel", 100),
+                             text("fax", 100),       text("Mobile", 100),     text("url", 200),
+                             text("email", 200),     text("MainContact", 50), text("income", 100),
+                             text("OtherInfo", 250), memo("introduce"),       memo("memo2"),
+                             memo("memo3"),          text("CustFrom", 50),    text("F_User", 50),
+                             date("AddDate"),        text("field1", 200),     text("field2", 200),
+                             text("field3", 200),    text("field4", 200),     text("field5", 200),
+                             text("field6", 200),    text("pinyin", 200)}};
     t << TableDef{"Contact",
                   {id("ContactId"), text("CustCode", 50), text("ContactName", 50),
                    text("Company", 200), bit("MainContact"), text("Position", 50),
@@ -38,34 +62,93 @@ QList<TableDef> buildTables()
                    text("Fax", 20), text("jm", 50), memo("introduce"), date("Birthday"),
                    text("kh", 50), text("F_User", 50)}};
     t << TableDef{"T_Schedule",
-                  {id("ScheduleID"), text("CustCode", 50), text("Company", 50),
-                   text("Contact", 50), text("Subject", 50), text("Type", 50),
-                   text("StartDate", 50), date("AwokeDate"), bit("Awoke"), memo("Memo"),
-                   text("F_User", 50)}};
+                  {id("ScheduleID"), text("CustCode", 50), text("Company", 50), text("Contact", 50),
+                   text("Subject", 50), text("Type", 50), text("StartDate", 50), date("AwokeDate"),
+                   bit("Awoke"), memo("Memo"), text("F_User", 50)}};
     t << TableDef{"T_bj",
-                  {id("ID"), text("CustCode", 50), text("kh", 50), text("billcode", 200),
-                   date("bjdate"), text("sf", 200), text("md", 200), text("fs", 200),
-                   text("yaoqiu", 200), memo("Memo"), memo("bj"), text("daili", 200),
-                   text("shixiao", 200), memo("jiage"), text("bjr", 200), text("tel", 200),
-                   text("fax", 200), text("email", 200), text("miaosu", 200),
+                  {id("ID"),
+                   text("CustCode", 50),
+                   text("kh", 50),
+                   text("billcode", 200),
+                   date("bjdate"),
+                   text("sf", 200),
+                   text("md", 200),
+                   text("fs", 200),
+                   text("yaoqiu", 200),
+                   memo("Memo"),
+                   memo("bj"),
+                   text("daili", 200),
+                   text("shixiao", 200),
+                   memo("jiage"),
+                   text("bjr", 200),
+                   text("tel", 200),
+                   text("fax", 200),
+                   text("email", 200),
+                   text("miaosu", 200),
                    text("F_User", 50)}};
     t << TableDef{"T_sale",
-                  {integer("ID"), text("BillCode", 50), date("SaleDate"), text("CustCode", 50),
-                   text("CustName", 50), text("F_User", 50), text("oldbill", 50),
-                   text("Note", 200), text("tel", 50), text("mobile", 50), text("fax", 50),
-                   text("address", 50), text("yb", 50), text("shifa", 50), text("mudi", 50),
-                   text("ck", 50), text("jingcang", 50), text("yunshu", 50), text("fukuan", 50),
-                   text("fangshi", 50), text("jiesuan", 50), text("kaihu", 50), text("zh", 50),
-                   text("kaihuren", 50), text("bz", 50), dbl("baozhuang"), dbl("tihuo"),
-                   dbl("baojia"), dbl("baojia1"), dbl("zafei"), dbl("ys"), dbl("hj"),
-                   memo("beizhu"), dbl("js"), dbl("sl"), dbl("tj"), dbl("cj"), dbl("zl"),
-                   text("gly", 50), text("MoneyType", 50), text("BillType", 50)}};
+                  {integer("ID"),
+                   text("BillCode", 50),
+                   date("SaleDate"),
+                   text("CustCode", 50),
+                   text("CustName", 50),
+                   text("F_User", 50),
+                   text("oldbill", 50),
+                   text("Note", 200),
+                   text("tel", 50),
+                   text("mobile", 50),
+                   text("fax", 50),
+                   text("address", 50),
+                   text("yb", 50),
+                   text("shifa", 50),
+                   text("mudi", 50),
+                   text("ck", 50),
+                   text("jingcang", 50),
+                   text("yunshu", 50),
+                   text("fukuan", 50),
+                   text("fangshi", 50),
+                   text("jiesuan", 50),
+                   text("kaihu", 50),
+                   text("zh", 50),
+                   text("kaihuren", 50),
+                   text("bz", 50),
+                   dbl("baozhuang"),
+                   dbl("tihuo"),
+                   dbl("baojia"),
+                   dbl("baojia1"),
+                   dbl("zafei"),
+                   dbl("ys"),
+                   dbl("hj"),
+                   memo("beizhu"),
+                   dbl("js"),
+                   dbl("sl"),
+                   dbl("tj"),
+                   dbl("cj"),
+                   dbl("zl"),
+                   text("gly", 50),
+                   text("MoneyType", 50),
+                   text("BillType", 50)}};
     t << TableDef{"T_SaleDetail",
-                  {id("SaleDetailID"), text("BillCode", 50), text("Product_Code", 50),
-                   {"Product", K::Char, 10}, text("Product_Specific", 50), text("Unit_Name", 50),
-                   money("SalePrice"), dbl("Number"), dbl("DisCount"), money("SaleMoney"),
-                   money("FField1"), money("FField2"), dbl("chang"), dbl("kuan"), dbl("gao"),
-                   dbl("tiji"), dbl("caiji"), dbl("zzl"), dbl("zong"), text("jifei", 50),
+                  {id("SaleDetailID"),
+                   text("BillCode", 50),
+                   text("Product_Code", 50),
+                   {"Product", K::Char, 10},
+                   text("Product_Specific", 50),
+                   text("Unit_Name", 50),
+                   money("SalePrice"),
+                   dbl("Number"),
+                   dbl("DisCount"),
+                   money("SaleMoney"),
+                   money("FField1"),
+                   money("FField2"),
+                   dbl("chang"),
+                   dbl("kuan"),
+                   dbl("gao"),
+                   dbl("tiji"),
+                   dbl("caiji"),
+                   dbl("zzl"),
+                   dbl("zong"),
+                   text("jifei", 50),
                    date("jincang")}};
     t << TableDef{"admin",
                   {id("UserID"), text("UserName", 20), text("Password", 200), integer("Permit"),
@@ -96,16 +179,15 @@ QList<TableDef> buildTables()
                   {text("Action", 100), text("SQL", 500), integer("F_Flag"), id("ID")}};
     for (const char *n : {"Dict_Cust_Category", "Goods_Category"})
         t << TableDef{n, {text("Code", 20), text("Name", 100), text("username", 20), id("ID")}};
-    t << TableDef{"Dict_Country",
-                  {text("jm", 20), text("Name", 100), text("zw", 100), id("ID")}};
+    t << TableDef{"Dict_Country", {text("jm", 20), text("Name", 100), text("zw", 100), id("ID")}};
     t << TableDef{"Dict_yh",
                   {text("jm", 100), text("Name", 100), text("zw", 100), text("bz", 50), id("ID")}};
     t << TableDef{"t_yg",
                   {text("goodscode", 50), text("goodsName", 100), text("GoodsUnit", 100),
                    text("Units", 100), id("ID")}};
-    for (const char *n : {"Dict_ys", "Dict_Zw", "Dict_department", "Dict_custfrom",
-                          "Dict_custType", "Dict_unit", "Dict_CustLevel", "Dict_lx", "Dict_fs",
-                          "Dict_dw", "Dict_fk", "Dict_js"})
+    for (const char *n :
+         {"Dict_ys", "Dict_Zw", "Dict_department", "Dict_custfrom", "Dict_custType", "Dict_unit",
+          "Dict_CustLevel", "Dict_lx", "Dict_fs", "Dict_dw", "Dict_fk", "Dict_js"})
         t << TableDef{n, {id("id"), text("Name", 100)}};
     t << TableDef{"T_Other", {text("cataid", 50), text("Name", 100), id("ID")}};
     t << TableDef{"citytel", {text("spro", 50), text("scity", 50), id("ID")}};
@@ -203,9 +285,9 @@ bool addMissingColumns(Database &db, const TableDef &t, QString *error)
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                                 .arg(QString::fromLatin1(t.name), columnSql(c, db.isPostgres()));
         if (!db.exec(sql)) {
-            *error = QStringLiteral("为表 %1 添加列 %2 失败：%3")
-                         .arg(QString::fromLatin1(t.name), QString::fromLatin1(c.name),
-                              db.lastError());
+            *error =
+                QStringLiteral("为表 %1 添加列 %2 失败：%3")
+                    .arg(QString::fromLatin1(t.name), QString::fromLatin1(c.name), db.lastError());
             return false;
         }
     }
@@ -219,10 +301,10 @@ bool createIndexes(Database &db, QString *error)
         const QString col = QString::fromLatin1(ix.column);
         const QString expr = ix.unique && db.isPostgres() ? QStringLiteral("(lower(%1))").arg(col)
                                                           : QStringLiteral("(%1)").arg(col);
-        const QString sql = QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 %4")
-                                .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-                                     QString::fromLatin1(ix.name), QString::fromLatin1(ix.table),
-                                     expr);
+        const QString sql =
+            QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 %4")
+                .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(),
+                     QString::fromLatin1(ix.name), QString::fromLatin1(ix.table), expr);
         if (!db.exec(sql)) {
             *error = QStringLiteral("建立索引 %1 失败：%2")
                          .arg(QString::fromLatin1(ix.name), db.lastError());
@@ -235,13 +317,13 @@ bool createIndexes(Database &db, QString *error)
 bool createViews(Database &db, QString *error)
 {
     const QPair<const char *, const char *> views[] = {{"S_SaleDetail", kSaleDetailView},
-                                                        {"v_bj", kBjView}};
+                                                       {"v_bj", kBjView}};
     for (const auto &[name, sql] : views) {
         if (db.tableExists(QString::fromLatin1(name)))
             continue;
         if (!db.exec(QString::fromLatin1(sql))) {
-            *error = QStringLiteral("建立视图 %1 失败：%2").arg(QString::fromLatin1(name),
-                                                             db.lastError());
+            *error = QStringLiteral("建立视图 %1 失败：%2")
+                         .arg(QString::fromLatin1(name), db.lastError());
             return false;
         }
     }

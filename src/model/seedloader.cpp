@@ -10,8 +10,8 @@ namespace {
 
 // Rights positions an ordinary user starts with: adding and editing his own work, the
 // statistics and the printouts; no deleting, settings or other operators' data.
-const QSet<int> kPlainPositions = {2, 3, 5, 6, 9, 10, 13, 14, 17, 18, 21, 22,
-                                   25, 26, 27, 28, 30, 31, 32};
+const QSet<int> kPlainPositions = {2,  3,  5,  6,  9,  10, 13, 14, 17, 18,
+                                   21, 22, 25, 26, 27, 28, 30, 31, 32};
 
 QString seedFile(const QString &table)
 {
@@ -65,8 +65,8 @@ int groupTag(const QList<QStringList> &system, int groupRow, const QSet<int> &gr
 {
     int on = 0, all = 0;
     const QString group = system[groupRow][0];
-    for (int i = groupRow + 1; i < system.size() && system[i][0].startsWith(group) &&
-                               system[i][0].size() > group.size();
+    for (int i = groupRow + 1;
+         i < system.size() && system[i][0].startsWith(group) && system[i][0].size() > group.size();
          ++i) {
         ++all;
         on += granted.contains(i + 1) ? 1 : 0; // positions count from 1
@@ -130,9 +130,8 @@ bool seed(Database &db, const QStringList &created, QString *error)
     if (isNew("T_Part")) {
         const QList<QVariantList> roles = {{super, QStringLiteral("拥有全部权限")},
                                            {plain, QStringLiteral("日常业务操作")}};
-        if (!insertRows(db, QStringLiteral("T_Part"), {QStringLiteral("PartName"),
-                                                       QStringLiteral("Remark")},
-                        roles, error))
+        if (!insertRows(db, QStringLiteral("T_Part"),
+                        {QStringLiteral("PartName"), QStringLiteral("Remark")}, roles, error))
             return false;
     }
     const QStringList rightCols = {QStringLiteral("PartName"), QStringLiteral("Code"),

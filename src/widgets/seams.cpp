@@ -17,14 +17,23 @@ public:
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {
-        case Icon::Information: box.setIcon(QMessageBox::Information); break;
-        case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case Icon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case Icon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case Icon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
         }
-        const std::pair<int, QMessageBox::StandardButton> map[] = {
-            {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel},
-            {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
+        const std::pair<int, QMessageBox::StandardButton> map[] = {{Ok, QMessageBox::Ok},
+                                                                   {Cancel, QMessageBox::Cancel},
+                                                                   {Yes, QMessageBox::Yes},
+                                                                   {No, QMessageBox::No}};
         QMessageBox::StandardButtons std;
         for (const auto &[ours, theirs] : map)
             if (buttons & ours)

@@ -18,7 +18,19 @@ TickDateEdit::TickDateEdit(QWidget *parent)
     connect(m_tick, &QCheckBox::toggled, m_date, &QWidget::setEnabled);
 }
 
-bool TickDateEdit::isChecked() const { return m_tick->isChecked(); }
-void TickDateEdit::setChecked(bool on) { m_tick->setChecked(on); }
-QDate TickDateEdit::date() const { return m_date->date(); }
-void TickDateEdit::setDate(const QDate &date) { m_date->setDate(date); }
+bool TickDateEdit::isChecked() const
+{
+    return m_tick->isChecked();
+}
+void TickDateEdit::setChecked(bool on)
+{
+    m_tick->setChecked(on);
+}
+QDate TickDateEdit::date() const
+{
+    return m_date->date();
+}
+void TickDateEdit::setDate(const QDate &date)
+{
+    m_date->setDate(date);
+}

@@ -59,17 +59,30 @@ void TestLogin::attempts_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("boxAfter");
-    QTest::newRow("admin empty") << "Admin" << "" << true << "" << "";
-    QTest::newRow("admin typed") << "Admin" << "x" << false
-                                 << "Admin密码为空，您可以直接点击确定按钮登录！" << "";
-    QTest::newRow("no name") << "" << "x" << false << "请选择一个用户名！" << "x";
-    QTest::newRow("trailing blank needed") << "张三" << "abc" << false
-                                           << "密码错误，请重新输入密码！" << "";
-    QTest::newRow("trailing blank typed") << "张三" << "abc " << true << "" << "";
-    QTest::newRow("empty box") << "张三" << "" << false << "请输入密码！" << "";
-    QTest::newRow("hashed right") << "李四" << "secret" << true << "" << "";
-    QTest::newRow("hashed case counts") << "李四" << "Secret" << false
-                                        << "密码错误，请重新输入密码！" << "";
+    QTest::newRow("admin empty") << "Admin"
+                                 << "" << true << ""
+                                 << "";
+    QTest::newRow("admin typed") << "Admin"
+                                 << "x" << false << "Admin密码为空，您可以直接点击确定按钮登录！"
+                                 << "";
+    QTest::newRow("no name") << ""
+                             << "x" << false << "请选择一个用户名！"
+                             << "x";
+    QTest::newRow("trailing blank needed") << "张三"
+                                           << "abc" << false << "密码错误，请重新输入密码！"
+                                           << "";
+    QTest::newRow("trailing blank typed") << "张三"
+                                          << "abc " << true << ""
+                                          << "";
+    QTest::newRow("empty box") << "张三"
+                               << "" << false << "请输入密码！"
+                               << "";
+    QTest::newRow("hashed right") << "李四"
+                                  << "secret" << true << ""
+                                  << "";
+    QTest::newRow("hashed case counts") << "李四"
+                                        << "Secret" << false << "密码错误，请重新输入密码！"
+                                        << "";
 }
 
 void TestLogin::attempts()

@@ -26,21 +26,45 @@ private slots:
     void customerItemsRunHandlersWhileCommandsAreOff();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
+    void folderFailureIsReportedAndStartGoesOn();
     void reloginClosesChildren_data();
     void reloginClosesChildren();
 };
 
 namespace {
 // What each rights position governs.
-const QMap<int, QStringList> kPositions = {
-    {2, {"AddCust"}}, {3, {"EditCust"}}, {4, {"DelCust"}}, {5, {"SearchCust"}},
-    {7, {"Cust_Category"}}, {9, {"Addbj"}}, {10, {"editbj"}}, {11, {"Delbj"}},
-    {13, {"AddContact"}}, {14, {"EditContact"}}, {15, {"DelContact"}}, {17, {"AddSchedule"}},
-    {18, {"EditSchedule"}}, {19, {"DelSchedule"}}, {21, {"AddBill"}}, {22, {"EditBill"}},
-    {23, {"DelBill"}}, {25, {"N33"}}, {26, {"N43"}}, {27, {"m_bj"}}, {28, {"M_jy"}},
-    {30, {"N21"}}, {34, {"Sys_User"}}, {35, {"N28"}}, {36, {"N27"}}, {37, {"N25"}},
-    {38, {"sys_Import"}}, {39, {"M_Backup"}}, {40, {"M_designreport"}}, {42, {"M_Goods"}},
-    {43, {"M_yh"}}, {44, {"M_yg"}}};
+const QMap<int, QStringList> kPositions = {{2, {"AddCust"}},
+                                           {3, {"EditCust"}},
+                                           {4, {"DelCust"}},
+                                           {5, {"SearchCust"}},
+                                           {7, {"Cust_Category"}},
+                                           {9, {"Addbj"}},
+                                           {10, {"editbj"}},
+                                           {11, {"Delbj"}},
+                                           {13, {"AddContact"}},
+                                           {14, {"EditContact"}},
+                                           {15, {"DelContact"}},
+                                           {17, {"AddSchedule"}},
+                                           {18, {"EditSchedule"}},
+                                           {19, {"DelSchedule"}},
+                                           {21, {"AddBill"}},
+                                           {22, {"EditBill"}},
+                                           {23, {"DelBill"}},
+                                           {25, {"N33"}},
+                                           {26, {"N43"}},
+                                           {27, {"m_bj"}},
+                                           {28, {"M_jy"}},
+                                           {30, {"N21"}},
+                                           {34, {"Sys_User"}},
+                                           {35, {"N28"}},
+                                           {36, {"N27"}},
+                                           {37, {"N25"}},
+                                           {38, {"sys_Import"}},
+                                           {39, {"M_Backup"}},
+                                           {40, {"M_designreport"}},
+                                           {42, {"M_Goods"}},
+                                           {43, {"M_yh"}},
+                                           {44, {"M_yg"}}};
 
 } // namespace
 
@@ -87,9 +111,9 @@ void TestMainWindow::seedTemplatePutsFunctionsAtTheirPositions()
 {
     K7_FIXTURE(f);
     for (const char *role : {"超级管理员", "普通用户"}) {
-        const auto rows = f.data->db().rows(
-            "SELECT Code FROM T_PartAuthority WHERE PartName = ? ORDER BY Code",
-            {QString::fromUtf8(role)});
+        const auto rows =
+            f.data->db().rows("SELECT Code FROM T_PartAuthority WHERE PartName = ? ORDER BY Code",
+                              {QString::fromUtf8(role)});
         QVERIFY(rows.size() >= 45);
         for (int pos = 1; pos <= rows.size(); ++pos) {
             const QString code = rows[pos - 1].value(0).toString();
@@ -99,8 +123,7 @@ void TestMainWindow::seedTemplatePutsFunctionsAtTheirPositions()
             QCOMPARE(code.size() == 4, listed || code == "0813");
         }
     }
-    QCOMPARE(f.data->db().value("SELECT count(*) FROM T_PartAuthority WHERE Code = '0813'")
-                 .toInt(),
+    QCOMPARE(f.data->db().value("SELECT count(*) FROM T_PartAuthority WHERE Code = '0813'").toInt(),
              2);
 }
 
@@ -165,12 +188,37 @@ void TestMainWindow::showPreparesFoldersAndTitle()
     QVERIFY(seams.shown.isEmpty());
 }
 
+void TestMainWindow::folderFailureIsReportedAndStartGoesOn()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    // A file where the folder should be: it cannot be created.
+    QFile blocker(f.holder.dir() + "/Backup");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppHome::set(f.holder.dir());
+    TFrm_Main main(*f.data);
+    int opened = 0;
+    main.registerChild("customers", [&opened](TFrm_Main *) {
+        ++opened;
+        return new QWidget;
+    });
+    main.prepareOnShow();
+    QCOMPARE(seams.shown.size(), 1);
+    QVERIFY(seams.lastText().contains("Backup"));
+    QVERIFY(QDir(f.holder.dir() + "/Export").exists());
+    QCOMPARE(main.windowTitle(), QString("澜舟国际物流信息管理K7系统V7.0"));
+    QCOMPARE(opened, 1);
+}
+
 void TestMainWindow::reloginClosesChildren_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("operatorAfter");
-    QTest::newRow("another operator") << "login" << "Admin";
-    QTest::newRow("close box keeps the operator") << "close" << "probe";
+    QTest::newRow("another operator") << "login"
+                                      << "Admin";
+    QTest::newRow("close box keeps the operator") << "close"
+                                                  << "probe";
 }
 
 void TestMainWindow::reloginClosesChildren()

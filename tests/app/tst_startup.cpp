@@ -52,8 +52,8 @@ void TestStartup::failedConnectionOffersTheTool_data()
         << QByteArray("[DBConn]\nDriver=PostgreSQL\nServer=127.0.0.1\nPort=1\n[config]\n"
                       "IsInternet=1\n")
         << int(Seams::No);
-    QTest::newRow("file is no database") << QByteArray("[dbconn]\ndatabase=garbage.db\n")
-                                         << int(Seams::Yes);
+    QTest::newRow("file is no database")
+        << QByteArray("[dbconn]\ndatabase=garbage.db\n") << int(Seams::Yes);
 }
 
 void TestStartup::failedConnectionOffersTheTool()

@@ -42,7 +42,7 @@ struct EditorFixture : TestDataModule
 };
 
 #define K7_EDITOR_FIXTURE(f, ...)                                                                  \
-    EditorFixture f{__VA_ARGS__};                                                                \
+    EditorFixture f{__VA_ARGS__};                                                                  \
     if (!f.ok()) {                                                                                 \
         if (f.holder.skip())                                                                       \
             QSKIP(qPrintable(f.holder.reason()));                                                  \

@@ -51,25 +51,36 @@ void TestCustomerList::filters_data()
     QTest::addColumn<QString>("arg2");
     QTest::addColumn<bool>("seeAll");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("all, right 41") << "all" << "" << "" << true
-                                   << QStringList{"C01", "C02", "C03", "C04"};
-    QTest::newRow("all, own only") << "all" << "" << "" << false << QStringList{"C01", "C02"};
-    QTest::newRow("category 0102 and below") << "category" << "0102" << "" << true
-                                             << QStringList{"C01", "C02"};
-    QTest::newRow("category 01 own") << "category" << "01" << "" << false
-                                     << QStringList{"C01", "C02"};
-    QTest::newRow("percent literal") << "quick" << "Company" << "100%" << true
-                                     << QStringList{"C02"};
-    QTest::newRow("underscore literal") << "quick" << "Company" << "%_" << true
-                                        << QStringList{"C02"};
-    QTest::newRow("apostrophe") << "quick" << "Company" << "O'Neil" << true
-                                << QStringList{"C02"};
-    QTest::newRow("pinyin initials") << "quick" << "Company" << "BJ" << true
-                                     << QStringList{"C01"};
-    QTest::newRow("empty key: not null") << "quick" << "city" << "" << true
-                                         << QStringList{"C01", "C02", "C03"};
-    QTest::newRow("quick, own only") << "quick" << "Company" << "贸易" << false
-                                     << QStringList{"C01", "C02"};
+    QTest::newRow("all, right 41") << "all"
+                                   << ""
+                                   << "" << true << QStringList{"C01", "C02", "C03", "C04"};
+    QTest::newRow("all, own only") << "all"
+                                   << ""
+                                   << "" << false << QStringList{"C01", "C02"};
+    QTest::newRow("category 0102 and below") << "category"
+                                             << "0102"
+                                             << "" << true << QStringList{"C01", "C02"};
+    QTest::newRow("category 01 own") << "category"
+                                     << "01"
+                                     << "" << false << QStringList{"C01", "C02"};
+    QTest::newRow("percent literal") << "quick"
+                                     << "Company"
+                                     << "100%" << true << QStringList{"C02"};
+    QTest::newRow("underscore literal") << "quick"
+                                        << "Company"
+                                        << "%_" << true << QStringList{"C02"};
+    QTest::newRow("apostrophe") << "quick"
+                                << "Company"
+                                << "O'Neil" << true << QStringList{"C02"};
+    QTest::newRow("pinyin initials") << "quick"
+                                     << "Company"
+                                     << "BJ" << true << QStringList{"C01"};
+    QTest::newRow("empty key: not null") << "quick"
+                                         << "city"
+                                         << "" << true << QStringList{"C01", "C02", "C03"};
+    QTest::newRow("quick, own only") << "quick"
+                                     << "Company"
+                                     << "贸易" << false << QStringList{"C01", "C02"};
 }
 
 void TestCustomerList::filters()
@@ -112,8 +123,8 @@ void TestCustomerList::search_data()
     // Right 45 with category 01, a city and his own name as owner.
     QTest::newRow("example") << "cat01+city+owner" << QList<int>{45} << QStringList{"C01"};
     QTest::newRow("without 45 only own") << "cat01" << QList<int>{} << QStringList{"C01", "C02"};
-    QTest::newRow("dates same day inclusive") << "dec2..dec2" << QList<int>{45}
-                                              << QStringList{"C02"};
+    QTest::newRow("dates same day inclusive")
+        << "dec2..dec2" << QList<int>{45} << QStringList{"C02"};
     QTest::newRow("dates range") << "dec1..dec3" << QList<int>{45}
                                  << QStringList{"C01", "C02", "C03"};
     QTest::newRow("literal percent") << "company 100%" << QList<int>{45} << QStringList{"C02"};
@@ -211,11 +222,13 @@ void TestCustomerList::deleteCascade_data()
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QString>("lastMessage");
     QTest::newRow("administrator deletes both")
-        << 0 << int(Seams::Yes) << QStringList{"C04"} << "确定要删除客户记录吗,客户的相关记录也就被删除！";
+        << 0 << int(Seams::Yes) << QStringList{"C04"}
+        << "确定要删除客户记录吗,客户的相关记录也就被删除！";
     QTest::newRow("answer no") << 0 << int(Seams::No) << QStringList{"C01", "C03", "C04"}
                                << "确定要删除客户记录吗,客户的相关记录也就被删除！";
-    QTest::newRow("ordinary keeps others'") << 1 << int(Seams::Yes) << QStringList{"C03", "C04"}
-                                            << "以下客户不是你的客户，你没有权限删除，未删除：\n厦门远洋物流";
+    QTest::newRow("ordinary keeps others'")
+        << 1 << int(Seams::Yes) << QStringList{"C03", "C04"}
+        << "以下客户不是你的客户，你没有权限删除，未删除：\n厦门远洋物流";
 }
 
 void TestCustomerList::deleteCascade()

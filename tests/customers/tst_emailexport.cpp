@@ -37,9 +37,8 @@ void TestEmailExport::writesTrimmedAddresses()
     AppHome::set(f.holder.dir());
     Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
     f.loginWith("Admin", 0, {41});
-    const CustomerFilter filter = category.isEmpty()
-                                      ? CustomerList::all()
-                                      : CustomerList::inCategory(f.data->db(), category);
+    const CustomerFilter filter =
+        category.isEmpty() ? CustomerList::all() : CustomerList::inCategory(f.data->db(), category);
     QVERIFY(CustomerList::load(*f.data, filter));
     RecordSet *list = f.data->Qry_Cust;
     list->setCurrentRow(1);

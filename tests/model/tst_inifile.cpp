@@ -35,12 +35,24 @@ void TestIniFile::readsWithoutRegardToCase_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("as written") << "DBConn" << "Server" << "srv1";
-    QTest::newRow("lower") << "dbconn" << "server" << "srv1";
-    QTest::newRow("upper") << "DBCONN" << "SERVER" << "srv1";
-    QTest::newRow("other vs Other") << "other" << "Awoke" << "1";
-    QTest::newRow("Other custCode") << "OTHER" << "custcode" << "客户0001";
-    QTest::newRow("missing key") << "DBConn" << "Port" << "";
+    QTest::newRow("as written") << "DBConn"
+                                << "Server"
+                                << "srv1";
+    QTest::newRow("lower") << "dbconn"
+                           << "server"
+                           << "srv1";
+    QTest::newRow("upper") << "DBCONN"
+                           << "SERVER"
+                           << "srv1";
+    QTest::newRow("other vs Other") << "other"
+                                    << "Awoke"
+                                    << "1";
+    QTest::newRow("Other custCode") << "OTHER"
+                                    << "custcode"
+                                    << "客户0001";
+    QTest::newRow("missing key") << "DBConn"
+                                 << "Port"
+                                 << "";
 }
 
 void TestIniFile::readsWithoutRegardToCase()
@@ -48,8 +60,9 @@ void TestIniFile::readsWithoutRegardToCase()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, expected);
-    const QString path = write("\xEF\xBB\xBF[DBConn]\r\nServer = srv1\r\n[Other]\r\ncustCode=客户0001\r\n"
-                               "[other]\r\nAwoke=1\r\n");
+    const QString path =
+        write("\xEF\xBB\xBF[DBConn]\r\nServer = srv1\r\n[Other]\r\ncustCode=客户0001\r\n"
+              "[other]\r\nAwoke=1\r\n");
     IniFile ini(path);
     QCOMPARE(ini.value(section, key), expected);
 }

@@ -65,10 +65,15 @@ void TestSchema::uniqueRules_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("customer code") << "INSERT INTO Custom (CustCode) VALUES (?)" << "bj01"
+    QTest::newRow("customer code") << "INSERT INTO Custom (CustCode) VALUES (?)"
+                                   << "bj01"
                                    << "BJ01";
-    QTest::newRow("bill code") << "INSERT INTO T_sale (BillCode) VALUES (?)" << "X1" << "X1";
-    QTest::newRow("operator") << "INSERT INTO admin (UserName) VALUES (?)" << "张三" << "张三";
+    QTest::newRow("bill code") << "INSERT INTO T_sale (BillCode) VALUES (?)"
+                               << "X1"
+                               << "X1";
+    QTest::newRow("operator") << "INSERT INTO admin (UserName) VALUES (?)"
+                              << "张三"
+                              << "张三";
 }
 
 void TestSchema::uniqueRules()

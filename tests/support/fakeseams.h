@@ -34,12 +34,14 @@ public:
         opened << url;
         return true;
     }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &filter) override
+    QString saveFileName(QWidget *, const QString &, const QString &,
+                         const QString &filter) override
     {
         filters << filter;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
     }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &filter) override
+    QString openFileName(QWidget *, const QString &, const QString &,
+                         const QString &filter) override
     {
         filters << filter;
         return fileNames.isEmpty() ? QString() : fileNames.takeFirst();

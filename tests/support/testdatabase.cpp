@@ -41,8 +41,8 @@ QString templateName()
 
 bool TestDatabase::wantsPostgres()
 {
-    return qEnvironmentVariable("K7_TEST_BACKEND").compare(QStringLiteral("postgresql"),
-                                                          Qt::CaseInsensitive) == 0;
+    return qEnvironmentVariable("K7_TEST_BACKEND")
+               .compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
 TestDatabase::TestDatabase()
@@ -113,8 +113,8 @@ void TestDatabase::openPostgres()
             return;
         }
     }
-    m_pgName = QStringLiteral("k7t_") +
-               QUuid::createUuid().toString(QUuid::Id128).left(20).toLower();
+    m_pgName =
+        QStringLiteral("k7t_") + QUuid::createUuid().toString(QUuid::Id128).left(20).toLower();
     const bool created =
         admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, tpl));
     admin->exec(QStringLiteral("SELECT pg_advisory_unlock(7007)"));

@@ -41,11 +41,11 @@ private:
 };
 
 // Declares `name` as a fresh database for the current test, or skips/fails the test.
-#define K7_TEST_DB(name)                                                                         \
-    TestDatabase name##Holder;                                                                   \
-    if (!name##Holder.db()) {                                                                    \
-        if (name##Holder.skip())                                                                 \
-            QSKIP(qPrintable(name##Holder.reason()));                                            \
-        QFAIL(qPrintable(name##Holder.reason()));                                                \
-    }                                                                                            \
+#define K7_TEST_DB(name)                                                                           \
+    TestDatabase name##Holder;                                                                     \
+    if (!name##Holder.db()) {                                                                      \
+        if (name##Holder.skip())                                                                   \
+            QSKIP(qPrintable(name##Holder.reason()));                                              \
+        QFAIL(qPrintable(name##Holder.reason()));                                                  \
+    }                                                                                              \
     Database &name = *name##Holder.db()

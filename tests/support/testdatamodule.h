@@ -14,16 +14,16 @@ struct TestDataModule
     TestDataModule()
     {
         if (holder.db())
-            data = std::make_unique<TFrm_Data>(holder.take(),
-                                               IniFile(holder.dir() + "/Config.ini"));
+            data =
+                std::make_unique<TFrm_Data>(holder.take(), IniFile(holder.dir() + "/Config.ini"));
     }
 };
 
 // Declares `f` (a TestDataModule or a type built on it), or skips/fails the test.
-#define K7_DATA_MODULE(Type, f)                                                                  \
-    Type f;                                                                                      \
-    if (!f.data) {                                                                               \
-        if (f.holder.skip())                                                                     \
-            QSKIP(qPrintable(f.holder.reason()));                                                \
-        QFAIL(qPrintable(f.holder.reason()));                                                    \
+#define K7_DATA_MODULE(Type, f)                                                                    \
+    Type f;                                                                                        \
+    if (!f.data) {                                                                                 \
+        if (f.holder.skip())                                                                       \
+            QSKIP(qPrintable(f.holder.reason()));                                                  \
+        QFAIL(qPrintable(f.holder.reason()));                                                      \
     }

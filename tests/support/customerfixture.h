@@ -35,8 +35,8 @@ struct CustomerFixture : TestDataModule
             db.exec("INSERT INTO Custom (CustCode, Company, Category, F_User, city, email, "
                     "pinyin, AddDate) VALUES (?,?,?,?,?,?,?,?)",
                     {r.code, QString::fromUtf8(r.company), r.category, QString::fromUtf8(r.owner),
-                     r.city ? QVariant(QString::fromUtf8(r.city)) : QVariant(),
-                     r.email, QString::fromUtf8(r.pinyin), r.added});
+                     r.city ? QVariant(QString::fromUtf8(r.city)) : QVariant(), r.email,
+                     QString::fromUtf8(r.pinyin), r.added});
         for (const char *code : {"C01", "C02"}) {
             db.exec("INSERT INTO Contact (CustCode, ContactName) VALUES (?, 'x')", {code});
             db.exec("INSERT INTO T_Schedule (CustCode, Subject) VALUES (?, 'x')", {code});

@@ -1,0 +1,113 @@
+#include "customercommands.h"
+
+#include "categoryeditor.h"
+#include "customerdeletion.h"
+#include "customerentry.h"
+#include "datamodule.h"
+#include "detaillink.h"
+#include "emailexport.h"
+#include "mainwindow.h"
+#include "recordset.h"
+#include "searchdialog.h"
+#include "workspace.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+const QString kWorkspace = QStringLiteral("customers");
+const QString kCategoryTable = QStringLiteral("Dict_Cust_Category");
+
+void showCount(TFrm_Main &main, const QString &text)
+{
+    if (QLabel *panel = main.statusPanel(1))
+        panel->setText(text);
+}
+
+QString pickSearchCategory(TFrm_Data &data, QWidget *parent)
+{
+    TFrm_Tree tree(data, kCategoryTable, QStringLiteral("客户分组"), parent);
+    tree.setPurpose(TFrm_Tree::PickForSearch);
+    QString code;
+    QObject::connect(&tree, &TFrm_Tree::picked, &tree,
+                     [&code](const QString &picked, const QString &) { code = picked; });
+    tree.exec();
+    return code;
+}
+
+void search(TFrm_Main &main)
+{
+    TFrm_Data &data = main.data();
+    TFrm_S_Cust dlg(data, &main);
+    dlg.setCategoryPicker([&data](QWidget *parent) { return pickSearchCategory(data, parent); });
+    QObject::connect(&dlg, &TFrm_S_Cust::searched, &main, [&main](const QString &count) {
+        showCount(main, count);
+        if (TFrm_Custom *w = TFrm_Custom::instance())
+            w->layoutCustomers();
+    });
+    dlg.exec();
+}
+
+void deleteCustomers(TFrm_Main &main)
+{
+    TFrm_Custom *w = TFrm_Custom::instance();
+    // With the workspace closed, the current customer of the list is the one meant.
+    CustomerDeletion::DelCust(main.data(), &main, w ? w->selectedCustomers() : QList<int>{});
+    if (main.data().Qry_Cust->isOpen())
+        showCount(main, CustomerList::countText(main.data().Qry_Cust->rowCount()));
+}
+
+// " 客户管理 ": the workspace, its contact and activity pages linked, and the list reloaded.
+void customerManagement(TFrm_Main &main)
+{
+    TFrm_Data &data = main.data();
+    auto *w = qobject_cast<TFrm_Custom *>(main.ShowChildWindow(kWorkspace));
+    if (!w)
+        return;
+    data.contactLink()->setActive(true);
+    data.scheduleLink()->setActive(true);
+    w->loadCustomers(
+        CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kToolBarAllRight), false);
+}
+
+} // namespace
+
+void installCustomerCommands(TFrm_Main &main)
+{
+    TFrm_Main *m = &main;
+    main.registerChild(kWorkspace, [](TFrm_Main *owner) {
+        auto *w = new TFrm_Custom(owner->data());
+        QPointer<QLabel> panel = owner->statusPanel(1);
+        QObject::connect(w, &TFrm_Custom::countChanged, owner, [panel](const QString &text) {
+            if (panel)
+                panel->setText(text);
+        });
+        w->open();
+        return w;
+    });
+    main.setHandler(QStringLiteral("AddCust"), [m] {
+        bool on = m->autoNumbering();
+        addCustomer(m->data(), m, on);
+        m->setAutoNumbering(on);
+    });
+    main.setHandler(QStringLiteral("EditCust"), [m] {
+        bool on = m->autoNumbering();
+        editCurrentCustomer(m->data(), m, on);
+        m->setAutoNumbering(on);
+    });
+    main.setHandler(QStringLiteral("DelCust"), [m] { deleteCustomers(*m); });
+    main.setHandler(QStringLiteral("SearchCust"), [m] { search(*m); });
+    main.setHandler(QStringLiteral("Cust_Category"), [m] {
+        TFrm_Tree tree(m->data(), kCategoryTable, QStringLiteral("客户分类"), m);
+        tree.setPurpose(TFrm_Tree::Maintain);
+        tree.exec();
+        if (TFrm_Custom *w = TFrm_Custom::instance())
+            w->refreshTree();
+    });
+    main.setHandler(QStringLiteral("ExportEmail"), [m] {
+        TFrm_Email dlg(m->data(), m);
+        dlg.exec();
+    });
+    main.setHandler(QStringLiteral("TB_Nav"), [m] { customerManagement(*m); });
+}

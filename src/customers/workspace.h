@@ -1,0 +1,77 @@
+#pragma once
+
+#include "customerlist.h"
+
+#include <QWidget>
+
+class DataGrid;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class RecordSet;
+class TFrm_Data;
+
+// The customer workspace "客户信息": the category tree, the customer list and the detail pages
+// of the current customer. It owns no data: it drives the data module's shared sets.
+class TFrm_Custom : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Custom(TFrm_Data &data, QWidget *parent = nullptr);
+    ~TFrm_Custom() override;
+
+    static TFrm_Custom *instance();
+
+    DataGrid *customerGrid() const { return m_custGrid; }
+    DataGrid *grid(const QString &objectName) const;
+    QTreeWidget *tree() const { return m_tree; }
+
+    // The opening steps: rights, the customer list, the detail sets, layouts, the tree.
+    void open();
+    // Loads the customer list; the count goes to the status bar.
+    bool loadCustomers(const CustomerFilter &filter, bool writeCount = true);
+    void filterByNode(QTreeWidgetItem *item);
+    bool quickSearch();
+    void refreshCustomers();
+    void refreshTree();
+    void layoutCustomers();
+    void pageSelected(int index);
+    void mailCustomer();
+    void openHomePage();
+    // Rows marked in the customer grid (the current one when none).
+    QList<int> selectedCustomers() const;
+
+signals:
+    // The record-count text for the status bar; empty when the workspace closes.
+    void countChanged(const QString &text);
+
+private:
+    QWidget *buildTop();
+    QWidget *buildDetailPages();
+    DataGrid *addDetailPage(QTabWidget *pages, const char *caption, const char *gridName,
+                            RecordSet *set, const QStringList &commands,
+                            const QStringList &printButtons);
+    QMenu *customerMenu();
+    void detailMenu(DataGrid *grid, const QStringList &commands, const QString &key, bool chooser);
+    void applyRights();
+    void runIfEnabled(const QString &command);
+    void writeCount();
+
+    TFrm_Data &m_data;
+    QComboBox *m_fieldCombo;
+    QLineEdit *m_key;
+    QPushButton *m_searchButton;
+    QTreeWidget *m_tree;
+    DataGrid *m_custGrid;
+    QTabWidget *m_pages;
+    QMenu *m_exportMenu = nullptr;
+    QList<QToolButton *> m_statementButtons; // 对账单, 请款单
+    QToolButton *m_labelButton = nullptr;
+    bool m_quoteLaidOut = false;
+    bool m_billLaidOut = false;
+};
