@@ -670,33 +670,12 @@ QVector<QVariant> RecordSet::columnValues(const QString &field) const
     const int f = fieldIndex(field);
     if (f < 0)
         return out;
-    out.resize(rowCount());
-    if (!m_keyed) {
-        for (int i = 0; i < m_rows.size(); ++i)
-            out[i] = m_rows[i]->values[f];
-        return out;
-    }
-    QHash<qint64, int> rowOfKey;
-    rowOfKey.reserve(m_keys.size());
-    for (int i = 0; i < m_keys.size(); ++i)
-        rowOfKey.insert(m_keys[i], i);
-    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(m_keyField, m_fields[f], m_table);
-    if (!m_where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + m_where;
-    QSqlQuery q = m_db.query(sql, m_params);
-    while (q.isActive() && q.next()) {
-        const auto it = rowOfKey.constFind(q.value(0).toLongLong());
-        if (it != rowOfKey.constEnd())
-            out[*it] = q.value(1);
-    }
-    // Rows edited here and not yet written show what the operator typed.
-    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
-        if ((*it)->status == RowStatus::Unchanged)
-            continue;
-        const auto row = rowOfKey.constFind(it.key());
-        if (row != rowOfKey.constEnd())
-            out[*row] = (*it)->values[f];
-    }
+    out.reserve(rowCount());
+    forEachRow({f}, [&out](int, const QVector<QVariant> &values) {
+        out << values[0];
+        return true;
+    });
+    out.resize(rowCount()); // a failed read leaves the rest empty
     return out;
 }
 
