@@ -118,15 +118,22 @@ bool excelDateTime(const QVariant &v, lxw_datetime *out)
     return true;
 }
 
-QString cellText(RecordSet *set, int row, int field)
+QString cellText(const QVariant &v, Kind kind)
 {
-    const QVariant v = set->value(row, field);
-    if (!v.isNull() && kindOf(set->fieldType(field)) == Kind::Date) {
+    if (!v.isNull() && kind == Kind::Date) {
         const QDateTime dt = asDateTime(v);
         if (dt.isValid())
             return RecordSetModel::displayText(dt);
     }
     return RecordSetModel::displayText(v);
+}
+
+QList<Kind> kindsOf(RecordSet *set, const QList<int> &columns)
+{
+    QList<Kind> out;
+    for (int c : columns)
+        out << kindOf(set->fieldType(c));
+    return out;
 }
 
 QString htmlEscaped(const QString &s)
@@ -232,9 +239,8 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int i = 0; i < widths.size() && i < columns.size(); ++i)
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 
-    QList<Kind> kinds;
+    const QList<Kind> kinds = kindsOf(set, columns);
     for (int i = 0; i < columns.size(); ++i) {
-        kinds << kindOf(set->fieldType(columns[i]));
         worksheet_write_string(ws, 0, lxw_col_t(i), set->caption(columns[i]).toUtf8().constData(),
                                bold);
     }
@@ -317,15 +323,20 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int c : columns)
         out += QStringLiteral("<th>") + htmlEscaped(set->caption(c)) + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\n");
-    for (int r = 0; r < set->rowCount(); ++r) {
-        out += QStringLiteral("<tr>");
-        for (int c : columns)
-            out +=
-                QStringLiteral("<td>") + htmlEscaped(cellText(set, r, c)) + QStringLiteral("</td>");
-        out += QStringLiteral("</tr>\n");
-    }
+    const QList<Kind> kinds = kindsOf(set, columns);
+    const bool read = set->forEachRow(
+        columns,
+        [&](int, const QVector<QVariant> &values) {
+            out += QStringLiteral("<tr>");
+            for (int i = 0; i < values.size(); ++i)
+                out += QStringLiteral("<td>") + htmlEscaped(cellText(values[i], kinds[i])) +
+                       QStringLiteral("</td>");
+            out += QStringLiteral("</tr>\n");
+            return true;
+        },
+        error);
     out += QStringLiteral("</table>\n</body>\n</html>\n");
-    return writeLines(path, out.toUtf8(), error);
+    return read && writeLines(path, out.toUtf8(), error);
 }
 
 bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
@@ -335,13 +346,19 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int c : columns)
         cells << plainCell(set->caption(c));
     lines << cells.join(u'\t');
-    for (int r = 0; r < set->rowCount(); ++r) {
-        cells.clear();
-        for (int c : columns)
-            cells << plainCell(cellText(set, r, c));
-        lines << cells.join(u'\t');
-    }
-    return writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+    const QList<Kind> kinds = kindsOf(set, columns);
+    const bool read = set->forEachRow(
+        columns,
+        [&](int, const QVector<QVariant> &values) {
+            cells.clear();
+            for (int i = 0; i < values.size(); ++i)
+                cells << plainCell(cellText(values[i], kinds[i]));
+            lines << cells.join(u'\t');
+            return true;
+        },
+        error);
+    return read &&
+           writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
                       error);
 }
 
