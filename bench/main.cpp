@@ -1,51 +1,38 @@
-// k7-bench: times the list machinery over a synthetic customer register against bare loops
-// doing the same work, in the same process. One line per operation:
+// k7-bench: times the list machinery and the customer screens' operations over the demo
+// customer register against bare loops doing the same work, in the same process. One line per
+// operation (move_customer: the mean of one move, in ms):
 //   name <TAB> ours_ms <TAB> baseline_ms <TAB> ratio
+#include "apphome.h"
+#include "customerlist.h"
 #include "database.h"
 #include "datagrid.h"
+#include "datamodule.h"
+#include "demodata.h"
+#include "emailexport.h"
 #include "gridexport.h"
 #include "gridsettings.h"
 #include "recordset.h"
 #include "schema.h"
+#include "seams.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
 #include <cstdio>
 #include <functional>
-#include <random>
 
 namespace {
-
-const char16_t *kCities[] = {u"上海", u"深圳", u"宁波", u"广州", u"青岛", u"天津", u"厦门",
-                             u"大连", u"苏州", u"杭州", u"南京", u"武汉", u"成都", u"重庆"};
-const char16_t *kDistricts[] = {u"浦东新区", u"南山区", u"鄞州区", u"天河区",   u"黄岛区",
-                                u"滨海新区", u"思明区", u"中山区", u"工业园区", u"西湖区"};
-const char16_t *kCores[] = {u"远洋", u"海通", u"嘉宏", u"华运", u"恒泰", u"中联", u"顺达",
-                            u"新航", u"环球", u"东方", u"联合", u"泛亚", u"长风", u"金桥",
-                            u"永盛", u"瑞丰", u"宏图", u"安达", u"鸿运", u"捷诚"};
-const char16_t *kTrades[] = {u"国际物流", u"货运代理", u"船务", u"供应链管理", u"进出口贸易",
-                             u"报关",     u"国际货运", u"航运", u"仓储物流",   u"快递"};
-const char16_t *kSuffixes[] = {u"有限公司", u"股份有限公司", u"有限责任公司"};
-const char16_t *kRoads[] = {u"人民路",   u"中山路",   u"解放路", u"建设路",   u"长江路",
-                            u"滨江大道", u"世纪大道", u"港城路", u"海港大道", u"复兴路"};
-const char16_t *kSurnames[] = {u"王", u"李", u"张", u"刘", u"陈",
-                               u"杨", u"黄", u"赵", u"周", u"吴"};
-const char16_t *kGiven[] = {u"伟", u"芳", u"娜", u"敏", u"静", u"强", u"磊", u"洋", u"艳", u"军"};
-const char *kAreaCodes[] = {"021", "0755", "0574", "020", "0532", "022", "0592", "0411"};
-
-template <size_t N> QString pick(const char16_t *(&words)[N], std::mt19937 &rng)
-{
-    return QString::fromUtf16(words[rng() % N]);
-}
 
 double msSince(const QElapsedTimer &t)
 {
@@ -84,48 +71,40 @@ long peakRssKb()
     return -1;
 }
 
-bool fill(Database &db, int n)
+// Recipients, activities, a quotation and a bill for every `step`-th customer, so that moving
+// between those customers reads real detail rows. Returns their codes.
+QStringList addDetails(Database &db, int customers, int step)
 {
-    std::mt19937 rng(7);
     Transaction tx(db);
-    QSqlQuery q(db.handle());
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO Custom (CustCode, Company, CustType, CustLevel, country, province, city, "
-            "address, postcode, tel, fax, Mobile, email, MainContact, F_User, AddDate, pinyin) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
-        return false;
-    const QDate start(2010, 1, 1);
-    for (int i = 0; i < n; ++i) {
-        const QString city = pick(kCities, rng);
-        const QString company =
-            city + pick(kCores, rng) + pick(kTrades, rng) + pick(kSuffixes, rng);
-        const QString area = QString::fromLatin1(kAreaCodes[rng() % std::size(kAreaCodes)]);
-        const QString tel = area + u'-' + QString::number(60000000 + rng() % 30000000);
-        q.addBindValue(QStringLiteral("K%1").arg(i + 1, 7, 10, QChar(u'0')));
-        q.addBindValue(company);
-        q.addBindValue(i % 3 ? QStringLiteral("直客") : QStringLiteral("同行"));
-        q.addBindValue(QStringLiteral("%1级").arg(QChar(u'A' + int(rng() % 3))));
-        q.addBindValue(QStringLiteral("中国"));
-        q.addBindValue(city);
-        q.addBindValue(city);
-        q.addBindValue(city + pick(kDistricts, rng) + pick(kRoads, rng) +
-                       QString::number(1 + rng() % 999) + QStringLiteral("号") +
-                       QString::number(1 + rng() % 30) + QStringLiteral("楼"));
-        q.addBindValue(QString::number(100000 + rng() % 800000));
-        q.addBindValue(tel);
-        q.addBindValue(area + u'-' + QString::number(60000000 + rng() % 30000000));
-        q.addBindValue(QStringLiteral("13%1").arg(100000000 + rng() % 900000000));
-        q.addBindValue(QStringLiteral("info%1@cargo%2.com.cn").arg(i).arg(rng() % 5000));
-        q.addBindValue(pick(kSurnames, rng) + pick(kGiven, rng) + pick(kGiven, rng));
-        q.addBindValue(QStringLiteral("admin"));
-        q.addBindValue(start.addDays(rng() % 5000).startOfDay());
-        q.addBindValue(QStringLiteral("py%1").arg(rng() % 100000));
-        if (!q.exec()) {
-            std::fprintf(stderr, "insert: %s\n", qPrintable(q.lastError().text()));
-            return false;
+    QStringList codes;
+    const QDateTime day(QDate(2024, 3, 5), QTime(0, 0));
+    for (int i = 1; i <= customers; i += step) {
+        const QString code = QStringLiteral("KH%1").arg(i, 6, 10, QChar(u'0'));
+        const QString bill = code + QStringLiteral("2024030501");
+        const bool ok =
+            db.exec(QStringLiteral("INSERT INTO Contact (CustCode, ContactName, Tel, Email, "
+                                   "F_User) VALUES (?, ?, ?, ?, 'Admin'), (?, ?, ?, ?, 'Admin')"),
+                    {code, QStringLiteral("王伟"), QStringLiteral("021-62345678"),
+                     QStringLiteral("ww@example.com"), code, QStringLiteral("李娜"),
+                     QStringLiteral("0755-83456789"), QStringLiteral("ln@example.com")}) &&
+            db.exec(QStringLiteral("INSERT INTO T_Schedule (CustCode, Subject, StartDate, "
+                                   "AwokeDate, F_User) VALUES (?, ?, ?, ?, 'Admin'), "
+                                   "(?, ?, ?, ?, 'Admin')"),
+                    {code, QStringLiteral("询问运价"), day, day, code, QStringLiteral("回访客户"),
+                     day, day.addDays(7)}) &&
+            db.exec(QStringLiteral("INSERT INTO T_bj (CustCode, billcode, bjdate, Memo, F_User) "
+                                   "VALUES (?, ?, ?, ?, 'Admin')"),
+                    {code, bill, day, QStringLiteral("运费每公斤18元")}) &&
+            db.exec(QStringLiteral("INSERT INTO T_sale (BillCode, SaleDate, CustCode, hj, "
+                                   "F_User) VALUES (?, ?, ?, ?, 'Admin')"),
+                    {bill, day, code, 1250.5});
+        if (!ok) {
+            std::fprintf(stderr, "details: %s\n", qPrintable(db.lastError()));
+            return {};
         }
+        codes << code;
     }
-    return tx.commit();
+    return tx.commit() ? codes : QStringList();
 }
 
 void readPage(RecordSet &set)
@@ -135,16 +114,93 @@ void readPage(RecordSet &set)
             set.value(r, f);
 }
 
-QVector<qint64> bareKeys(Database &db, const QString &order)
+QVector<qint64> bareKeys(Database &db, const QString &order, const CustomerFilter &filter = {})
 {
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT CustID FROM Custom ORDER BY ") + order);
+    QString sql = QStringLiteral("SELECT CustID FROM Custom");
+    if (!filter.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + filter.where;
+    q.prepare(sql + QStringLiteral(" ORDER BY ") + order);
+    for (const QVariant &v : filter.params)
+        q.addBindValue(v);
+    q.exec();
     QVector<qint64> keys;
     while (q.next())
         keys << q.value(0).toLongLong();
     return keys;
 }
+
+// The four detail statements of one customer, prepared once, every value read.
+struct BareDetails
+{
+    explicit BareDetails(Database &db)
+    {
+        const char *tables[][2] = {{"Contact", "ContactId"},
+                                   {"T_Schedule", "ScheduleID"},
+                                   {"T_bj", "ID"},
+                                   {"T_sale", "BillCode"}};
+        for (auto &[table, key] : tables) {
+            QSqlQuery q(db.handle());
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE CustCode = ? ORDER BY %2")
+                          .arg(QLatin1String(table), QLatin1String(key)));
+            queries << q;
+        }
+    }
+    int read(const QString &code)
+    {
+        int cells = 0;
+        for (QSqlQuery &q : queries) {
+            q.bindValue(0, code);
+            q.exec();
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells += q.value(i).isValid();
+        }
+        return cells;
+    }
+    QList<QSqlQuery> queries;
+};
+
+// The e-mail addresses of the whole list in its order, one per line, written bare.
+bool bareEmails(Database &db, const QString &path)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QSqlQuery q(db.handle());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT email FROM Custom ORDER BY CustCode, CustID"));
+    while (q.next()) {
+        const QString e = q.value(0).toString().trimmed();
+        if (!e.isEmpty())
+            f.write(e.toUtf8() + "\r\n");
+    }
+    return f.commit();
+}
+
+// Nothing is shown or opened while timing.
+class QuietSeams : public Seams
+{
+public:
+    int message(QWidget *, const QString &, const QString &text, Icon, int) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        return Ok;
+    }
+    bool openUrl(const QUrl &) override { return true; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString directory(QWidget *, const QString &, const QString &) override { return {}; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
 
 // The same cells as the grid export, read with one plain statement and written bare.
 bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QString &path)
@@ -196,6 +252,86 @@ double firstPaint(RecordSet &set)
     return msSince(t);
 }
 
+// The customer workspace's operations over the same list.
+void customerScreens(TFrm_Data &data, const QString &dir, const QStringList &detailed,
+                     const std::function<bool(const char *)> &runs)
+{
+    Database &db = data.db();
+    const CurrentOperator &op = data.op();
+    const QString order = QStringLiteral("CustCode, CustID");
+    RecordSet &list = *data.Qry_Cust;
+    auto keyLine = [&](const char *name, const CustomerFilter &f) {
+        if (!runs(name))
+            return;
+        const double base = best(2, [&] { bareKeys(db, order, f); });
+        const double ours = best(2, [&] {
+            if (!CustomerList::load(data, f))
+                std::fprintf(stderr, "%s: %s\n", name, qPrintable(list.lastError()));
+            readPage(list);
+        });
+        line(name, ours, base);
+    };
+    keyLine("open_workspace", CustomerList::all().scopedTo(db, op, CustomerList::kSeeAllRight));
+    // A top node of the category tree: a region and the cities under it.
+    keyLine("tree_root", CustomerList::inCategory(db, QStringLiteral("01"))
+                             .scopedTo(db, op, CustomerList::kSeeAllRight));
+    keyLine("quick_search",
+            CustomerList::quickSearch(db, QStringLiteral("Company"), QStringLiteral("有限公司"))
+                .scopedTo(db, op, CustomerList::kSeeAllRight));
+
+    // The whole list, as an operator who sees every customer; codes follow the row order.
+    if (!CustomerList::load(data, CustomerList::all())) {
+        std::fprintf(stderr, "list: %s\n", qPrintable(list.lastError()));
+        return;
+    }
+    if (runs("move_customer")) {
+        constexpr int kMoves = 200;
+        QList<int> rows;
+        for (int k = 0; k < kMoves; ++k) {
+            const QString code = detailed[(k * 37 + 1) % detailed.size()];
+            rows << code.mid(2).toInt() - 1;
+            if (list.value(rows.last(), QStringLiteral("CustCode")).toString() != code) {
+                std::fprintf(stderr, "move_customer: %s is not where expected\n", qPrintable(code));
+                return;
+            }
+        }
+        list.setCurrentRow(0);
+        QElapsedTimer timer;
+        timer.start();
+        int details = 0;
+        for (int row : rows) {
+            list.setCurrentRow(row);
+            details += data.Qry_Contact->rowCount() + data.Qry_Schedule->rowCount() +
+                       data.Qry_Daily->rowCount() + data.Qry_BILL->rowCount();
+        }
+        const double ours = msSince(timer) / kMoves;
+        if (details != 6 * kMoves)
+            std::fprintf(stderr, "move_customer: %d detail rows, expected %d\n", details,
+                         6 * kMoves);
+        BareDetails bare(db);
+        timer.restart();
+        for (int row : rows)
+            bare.read(list.value(row, QStringLiteral("CustCode")).toString());
+        line("move_customer", ours, msSince(timer) / kMoves);
+    }
+    if (runs("email_export")) {
+        QuietSeams quiet;
+        Seams::install(&quiet);
+        AppHome::set(dir);
+        TFrm_Email dialog(data);
+        const QString barePath = QDir(dir).filePath(QStringLiteral("bare-emails.txt"));
+        const double base = best(2, [&] { bareEmails(db, barePath); });
+        int written = 0;
+        const double ours = best(2, [&] { written = dialog.start(); });
+        QFile a(dialog.targetPath()), b(barePath);
+        if (written != list.rowCount() || !a.open(QIODevice::ReadOnly) ||
+            !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+            std::fprintf(stderr, "email_export: %d written, files differ\n", written);
+        line("email_export", ours, base);
+        Seams::install(nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -225,18 +361,33 @@ int main(int argc, char **argv)
     DbParams params;
     params.database = dir.filePath(QStringLiteral("bench.sqlite"));
     QString error;
-    auto db = Database::open(params, &error);
-    if (!db || !Schema::provision(*db, &error)) {
+    auto opened = Database::open(params, &error);
+    if (!opened || !Schema::provision(*opened, &error)) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
         return 1;
     }
     QElapsedTimer t;
     t.start();
-    if (!fill(*db, n)) {
-        std::fprintf(stderr, "could not create the customers\n");
+    DemoData::Options demo;
+    demo.customers = n;
+    demo.details = false;
+    if (!DemoData::fill(*opened, demo, &error)) {
+        std::fprintf(stderr, "could not create the customers: %s\n", qPrintable(error));
         return 1;
     }
-    std::fprintf(stderr, "created %d customers in %.0f ms\n", n, msSince(t));
+    // A second operator owns every fourth customer, so scoping to one operator filters.
+    opened->exec(QStringLiteral("UPDATE Custom SET F_User = ? WHERE CustID % 4 = 0"),
+                 {QStringLiteral("销售二")});
+    const QStringList detailed = addDetails(*opened, n, std::max(1, n / 300));
+    if (detailed.isEmpty())
+        return 1;
+    std::fprintf(stderr, "created %d customers (%lld with details) in %.0f ms\n", n,
+                 qlonglong(detailed.size()), msSince(t));
+
+    TFrm_Data data(std::move(opened), IniFile());
+    Database *db = &data.db();
+    data.op().login(*db, QStringLiteral("Admin"), 1);
+    data.op().setRight(CustomerList::kSeeAllRight, false);
 
     RecordSet set(*db);
     if (runs("open_list")) {
@@ -289,5 +440,7 @@ int main(int argc, char **argv)
         const double ours = firstPaint(set);
         line("grid_first_paint", ours, base);
     }
+
+    customerScreens(data, dir.path(), detailed, runs);
     return 0;
 }

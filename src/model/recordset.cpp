@@ -78,14 +78,12 @@ void RecordSet::readFields(const QSqlRecord &record)
         QMetaType type = record.field(i).metaType();
         // The SQLite driver reports DATETIME columns as text; their declared type says more.
         if (!m_db.isPostgres() && type.id() == QMetaType::QString) {
-            const QString table = record.field(i).tableName().isEmpty()
-                                      ? m_table
-                                      : record.field(i).tableName();
+            const QString table =
+                record.field(i).tableName().isEmpty() ? m_table : record.field(i).tableName();
             if (!table.isEmpty() && !declared.contains(table)) {
                 auto &cols = declared[table];
-                for (const QVariantList &r :
-                     m_db.rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"),
-                               {table}))
+                for (const QVariantList &r : m_db.rows(
+                         QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
                     cols.insert(r.value(0).toString().toLower(), r.value(1).toString().toUpper());
             }
             if (declared.value(table).value(record.fieldName(i).toLower()) ==
@@ -149,21 +147,27 @@ QString RecordSet::orderClause(const QList<SortKey> &keys, bool *ok) const
     return parts.join(QStringLiteral(", "));
 }
 
+// The ORDER BY of a keyed set's keys. The key breaks ties so that a sort is stable between
+// reads, and a second statement over the same rows meets them in the same order.
+QString RecordSet::keyOrder(bool *ok) const
+{
+    *ok = true;
+    QString order = m_orderBy;
+    if (!m_sort.isEmpty())
+        order = orderClause(m_sort, ok);
+    return order.isEmpty() ? m_keyField : order + QStringLiteral(", ") + m_keyField;
+}
+
 bool RecordSet::readKeys()
 {
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_keyField, m_table);
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
-    QString order = m_orderBy;
-    if (!m_sort.isEmpty()) {
-        bool ok = false;
-        order = orderClause(m_sort, &ok);
-        if (!ok)
-            return fail(QStringLiteral("排序字段不存在"));
-    }
-    // The key breaks ties so that a sort is stable between reads.
-    sql += QStringLiteral(" ORDER BY ") +
-           (order.isEmpty() ? m_keyField : order + QStringLiteral(", ") + m_keyField);
+    bool ok = false;
+    const QString order = keyOrder(&ok);
+    if (!ok)
+        return fail(QStringLiteral("排序字段不存在"));
+    sql += QStringLiteral(" ORDER BY ") + order;
     QSqlQuery q = m_db.query(sql, m_params);
     if (!q.isActive())
         return fail(m_db.lastError());
@@ -404,8 +408,7 @@ int RecordSet::locate(const QString &field, const QVariant &value, bool noCase) 
         return -1;
     for (int i = 0; i < rowCount(); ++i) {
         const QVariant v = this->value(i, f);
-        if (noCase ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0
-                   : v == value)
+        if (noCase ? v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0 : v == value)
             return i;
     }
     return -1;
@@ -667,34 +670,114 @@ QVector<QVariant> RecordSet::columnValues(const QString &field) const
     const int f = fieldIndex(field);
     if (f < 0)
         return out;
-    out.resize(rowCount());
-    if (!m_keyed) {
-        for (int i = 0; i < m_rows.size(); ++i)
-            out[i] = m_rows[i]->values[f];
-        return out;
+    out.reserve(rowCount());
+    forEachRow({f}, [&out](int, const QVector<QVariant> &values) {
+        out << values[0];
+        return true;
+    });
+    out.resize(rowCount()); // a failed read leaves the rest empty
+    return out;
+}
+
+bool RecordSet::forEachRow(const QList<int> &fields, const RowVisitor &visit, QString *error) const
+{
+    auto failed = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QStringList columns;
+    for (int f : fields) {
+        if (f < 0 || f >= m_fields.size())
+            return failed(QStringLiteral("字段不存在：%1").arg(f));
+        columns << m_fields[f];
     }
-    QHash<qint64, int> rowOfKey;
-    rowOfKey.reserve(m_keys.size());
-    for (int i = 0; i < m_keys.size(); ++i)
-        rowOfKey.insert(m_keys[i], i);
-    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(m_keyField, m_fields[f], m_table);
+    QVector<QVariant> values(fields.size());
+    auto take = [&](const Row &r) {
+        for (int j = 0; j < fields.size(); ++j)
+            values[j] = r.values.value(fields[j]);
+    };
+    if (!m_keyed) {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            take(*m_rows[i]);
+            if (!visit(i, values))
+                break;
+        }
+        return true;
+    }
+    if (m_keys.isEmpty())
+        return true;
+
+    bool ok = false;
+    const QString order = keyOrder(&ok);
+    if (!ok)
+        return failed(QStringLiteral("排序字段不存在"));
+    QString sql = QStringLiteral("SELECT %1").arg(m_keyField);
+    for (const QString &c : std::as_const(columns))
+        sql += u',' + c;
+    sql += QStringLiteral(" FROM ") + m_table;
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
+    sql += QStringLiteral(" ORDER BY ") + order;
     QSqlQuery q = m_db.query(sql, m_params);
-    while (q.isActive() && q.next()) {
-        const auto it = rowOfKey.constFind(q.value(0).toLongLong());
-        if (it != rowOfKey.constEnd())
-            out[*it] = q.value(1);
+    if (!q.isActive())
+        return failed(m_db.lastError());
+
+    // The statement meets the rows in the keys' order unless the table changed since the keys
+    // were read (rows added, deleted or moved by a written edit). Rows it gives early wait in
+    // `ahead`; a key it does not give within a short look-ahead is read on its own.
+    constexpr int kLookAhead = 2 * kPageSize;
+    QHash<qint64, QVector<QVariant>> ahead;
+    bool more = q.next();
+    qint64 streamKey = more ? q.value(0).toLongLong() : 0;
+    auto readStream = [&](QVector<QVariant> &into) {
+        for (int j = 0; j < fields.size(); ++j)
+            into[j] = q.value(j + 1);
+        more = q.next();
+        streamKey = more ? q.value(0).toLongLong() : 0;
+    };
+    for (int i = 0; i < m_keys.size(); ++i) {
+        const qint64 key = m_keys[i];
+        const auto cached = m_cache.constFind(key);
+        const bool edited = cached != m_cache.constEnd() &&
+                            ((*cached)->status != RowStatus::Unchanged || (*cached)->isDirty());
+        bool found = key < 0; // appended here, not in the table yet
+        if (!found && more && streamKey == key) {
+            readStream(values);
+            found = true;
+        }
+        if (!found) {
+            auto it = ahead.find(key);
+            if (it != ahead.end()) {
+                values.swap(*it);
+                ahead.erase(it);
+                found = true;
+            }
+        }
+        for (int n = 0; !found && more && n < kLookAhead; ++n) {
+            if (streamKey == key) {
+                readStream(values);
+                found = true;
+            } else {
+                QVector<QVariant> early(fields.size());
+                const qint64 k = streamKey;
+                readStream(early);
+                ahead.insert(k, std::move(early));
+            }
+        }
+        if (edited) {
+            take(**cached);
+        } else if (!found) {
+            const Row *r = rowAt(i); // null when another workstation deleted it
+            if (r)
+                take(*r);
+            else
+                values.fill(QVariant());
+        }
+        if (!visit(i, values))
+            break;
     }
-    // Rows edited here and not yet written show what the operator typed.
-    for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
-        if ((*it)->status == RowStatus::Unchanged)
-            continue;
-        const auto row = rowOfKey.constFind(it.key());
-        if (row != rowOfKey.constEnd())
-            out[*row] = (*it)->values[f];
-    }
-    return out;
+    return true;
 }
 
 bool RecordSet::sortInMemory(const QList<SortKey> &keys)

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class Database;
 class RecordSetModel;
 
@@ -103,6 +105,14 @@ public:
     // walking a column of a large list costs one column, not whole rows.
     QVector<QVariant> columnValues(const QString &field) const;
 
+    // Walks every row in row order with the values of `fields` (indexes, in that order). A
+    // keyed set reads them with one ordered statement instead of page by page; rows edited
+    // here and not yet written give what the operator typed, as value() would. `visit`
+    // returns false to stop. False, with the reason in *error, when the statement fails.
+    using RowVisitor = std::function<bool(int row, const QVector<QVariant> &values)>;
+    bool forEachRow(const QList<int> &fields, const RowVisitor &visit,
+                    QString *error = nullptr) const;
+
     // Sorts the set; a keyed set reads its keys again in the new order.
     bool sort(const QList<SortKey> &keys);
     QList<SortKey> sortKeys() const { return m_sort; }
@@ -146,6 +156,7 @@ private:
     bool deleteByKey(const QVariant &key);
     bool fail(const QString &error);
     bool readKeys();
+    QString keyOrder(bool *ok) const;
     bool sortInMemory(const QList<SortKey> &keys);
     QString orderClause(const QList<SortKey> &keys, bool *ok) const;
     void dropRow(int row);

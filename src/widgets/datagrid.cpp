@@ -105,7 +105,7 @@ protected:
             if (r.right() < 0 || r.left() > width())
                 continue;
             p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
-                       m_grid->footerText(c));
+                       m_grid->paintedFooterText(c));
         }
     }
 
@@ -285,6 +285,24 @@ QString DataGrid::footerText(int column) const
     const QString text = numberText(sum);
     m_sums.insert(column, text);
     return text;
+}
+
+QString DataGrid::paintedFooterText(int column)
+{
+    if (!m_set || !m_set->isOpen() || !m_set->isKeyed() || m_sums.contains(column))
+        return footerText(column);
+    // A sum over a large list reads every row of the table; the rows show first.
+    if (!m_sumsPending) {
+        m_sumsPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_sumsPending = false;
+            for (int c : std::as_const(m_sumColumns))
+                if (!isColumnHidden(c))
+                    footerText(c);
+            m_footer->update();
+        });
+    }
+    return {};
 }
 
 void DataGrid::refreshFooter()

@@ -89,6 +89,9 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    friend class GridFooter;
+    // What the footer paints: a keyed set's sums are added up after the grid has painted.
+    QString paintedFooterText(int column);
     void followSet(int row);
     void layoutFooter();
 
@@ -98,6 +101,7 @@ private:
     bool m_footerVisible = false;
     bool m_syncing = false;
     bool m_removing = false;
+    bool m_sumsPending = false;
     QSet<int> m_sumColumns;
     QSet<int> m_buttonColumns;
     QList<SortMarker> m_markers;

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
 
 #include <xlsxwriter.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -55,15 +57,83 @@ QDateTime asDateTime(const QVariant &v)
     return dt;
 }
 
-QString cellText(RecordSet *set, int row, int field)
+int digits(const QChar *p, int n)
 {
-    const QVariant v = set->value(row, field);
-    if (!v.isNull() && kindOf(set->fieldType(field)) == Kind::Date) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// SQLite hands dates back as ISO text ("2024-03-05T08:30:00.000"); reading the digits where
+// they stand avoids a QDateTime, and with it a time zone look-up, per cell.
+bool isoDateTime(QStringView s, lxw_datetime *out)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    const QChar *p = s.data();
+    const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > QDate(y, mo, 1).daysInMonth())
+        return false;
+    int h = 0, mi = 0;
+    double sec = 0;
+    if (s.size() > 10) {
+        if ((s[10] != u'T' && s[10] != u' ') || s.size() < 19 || s[13] != u':' || s[16] != u':')
+            return false;
+        h = digits(p + 11, 2);
+        mi = digits(p + 14, 2);
+        const int whole = digits(p + 17, 2);
+        if (h < 0 || h > 23 || mi < 0 || mi > 59 || whole < 0 || whole > 59)
+            return false;
+        sec = whole;
+        if (s.size() > 19) {
+            if (s[19] != u'.' || s.size() < 21)
+                return false;
+            const int n = int(std::min<qsizetype>(s.size() - 20, 3));
+            const int frac = digits(p + 20, n);
+            if (frac < 0 || s.size() > 23)
+                return false;
+            sec += frac / std::pow(10.0, n);
+        }
+    }
+    *out = {y, mo, d, h, mi, sec};
+    return true;
+}
+
+bool excelDateTime(const QVariant &v, lxw_datetime *out)
+{
+    if (v.typeId() == QMetaType::QString &&
+        isoDateTime(*static_cast<const QString *>(v.constData()), out))
+        return true;
+    const QDateTime dt = asDateTime(v);
+    if (!dt.isValid())
+        return false;
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    *out = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    return true;
+}
+
+QString cellText(const QVariant &v, Kind kind)
+{
+    if (!v.isNull() && kind == Kind::Date) {
         const QDateTime dt = asDateTime(v);
         if (dt.isValid())
             return RecordSetModel::displayText(dt);
     }
     return RecordSetModel::displayText(v);
+}
+
+QList<Kind> kindsOf(RecordSet *set, const QList<int> &columns)
+{
+    QList<Kind> out;
+    for (int c : columns)
+        out << kindOf(set->fieldType(c));
+    return out;
 }
 
 QString htmlEscaped(const QString &s)
@@ -169,18 +239,29 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int i = 0; i < widths.size() && i < columns.size(); ++i)
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
 
-    QList<Kind> kinds;
+    const QList<Kind> kinds = kindsOf(set, columns);
     for (int i = 0; i < columns.size(); ++i) {
-        kinds << kindOf(set->fieldType(columns[i]));
         worksheet_write_string(ws, 0, lxw_col_t(i), set->caption(columns[i]).toUtf8().constData(),
                                bold);
     }
     lxw_error failed = LXW_NO_ERROR;
-    const int rows = set->rowCount();
-    for (int r = 0; r < rows && failed == LXW_NO_ERROR; ++r) {
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    QByteArray utf8; // reused for every text cell
+    auto writeText = [&](lxw_row_t xr, lxw_col_t xc, QStringView text) {
+        text = text.left(kExcelMaxText);
+        if (text.isEmpty())
+            return LXW_NO_ERROR;
+        const qsizetype room = toUtf8.requiredSpace(text.size()) + 1;
+        if (utf8.size() < room)
+            utf8.resize(room);
+        char *end = toUtf8.appendToBuffer(utf8.data(), text);
+        *end = '\0';
+        return worksheet_write_string(ws, xr, xc, utf8.constData(), nullptr);
+    };
+    auto writeRow = [&](int r, const QVector<QVariant> &values) {
         const lxw_row_t xr = lxw_row_t(r + 1);
-        for (int i = 0; i < columns.size() && failed == LXW_NO_ERROR; ++i) {
-            const QVariant v = set->value(r, columns[i]);
+        for (int i = 0; i < values.size() && failed == LXW_NO_ERROR; ++i) {
+            const QVariant &v = values[i];
             if (v.isNull())
                 continue;
             const lxw_col_t xc = lxw_col_t(i);
@@ -192,23 +273,27 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
                     continue;
                 }
             } else if (kinds[i] == Kind::Date) {
-                const QDateTime dt = asDateTime(v);
-                if (dt.isValid()) {
-                    lxw_datetime x = {
-                        dt.date().year(),   dt.date().month(),
-                        dt.date().day(),    dt.time().hour(),
-                        dt.time().minute(), dt.time().second() + dt.time().msec() / 1000.0};
-                    failed = worksheet_write_datetime(
-                        ws, xr, xc, &x, dt.time() == QTime(0, 0) ? dateFormat : timeFormat);
+                lxw_datetime x = {};
+                if (excelDateTime(v, &x)) {
+                    const bool midnight = x.hour == 0 && x.min == 0 && x.sec == 0;
+                    failed = worksheet_write_datetime(ws, xr, xc, &x,
+                                                      midnight ? dateFormat : timeFormat);
                     continue;
                 }
             }
-            const QString text = RecordSetModel::displayText(v);
-            if (text.isEmpty())
-                continue;
-            failed = worksheet_write_string(ws, xr, xc,
-                                            text.left(kExcelMaxText).toUtf8().constData(), nullptr);
+            if (v.typeId() == QMetaType::QString)
+                failed = writeText(xr, xc, *static_cast<const QString *>(v.constData()));
+            else
+                failed = writeText(xr, xc, RecordSetModel::displayText(v));
         }
+        return failed == LXW_NO_ERROR;
+    };
+    QString readError;
+    if (!set->forEachRow(columns, writeRow, &readError) && failed == LXW_NO_ERROR) {
+        workbook_close(wb);
+        QFile::remove(tmp.fileName());
+        *error = readError;
+        return false;
     }
     const lxw_error closed = workbook_close(wb);
     if (failed == LXW_NO_ERROR)
@@ -238,15 +323,20 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int c : columns)
         out += QStringLiteral("<th>") + htmlEscaped(set->caption(c)) + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\n");
-    for (int r = 0; r < set->rowCount(); ++r) {
-        out += QStringLiteral("<tr>");
-        for (int c : columns)
-            out +=
-                QStringLiteral("<td>") + htmlEscaped(cellText(set, r, c)) + QStringLiteral("</td>");
-        out += QStringLiteral("</tr>\n");
-    }
+    const QList<Kind> kinds = kindsOf(set, columns);
+    const bool read = set->forEachRow(
+        columns,
+        [&](int, const QVector<QVariant> &values) {
+            out += QStringLiteral("<tr>");
+            for (int i = 0; i < values.size(); ++i)
+                out += QStringLiteral("<td>") + htmlEscaped(cellText(values[i], kinds[i])) +
+                       QStringLiteral("</td>");
+            out += QStringLiteral("</tr>\n");
+            return true;
+        },
+        error);
     out += QStringLiteral("</table>\n</body>\n</html>\n");
-    return writeLines(path, out.toUtf8(), error);
+    return read && writeLines(path, out.toUtf8(), error);
 }
 
 bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
@@ -256,13 +346,19 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
     for (int c : columns)
         cells << plainCell(set->caption(c));
     lines << cells.join(u'\t');
-    for (int r = 0; r < set->rowCount(); ++r) {
-        cells.clear();
-        for (int c : columns)
-            cells << plainCell(cellText(set, r, c));
-        lines << cells.join(u'\t');
-    }
-    return writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+    const QList<Kind> kinds = kindsOf(set, columns);
+    const bool read = set->forEachRow(
+        columns,
+        [&](int, const QVector<QVariant> &values) {
+            cells.clear();
+            for (int i = 0; i < values.size(); ++i)
+                cells << plainCell(cellText(values[i], kinds[i]));
+            lines << cells.join(u'\t');
+            return true;
+        },
+        error);
+    return read &&
+           writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
                       error);
 }
 

@@ -20,6 +20,8 @@ private slots:
     void failedApplyKeepsChanges();
     void untouchedAppendedRowDisappears();
     void modelFollowsTheSet();
+    void forEachRowGivesWhatValueGives_data();
+    void forEachRowGivesWhatValueGives();
 
 private:
     static void addCustomers(Database &db, int n);
@@ -29,11 +31,11 @@ void TestRecordSet::addCustomers(Database &db, int n)
 {
     Transaction tx(db);
     for (int i = 1; i <= n; ++i)
-        QVERIFY2(db.exec("INSERT INTO Custom (CustCode, Company, city) VALUES (?, ?, ?)",
-                         {QString("C%1").arg(i, 4, 10, QChar('0')),
-                          QString("公司%1").arg(n - i, 4, 10, QChar('0')),
-                          i % 2 ? "北京" : "上海"}),
-                 qPrintable(db.lastError()));
+        QVERIFY2(
+            db.exec("INSERT INTO Custom (CustCode, Company, city) VALUES (?, ?, ?)",
+                    {QString("C%1").arg(i, 4, 10, QChar('0')),
+                     QString("公司%1").arg(n - i, 4, 10, QChar('0')), i % 2 ? "北京" : "上海"}),
+            qPrintable(db.lastError()));
     QVERIFY(tx.commit());
 }
 
@@ -202,3 +204,82 @@ void TestRecordSet::modelFollowsTheSet()
 
 QTEST_GUILESS_MAIN(TestRecordSet)
 #include "tst_recordset.moc"
+
+void TestRecordSet::forEachRowGivesWhatValueGives_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rows held") << false << "";
+    QTest::newRow("rows held, edited") << false << "edit";
+    QTest::newRow("keyed") << true << "";
+    QTest::newRow("keyed, sorted") << true << "sort";
+    QTest::newRow("edited, not written") << true << "edit";
+    QTest::newRow("appended, not written") << true << "append";
+    QTest::newRow("deleted elsewhere") << true << "delete";
+    QTest::newRow("added elsewhere") << true << "insert";
+    QTest::newRow("written edit moved the row") << true << "move";
+}
+
+void TestRecordSet::forEachRowGivesWhatValueGives()
+{
+    QFETCH(bool, keyed);
+    QFETCH(QString, change);
+    K7_TEST_DB(db);
+    addCustomers(db, 500);
+    RecordSet rs(db);
+    rs.setUpdateTable("Custom", "CustID");
+    QVERIFY(keyed ? rs.openKeyed("Custom", "CustID", "city <> ?", {"广州"})
+                  : rs.open("SELECT * FROM Custom"));
+    if (change == "sort" || change == "move")
+        QVERIFY(rs.sort({{"Company", false}}));
+    if (change == "edit") {
+        rs.setCachedUpdates(true);
+        QVERIFY(rs.setValue(3, "Company", "改过的名称"));
+        QVERIFY(rs.setValue(420, "city", QVariant()));
+    } else if (change == "append") {
+        rs.setCachedUpdates(true);
+        const int row = rs.append();
+        QVERIFY(rs.setValue(row, "CustCode", "NEW1"));
+        QVERIFY(rs.setValue(3, "Company", "改过的名称"));
+    } else if (change == "delete") {
+        QVERIFY(db.exec("DELETE FROM Custom WHERE CustCode IN ('C0011', 'C0300')"));
+    } else if (change == "insert") {
+        QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, city) VALUES ('C9999', "
+                        "'公司0000', '北京')"));
+    } else if (change == "move") {
+        // Written, so the table now orders it last while the set keeps it first.
+        QVERIFY(rs.setValue(0, "Company", "zzz"));
+        QVERIFY2(rs.post(), qPrintable(rs.lastError()));
+    }
+
+    const QList<int> fields{rs.fieldIndex("CustCode"), rs.fieldIndex("Company"),
+                            rs.fieldIndex("city")};
+    QList<QVector<QVariant>> walked;
+    QString error;
+    QVERIFY2(rs.forEachRow(
+                 fields,
+                 [&](int row, const QVector<QVariant> &values) {
+                     if (row != walked.size())
+                         return false;
+                     walked << values;
+                     return true;
+                 },
+                 &error),
+             qPrintable(error));
+    QCOMPARE(walked.size(), rs.rowCount());
+    for (int r = 0; r < rs.rowCount(); ++r)
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(walked[r][i], rs.value(r, fields[i]));
+    if (change == "edit" || change == "append")
+        QCOMPARE(walked[3][1].toString(), QString("改过的名称"));
+    if (change == "append")
+        QCOMPARE(walked.last()[0].toString(), QString("NEW1"));
+    if (change == "delete")
+        QVERIFY(!walked[10][0].isValid());
+
+    int visits = 0;
+    QVERIFY(rs.forEachRow(fields, [&](int, const QVector<QVariant> &) { return ++visits < 7; }));
+    QCOMPARE(visits, 7);
+    QVERIFY(!rs.forEachRow(
+        {fields[0], 999}, [](int, const QVector<QVariant> &) { return true; }, &error));
+}

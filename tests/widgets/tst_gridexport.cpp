@@ -57,6 +57,7 @@ private slots:
     void writesWorkbook();
     void writeFailureNamesTheFile();
     void htmlAndText();
+    void excelTakesEditsAndTimes();
 
 private:
     bool m_unzip = false;
@@ -227,6 +228,52 @@ void TestGridExport::htmlAndText()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QString("客户代码\t客户名称\t公司简介\t添加时间\t序号"));
     QCOMPARE(lines[2], QString("A02\t上海远洋货运\t\t\t2"));
+}
+
+void TestGridExport::excelTakesEditsAndTimes()
+{
+    if (!m_unzip)
+        QSKIP("unzip is not installed");
+    K7_TEST_DB(db);
+    QVERIFY2(addCustomers(db) && showFive(db), qPrintable(db.lastError()));
+    RecordSet set(db);
+    set.setUpdateTable("Custom", "CustID");
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    // Edits held in memory are exported as the grid shows them.
+    set.setCachedUpdates(true);
+    QVERIFY(set.setValue(1, "Company", "改过的名称"));
+    QVERIFY(set.setValue(2, "AddDate", QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15))));
+    const int added = set.append();
+    QVERIFY(set.setValue(added, "CustCode", "A09"));
+
+    const QString file = QDir(m_out->path()).filePath("edited.xlsx");
+    QString error;
+    QVERIFY2(GridExport::writeXlsx(file, &set, GridExport::exportColumns(&set, &grid), &error),
+             qPrintable(error));
+    const QString sheet = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.contains("改过的名称"));
+    QVERIFY(!sheet.contains("上海远洋货运"));
+    QVERIFY(sheet.contains("A09"));
+    QCOMPARE(sheet.count("<row "), 5);
+    // A time of day keeps its fraction of the day and gets its own style.
+    const auto dateOnly = QRegularExpression("<c r=\"D2\" s=\"(\\d+)\"><v>45356</v>").match(sheet);
+    const auto withTime =
+        QRegularExpression("<c r=\"D4\" s=\"(\\d+)\"><v>45356\\.35434").match(sheet);
+    QVERIFY2(dateOnly.hasMatch() && withTime.hasMatch(), qPrintable(sheet));
+    QVERIFY(dateOnly.captured(1) != withTime.captured(1));
+
+    // Stored time text as SQLite keeps it reads the same.
+    QVERIFY(db.exec("UPDATE Custom SET AddDate = ? WHERE CustCode = 'A01'",
+                    {QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15, 500))}));
+    RecordSet fresh(db);
+    QVERIFY(fresh.openKeyed("Custom", "CustID"));
+    QVERIFY2(GridExport::writeXlsx(file, &fresh, {fresh.fieldIndex("AddDate")}, &error),
+             qPrintable(error));
+    QVERIFY(QRegularExpression("<c r=\"A2\" s=\"\\d+\"><v>45356\\.35434606")
+                .match(QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml")))
+                .hasMatch());
 }
 
 QTEST_MAIN(TestGridExport)
