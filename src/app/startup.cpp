@@ -3,6 +3,7 @@
 #include "apphome.h"
 #include "connectionconfig.h"
 #include "connwizard.h"
+#include "contactcommands.h"
 #include "customercommands.h"
 #include "dictionarycommands.h"
 #include "datamodule.h"
@@ -156,6 +157,7 @@ int runK7(int argc, char **argv)
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);
     installCustomerCommands(main);
+    installContactCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     {

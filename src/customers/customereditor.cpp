@@ -8,6 +8,7 @@
 #include "datamodule.h"
 #include "dropdowncombo.h"
 #include "pinyin.h"
+#include "recordnavigator.h"
 #include "recordset.h"
 #include "schema.h"
 #include "seams.h"
@@ -31,8 +32,6 @@ const QString kCustom = QStringLiteral("Custom");
 const QString kOtherSection = QStringLiteral("Other");
 const QString kNextCodeKey = QStringLiteral("custCode");
 const QString kDefaultCountry = QStringLiteral("中国");
-
-enum Move { First, Prior, Next, Last };
 
 QVariant storedText(const QString &s)
 {
@@ -73,20 +72,11 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     // The hint keeps a line of its own so the buttons never squeeze it.
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
-    const char *navNames[] = {"Btn_First", "Btn_Prior", "Btn_Next", "Btn_Last"};
-    const QString navCaptions[] = {QStringLiteral("第一条"), QStringLiteral("前一条"),
-                                   QStringLiteral("后一条"), QStringLiteral("末一条")};
-    const QString navHints[] = {QStringLiteral("第一条记录"), QStringLiteral("前一条记录"),
-                                QStringLiteral("后一条记录"), QStringLiteral("最后一条记录")};
-    for (int i = 0; i < 4; ++i) {
-        auto *b = new QPushButton(navCaptions[i], this);
-        b->setObjectName(QLatin1String(navNames[i]));
-        b->setToolTip(navHints[i]);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, i] { move(i); });
-        bottom->addWidget(b);
-        m_nav << b;
-    }
+    m_nav = new RecordNavigator(this);
+    // Adding customers walks nothing; only an edit moves through the list.
+    m_nav->setRecordSet(m_mode == Mode::Edit ? m_data.Qry_Cust : nullptr);
+    connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddCust::loadCurrent);
+    bottom->addWidget(m_nav);
     m_ok = new QPushButton(QStringLiteral("保存(&S)"), this);
     m_ok->setObjectName(QStringLiteral("Btn_OK"));
     m_ok->setAutoDefault(false);
@@ -134,7 +124,6 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
                                         : QString());
         m_ok->setText(QStringLiteral("保存新增"));
     }
-    updateNavigator();
 }
 
 QLineEdit *TFrm_AddCust::addLine(const char *name, const char *column)
@@ -429,41 +418,6 @@ void TFrm_AddCust::clearForNext()
                 setBoxText(b, QString());
     }
     findChild<QComboBox *>(QStringLiteral("Combo_Country"))->setEditText(kDefaultCountry);
-}
-
-void TFrm_AddCust::updateNavigator()
-{
-    RecordSet *list = m_data.Qry_Cust;
-    const bool bound = m_mode == Mode::Edit && list->isOpen();
-    const int row = list->currentRow();
-    const int count = list->rowCount();
-    m_nav[First]->setEnabled(bound && row > 0);
-    m_nav[Prior]->setEnabled(bound && row > 0);
-    m_nav[Next]->setEnabled(bound && row >= 0 && row < count - 1);
-    m_nav[Last]->setEnabled(bound && row >= 0 && row < count - 1);
-}
-
-void TFrm_AddCust::move(int how)
-{
-    if (m_mode != Mode::Edit)
-        return;
-    RecordSet *list = m_data.Qry_Cust;
-    switch (how) {
-    case First:
-        list->first();
-        break;
-    case Prior:
-        list->prior();
-        break;
-    case Next:
-        list->next();
-        break;
-    case Last:
-        list->last();
-        break;
-    }
-    loadCurrent();
-    updateNavigator();
 }
 
 void TFrm_AddCust::openCategoryPicker()

@@ -11,6 +11,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class RecordNavigator;
 class TFrm_Data;
 struct CustomerRefusal;
 
@@ -61,8 +62,6 @@ private:
     void openCategoryPicker();
     void loadCurrent();
     void clearForNext();
-    void updateNavigator();
-    void move(int how);
     void storeAutoNumbering();
     void refuse(const CustomerRefusal &refusal);
     void saveNew();
@@ -85,6 +84,6 @@ private:
     QCheckBox *m_auto;
     QLineEdit *m_category;
     QDateEdit *m_date;
-    QList<QPushButton *> m_nav;
+    RecordNavigator *m_nav;
     QPushButton *m_ok;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testdatamodule.h"
+#include "writeblock.h"
 
 #include <QtTest>
 
@@ -22,22 +23,9 @@ struct EditorFixture : TestDataModule
     bool ok() const { return data != nullptr; }
     Database &db() { return data->db(); }
 
-    // Makes every `event` (INSERT, UPDATE) on `table` fail, as a broken write would.
     bool blockWrites(const QString &table, const QString &event)
     {
-        Database &d = db();
-        const QString name = QStringLiteral("k7_block_%1").arg(table.toLower());
-        if (d.isPostgres()) {
-            return d.exec(QStringLiteral("CREATE OR REPLACE FUNCTION k7_block() RETURNS trigger "
-                                         "AS $$ BEGIN RAISE EXCEPTION 'blocked'; END $$ "
-                                         "LANGUAGE plpgsql")) &&
-                   d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
-                                         "EXECUTE FUNCTION k7_block()")
-                              .arg(name, event, table));
-        }
-        return d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN "
-                                     "SELECT RAISE(ABORT, 'blocked'); END")
-                          .arg(name, event, table));
+        return ::blockWrites(db(), table, event);
     }
 };
 

@@ -1,0 +1,272 @@
+#include "contacteditor.h"
+
+#include "clock.h"
+#include "datamodule.h"
+#include "recordnavigator.h"
+#include "recordset.h"
+#include "schema.h"
+#include "seams.h"
+#include "tickdateedit.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString kContact = QStringLiteral("Contact");
+
+// Columns in the order a save assigns them.
+const char *const kWriteOrder[] = {"ContactName", "CustCode", "Company", "Position",
+                                   "Department", "Email", "Address", "PostCode",
+                                   "Tel", "Mobile", "HomeTel", "Fax", "jm", "introduce"};
+
+QVariant storedText(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+std::optional<CountryChoice> pickFromList(TFrm_Data &data, QWidget *parent)
+{
+    CountryPicker picker(data, parent);
+    if (picker.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return picker.choice();
+}
+} // namespace
+
+TFrm_AddContact::TFrm_AddContact(TFrm_Data &data, Mode mode, QWidget *parent)
+    : QDialog(parent), m_data(data), m_mode(mode)
+{
+    setObjectName(QStringLiteral("Frm_AddContact"));
+    m_pickCountry = [this](QWidget *p) { return pickFromList(m_data, p); };
+
+    m_nav = new RecordNavigator(this);
+    m_nav->setRecordSet(m_data.Qry_Contact);
+    connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddContact::loadCurrent);
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName(QStringLiteral("Btn_OK"));
+    m_ok->setDefault(true);
+    auto *exit = new QPushButton(QStringLiteral("退出(&Q)"), this);
+    exit->setObjectName(QStringLiteral("Btn_Exit"));
+    exit->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, &TFrm_AddContact::save);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_nav);
+    bottom->addStretch();
+    bottom->addWidget(m_ok);
+    bottom->addWidget(exit);
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(buildBoxes());
+    top->addLayout(bottom);
+
+    if (m_mode == Mode::Add) {
+        setWindowTitle(QStringLiteral("新增收件单位"));
+        m_ok->setText(QStringLiteral("新增(&A)"));
+        clearBoxes();
+    } else {
+        setWindowTitle(QStringLiteral("编辑收件单位"));
+        m_ok->setText(QStringLiteral("保存(&S)"));
+        loadCurrent();
+    }
+}
+
+QWidget *TFrm_AddContact::buildBoxes()
+{
+    auto *group = new QGroupBox(QStringLiteral("收件单位 "), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto *grid = new QGridLayout(group);
+    auto label = [&](const QString &text, int row, int col) {
+        grid->addWidget(new QLabel(text, group), row, col);
+    };
+    // Boxes are made in tab order, so Qt's default focus chain follows it.
+    label(QStringLiteral("收件公司:"), 0, 0);
+    grid->addWidget(m_company = addLine("Combo_Cust", "Company"), 0, 1, 1, 3);
+    label(QStringLiteral("收件人:"), 1, 0);
+    grid->addWidget(addLine("Edit_Name", "ContactName"), 1, 1);
+    label(QStringLiteral("办公电话:"), 1, 2);
+    grid->addWidget(addLine("Edit_Tel", "Tel"), 1, 3);
+    label(QStringLiteral("移动电话:"), 2, 0);
+    grid->addWidget(addLine("Edit_Mobile", "Mobile"), 2, 1);
+    label(QStringLiteral("传 真:"), 2, 2);
+    grid->addWidget(addLine("Edit_Fax", "Fax"), 2, 3);
+    label(QStringLiteral("详细地址:"), 3, 0);
+    grid->addWidget(addLine("Edit_Address", "Address"), 3, 1, 1, 3);
+    label(QStringLiteral("邮  编:"), 4, 0);
+    grid->addWidget(addLine("Edit_PostCode", "PostCode"), 4, 1);
+    label(QStringLiteral("证件号码:"), 4, 2);
+    grid->addWidget(addLine("Combo_Depart", "Department"), 4, 3);
+    label(QStringLiteral("家庭电话:"), 5, 0);
+    grid->addWidget(addLine("Edit_HomeTel", "HomeTel"), 5, 1);
+    label(QStringLiteral("国家地区:"), 5, 2);
+    auto *country = new QHBoxLayout;
+    country->addWidget(addLine("Combo_zw", "Position"));
+    auto *pick = new QToolButton(group);
+    pick->setObjectName(QStringLiteral("Btn_Country"));
+    pick->setText(QStringLiteral("…"));
+    pick->setFocusPolicy(Qt::NoFocus);
+    connect(pick, &QToolButton::clicked, this, &TFrm_AddContact::pickCountry);
+    country->addWidget(pick);
+    grid->addLayout(country, 5, 3);
+    label(QStringLiteral("简码:"), 6, 0);
+    grid->addWidget(addLine("Edit1", "jm"), 6, 1);
+    label(QStringLiteral("电子信箱:"), 6, 2);
+    grid->addWidget(m_email = addLine("Edit_Email", "Email"), 6, 3);
+    QFont mailFont = m_email->font();
+    mailFont.setUnderline(true);
+    m_email->setFont(mailFont);
+    m_email->setStyleSheet(QStringLiteral("color: blue"));
+    m_email->installEventFilter(this);
+    label(QStringLiteral("备  注"), 7, 0);
+    m_memo = new QPlainTextEdit(group);
+    m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setTabChangesFocus(true);
+    grid->addWidget(m_memo, 7, 1, 1, 3);
+    m_boxes << Box{QStringLiteral("introduce"), m_memo};
+
+    // The birthday is kept with the row but not shown here.
+    auto *hidden = new QGroupBox(QStringLiteral("生日"), group);
+    hidden->setObjectName(QStringLiteral("GroupBox2"));
+    m_birthday = new TickDateEdit(hidden);
+    m_birthday->setObjectName(QStringLiteral("DateTimePicker1"));
+    hidden->setVisible(false);
+    return group;
+}
+
+QLineEdit *TFrm_AddContact::addLine(const char *name, const char *column)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    const QString col = QLatin1String(column);
+    if (const int width = Schema::maxLength(kContact, col); width > 0)
+        e->setMaxLength(width);
+    m_boxes << Box{col, e};
+    return e;
+}
+
+QString TFrm_AddContact::boxText(const Box &box) const
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box.widget))
+        return e->text();
+    return static_cast<QPlainTextEdit *>(box.widget)->toPlainText();
+}
+
+void TFrm_AddContact::setBoxText(const Box &box, const QString &text)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(box.widget))
+        e->setText(text);
+    else
+        static_cast<QPlainTextEdit *>(box.widget)->setPlainText(text);
+}
+
+void TFrm_AddContact::clearBoxes()
+{
+    for (const Box &box : std::as_const(m_boxes))
+        setBoxText(box, {});
+    m_birthday->setDate(Clock::today());
+    m_birthday->setChecked(false);
+}
+
+void TFrm_AddContact::loadCurrent()
+{
+    RecordSet *set = m_data.Qry_Contact;
+    if (!set->isOpen() || set->currentRow() < 0)
+        return;
+    for (const Box &box : std::as_const(m_boxes))
+        setBoxText(box, set->value(box.column).toString());
+    // The company shown is the customer's, whatever the recipient row holds.
+    m_company->setText(m_data.Qry_Cust->value(QStringLiteral("Company")).toString());
+    const QDate birthday = set->value(QStringLiteral("Birthday")).toDate();
+    if (birthday.isValid())
+        m_birthday->setDate(birthday);
+    m_birthday->setChecked(birthday.isValid());
+    const CurrentOperator &op = m_data.op();
+    if (op.isPlainUser() && set->value(QStringLiteral("F_User")).toString() != op.name())
+        m_ok->setEnabled(false);
+}
+
+void TFrm_AddContact::writeBoxes(bool adding)
+{
+    RecordSet *set = m_data.Qry_Contact;
+    RecordSet *cust = m_data.Qry_Cust;
+    for (const char *column : kWriteOrder) {
+        const QString col = QLatin1String(column);
+        if (col == QLatin1String("CustCode")) {
+            set->setValue(col, cust->value(col));
+            continue;
+        }
+        for (const Box &box : std::as_const(m_boxes))
+            if (box.column == col)
+                set->setValue(col, storedText(boxText(box)));
+    }
+    set->setValue(QStringLiteral("kh"), cust->value(QStringLiteral("Company")));
+    if (m_birthday->isChecked())
+        set->setValue(QStringLiteral("Birthday"), m_birthday->date().startOfDay());
+    if (adding)
+        set->setValue(QStringLiteral("F_User"), m_data.op().name());
+}
+
+bool TFrm_AddContact::save()
+{
+    if (!m_ok->isEnabled())
+        return false;
+    RecordSet *set = m_data.Qry_Contact;
+    const bool adding = m_mode == Mode::Add;
+    if (adding && set->append() < 0) {
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + set->lastError());
+        return false;
+    }
+    writeBoxes(adding);
+    if (!set->post()) {
+        // The boxes keep what was typed; the set goes back to the stored row.
+        const QString why = set->lastError();
+        set->cancel();
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + why);
+        return false;
+    }
+    if (adding)
+        clearBoxes();
+    accept();
+    return true;
+}
+
+void TFrm_AddContact::pickCountry()
+{
+    const std::optional<CountryChoice> choice = m_pickCountry(this);
+    if (!choice)
+        return;
+    findChild<QLineEdit *>(QStringLiteral("Combo_zw"))->setText(choice->zw);
+    findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(choice->jm);
+}
+
+void TFrm_AddContact::mailTo()
+{
+    Seams::current().openUrl(QUrl(QStringLiteral("mailto:") + m_email->text().trimmed()));
+}
+
+bool TFrm_AddContact::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_email && event->type() == QEvent::MouseButtonDblClick) {
+        mailTo();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrm_AddContact::done(int result)
+{
+    // An edit that could not be written is not left behind in the shared set.
+    if (m_data.Qry_Contact->state() != RecordSet::State::Browse)
+        m_data.Qry_Contact->cancel();
+    QDialog::done(result);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QPushButton;
+class RecordSet;
+
+// The four record buttons of an editor ("第一条" … "末一条") over a record set. A click
+// moves the set's current row and then says so, so the editor can load the row reached.
+class RecordNavigator : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Move { First, Prior, Next, Last };
+
+    explicit RecordNavigator(QWidget *parent = nullptr);
+
+    // Null, or a set that is not open, leaves every button disabled.
+    void setRecordSet(RecordSet *set);
+    QPushButton *button(Move how) const { return m_buttons.value(how); }
+    // Enables the buttons that can move from the current row.
+    void updateButtons();
+    void move(Move how);
+
+signals:
+    void moved();
+
+private:
+    RecordSet *m_set = nullptr;
+    QList<QPushButton *> m_buttons;
+};

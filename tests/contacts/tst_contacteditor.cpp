@@ -1,0 +1,374 @@
+#include "clock.h"
+#include "contacteditor.h"
+#include "contactentry.h"
+#include "customerfixture.h"
+#include "datagrid.h"
+#include "fakeseams.h"
+#include "recipientpicker.h"
+#include "recordnavigator.h"
+#include "recordset.h"
+#include "writeblock.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+using Mode = TFrm_AddContact::Mode;
+
+// C01 (北京华信…) gets three recipients: 王五 and 钱七 of 张三, 赵六 of 李四.
+void addRecipients(Database &db)
+{
+    QVERIFY(db.exec("DELETE FROM Contact"));
+    struct R
+    {
+        const char *name, *company, *owner, *department;
+    };
+    const R rows[] = {{"王五", "旧公司", "张三", ""},
+                      {"赵六", "赵家公司", "李四", "110101199001011234"},
+                      {"钱七", "钱家公司", "张三", "X1"}};
+    for (const R &r : rows)
+        QVERIFY2(db.exec("INSERT INTO Contact (CustCode, ContactName, Company, F_User, "
+                         "Department, Tel, Address, Birthday) VALUES ('C01', ?, ?, ?, ?, "
+                         "'010-1', '北京', ?)",
+                         {QString::fromUtf8(r.name), QString::fromUtf8(r.company),
+                          QString::fromUtf8(r.owner), QString::fromUtf8(r.department),
+                          QDateTime(QDate(1990, 1, 2), QTime(0, 0))}),
+                 qPrintable(db.lastError()));
+}
+
+// The customer list on C01 (or on nothing when `none`), its recipients following.
+void openCustomers(TFrm_Data &data, bool none = false)
+{
+    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", none ? "1 = 0" : QString(), {},
+                                     "CustCode"));
+    if (!none)
+        QCOMPARE(data.currentCustCode(), QStringLiteral("C01"));
+}
+
+void type(QWidget &dlg, const char *name, const QString &text)
+{
+    QWidget *w = dlg.findChild<QWidget *>(name);
+    QVERIFY2(w, name);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(text);
+    else
+        qobject_cast<QPlainTextEdit *>(w)->setPlainText(text);
+}
+
+QString text(QWidget &dlg, const char *name)
+{
+    if (auto *e = dlg.findChild<QLineEdit *>(name))
+        return e->text();
+    if (auto *m = dlg.findChild<QPlainTextEdit *>(name))
+        return m->toPlainText();
+    return QStringLiteral("<missing %1>").arg(QLatin1String(name));
+}
+
+bool okEnabled(QWidget &dlg)
+{
+    return dlg.findChild<QPushButton *>("Btn_OK")->isEnabled();
+}
+
+int locateContact(TFrm_Data &data, const char *name)
+{
+    return data.Qry_Contact->locate("ContactName", QString::fromUtf8(name));
+}
+} // namespace
+
+class TestContactEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 5, 6), QTime(9, 30))); }
+    void cleanup() { Clock::reset(); }
+    void commandsDoNothingWithoutRows();
+    void addWritesTheRowAsTyped();
+    void editShowsTheCustomersCompanyAndKeepsOwnerAndBirthday();
+    void ownershipDisablesSaveForGood();
+    void deleteRules_data();
+    void deleteRules();
+    void failedSaveKeepsTheBoxes_data();
+    void failedSaveKeepsTheBoxes();
+    void addModeNavigatorCopiesTheRowReached();
+    void mailAndCountryPicker();
+    void pickerCopiesTheConsigneeBlock();
+};
+
+void TestContactEditor::commandsDoNothingWithoutRows()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    QVERIFY(data.db().exec("DELETE FROM Contact"));
+    openCustomers(data, true);
+    QVERIFY(!addContact(data, nullptr));
+    openCustomers(data);
+    QCOMPARE(data.Qry_Contact->rowCount(), 0);
+    QVERIFY(!editCurrentContact(data, nullptr));
+    QVERIFY(!deleteCurrentContact(data, nullptr));
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestContactEditor::addWritesTheRowAsTyped()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("张三", 1, {41});
+    openCustomers(data);
+    const int before = data.Qry_Contact->rowCount();
+
+    TFrm_AddContact dlg(data, Mode::Add);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("新增收件单位"));
+    QCOMPARE(dlg.findChild<QPushButton *>("Btn_OK")->text(), QStringLiteral("新增(&A)"));
+    QCOMPARE(text(dlg, "Combo_Cust"), QString());
+    const QString odd = QStringLiteral(" O'Neil 100%_; ");
+    type(dlg, "Combo_Cust", QStringLiteral("收件公司甲"));
+    type(dlg, "Edit_Name", odd);
+    type(dlg, "Edit_Tel", QStringLiteral("021-555"));
+    type(dlg, "Combo_Depart", QStringLiteral("ID-9"));
+    type(dlg, "Memo1", QStringLiteral("两行\n备注"));
+    QVERIFY(dlg.save());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+
+    // The shared set (and so the grid) holds the new row without a reload.
+    QCOMPARE(data.Qry_Contact->rowCount(), before + 1);
+    QCOMPARE(data.Qry_Contact->value("ContactName").toString(), odd);
+    QSqlQuery q = data.db().query("SELECT CustCode, kh, Company, F_User, Department, introduce, "
+                                  "Birthday FROM Contact WHERE ContactName = ?",
+                                  {odd});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("C01"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("北京华信国际贸易有限公司"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("收件公司甲"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("张三"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("ID-9"));
+    QCOMPARE(q.value(5).toString(), QStringLiteral("两行\n备注"));
+    QVERIFY(q.value(6).isNull());
+}
+
+void TestContactEditor::editShowsTheCustomersCompanyAndKeepsOwnerAndBirthday()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("Admin", 0, {});
+    openCustomers(data);
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "王五")));
+
+    TFrm_AddContact dlg(data, Mode::Edit);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("编辑收件单位"));
+    QCOMPARE(dlg.findChild<QPushButton *>("Btn_OK")->text(), QStringLiteral("保存(&S)"));
+    QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("北京华信国际贸易有限公司"));
+    QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("王五"));
+    type(dlg, "Edit_Mobile", QStringLiteral("13800000000"));
+    QVERIFY(dlg.save());
+
+    QSqlQuery q = data.db().query(
+        "SELECT Company, F_User, Birthday, Mobile FROM Contact WHERE ContactName = '王五'");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("北京华信国际贸易有限公司"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("张三"));
+    QCOMPARE(q.value(2).toDate(), QDate(1990, 1, 2));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("13800000000"));
+    QCOMPARE(data.Qry_Contact->value("Mobile").toString(), QStringLiteral("13800000000"));
+}
+
+void TestContactEditor::ownershipDisablesSaveForGood()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    openCustomers(data);
+
+    f.loginWith("张三", 1, {41});
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "赵六")));
+    {
+        TFrm_AddContact dlg(data, Mode::Edit);
+        QCOMPARE(text(dlg, "Combo_Depart"), QStringLiteral("110101199001011234"));
+        QVERIFY(!okEnabled(dlg));
+        // Moving on to one of his own recipients does not give the button back.
+        dlg.findChild<RecordNavigator *>()->move(RecordNavigator::Last);
+        QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("钱七"));
+        QVERIFY(!okEnabled(dlg));
+        QVERIFY(!dlg.save());
+    }
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "钱七")));
+    {
+        TFrm_AddContact dlg(data, Mode::Edit);
+        QVERIFY(okEnabled(dlg));
+    }
+    f.loginWith("Admin", 0, {});
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "赵六")));
+    TFrm_AddContact dlg(data, Mode::Edit);
+    QVERIFY(okEnabled(dlg));
+}
+
+void TestContactEditor::deleteRules_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<int>("permit");
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral("不是你的联系人，你没有权限删除！");
+    const QString question = QStringLiteral("你确定要删除该联系人吗！");
+    QTest::newRow("own, yes") << "张三" << 1 << "王五" << int(Seams::Yes) << true << question;
+    QTest::newRow("own, no") << "张三" << 1 << "王五" << int(Seams::No) << false << question;
+    QTest::newRow("another's") << "张三" << 1 << "赵六" << int(Seams::Yes) << false << refused;
+    QTest::newRow("permit 0, another's")
+        << "Admin" << 0 << "赵六" << int(Seams::Yes) << true << question;
+    // Any level but 0 counts as an ordinary user here.
+    QTest::newRow("permit 2") << "王二" << 2 << "赵六" << int(Seams::Yes) << false << refused;
+}
+
+void TestContactEditor::deleteRules()
+{
+    QFETCH(QString, op);
+    QFETCH(int, permit);
+    QFETCH(QString, contact);
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    QFETCH(QString, message);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    seams.answers << answer;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith(op, permit, {41});
+    openCustomers(data);
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, contact.toUtf8().constData())));
+
+    QCOMPARE(deleteCurrentContact(data, nullptr), deleted);
+    QCOMPARE(seams.texts(), QStringList{message});
+    const int stored =
+        data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = ?", {contact}).toInt();
+    QCOMPARE(stored, deleted ? 0 : 1);
+    QCOMPARE(data.Qry_Contact->rowCount(), deleted ? 2 : 3);
+}
+
+void TestContactEditor::failedSaveKeepsTheBoxes_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("add") << true;
+    QTest::newRow("edit") << false;
+}
+
+void TestContactEditor::failedSaveKeepsTheBoxes()
+{
+    QFETCH(bool, adding);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("张三", 1, {41});
+    openCustomers(data);
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "王五")));
+    QVERIFY(blockWrites(data.db(), "Contact", adding ? "INSERT" : "UPDATE"));
+
+    TFrm_AddContact dlg(data, adding ? Mode::Add : Mode::Edit);
+    type(dlg, "Edit_Name", QStringLiteral("新名字"));
+    QVERIFY(!dlg.save());
+    QCOMPARE(dlg.result(), 0);
+    QVERIFY(seams.lastText().startsWith(QStringLiteral("保存失败：")));
+    QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("新名字"));
+    // Nothing half-saved shows in the grid, nor is written later by a move.
+    QCOMPARE(data.Qry_Contact->rowCount(), 3);
+    QCOMPARE(data.Qry_Contact->state(), RecordSet::State::Browse);
+    QVERIFY(data.Qry_Contact->locate("ContactName", QStringLiteral("新名字")) < 0);
+    dlg.reject();
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '王五'").toInt(),
+             1);
+}
+
+void TestContactEditor::addModeNavigatorCopiesTheRowReached()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("张三", 1, {41});
+    openCustomers(data);
+
+    TFrm_AddContact dlg(data, Mode::Add);
+    auto *nav = dlg.findChild<RecordNavigator *>();
+    QCOMPARE(nav->button(RecordNavigator::First)->text(), QStringLiteral("第一条"));
+    QCOMPARE(nav->button(RecordNavigator::Last)->toolTip(), QStringLiteral("最后一条记录"));
+    nav->move(RecordNavigator::Last);
+    QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("钱七"));
+    QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("北京华信国际贸易有限公司"));
+    QVERIFY(dlg.save());
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '钱七'").toInt(),
+             2);
+}
+
+void TestContactEditor::mailAndCountryPicker()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomers(data);
+    TFrm_AddContact dlg(data, Mode::Add);
+    auto *mail = dlg.findChild<QLineEdit *>("Edit_Email");
+    QTest::mouseDClick(mail, Qt::LeftButton);
+    type(dlg, "Edit_Email", QStringLiteral("  li@example.com "));
+    QTest::mouseDClick(mail, Qt::LeftButton);
+    QCOMPARE(seams.opened, (QList<QUrl>{QUrl("mailto:"), QUrl("mailto:li@example.com")}));
+
+    type(dlg, "Combo_zw", QStringLiteral("手写"));
+    type(dlg, "Edit1", QStringLiteral("SX"));
+    dlg.setCountryPicker([](QWidget *) { return std::optional<CountryChoice>(); });
+    dlg.pickCountry();
+    QCOMPARE(text(dlg, "Combo_zw"), QStringLiteral("手写"));
+    dlg.setCountryPicker([](QWidget *) {
+        return std::optional<CountryChoice>(
+            CountryChoice{QStringLiteral("US"), QStringLiteral("United States"),
+                          QStringLiteral("美国")});
+    });
+    dlg.pickCountry();
+    QCOMPARE(text(dlg, "Combo_zw"), QStringLiteral("美国"));
+    QCOMPARE(text(dlg, "Edit1"), QStringLiteral("US"));
+}
+
+void TestContactEditor::pickerCopiesTheConsigneeBlock()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    // Only 张三's own rows in the workspace; the picker still lists everyone's.
+    f.loginWith("张三", 1, {});
+    openCustomers(data);
+    {
+        TFrm_Selectsjr picker(data);
+        QCOMPARE(picker.windowTitle(), QStringLiteral("请选择收件人"));
+        QCOMPARE(picker.contacts()->rowCount(), 3);
+        QVERIFY(picker.grid()->shownColumns().size() > 0);
+        picker.contacts()->setCurrentRow(picker.contacts()->locate("ContactName", "王五"));
+        picker.choose();
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QVERIFY(picker.choice().has_value());
+        const Recipient r = *picker.choice();
+        QCOMPARE(r.values, (QStringList{"旧公司", "王五", "", "010-1", "", "", "北京", ""}));
+        QCOMPARE(r.value("Department"), QString());
+    }
+    {
+        TFrm_Selectsjr picker(data);
+        picker.reject();
+        QVERIFY(!picker.choice().has_value());
+    }
+    QVERIFY(data.Qry_Cust->setCurrentRow(data.Qry_Cust->locate("CustCode", "C03")));
+    TFrm_Selectsjr picker(data);
+    QCOMPARE(picker.contacts()->rowCount(), 0);
+    picker.choose();
+    QCOMPARE(picker.choice()->values, QStringList(8, QString()));
+}
+
+QTEST_MAIN(TestContactEditor)
+#include "tst_contacteditor.moc"
