@@ -241,15 +241,23 @@ bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QStrin
     return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-double firstPaint(RecordSet &set)
+// Lays out and paints a new grid over a freshly opened set (its keys read before the clock
+// starts, so the time is the first page's rows and the paint). Best of three.
+double firstPaint(Database &db, const QString &where, const QVariantList &params)
 {
-    QElapsedTimer t;
-    t.start();
-    DataGrid grid;
-    BuildGridColumns(&grid, &set, QStringLiteral("Custom"));
-    grid.resize(1200, 800);
-    grid.grab();
-    return msSince(t);
+    double out = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        RecordSet set(db);
+        set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"), where, params);
+        QElapsedTimer t;
+        t.start();
+        DataGrid grid;
+        BuildGridColumns(&grid, &set, QStringLiteral("Custom"));
+        grid.resize(1200, 800);
+        grid.grab();
+        out = std::min(out, msSince(t));
+    }
+    return out;
 }
 
 // The customer workspace's operations over the same list.
@@ -432,12 +440,10 @@ int main(int argc, char **argv)
     }
 
     if (runs("grid_first_paint")) {
-        RecordSet small(*db);
-        small.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"),
-                        QStringLiteral("CustID <= ?"), {1000});
-        firstPaint(small); // fonts and styles load once
-        const double base = firstPaint(small);
-        const double ours = firstPaint(set);
+        const QString small = QStringLiteral("CustID <= ?");
+        firstPaint(*db, small, {1000}); // fonts and styles load once
+        const double base = firstPaint(*db, small, {1000});
+        const double ours = firstPaint(*db, {}, {});
         line("grid_first_paint", ours, base);
     }
 
