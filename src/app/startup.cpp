@@ -9,6 +9,7 @@
 #include "datamodule.h"
 #include "demodata.h"
 #include "inifile.h"
+#include "maintenancecommands.h"
 #include "logindialog.h"
 #include "mainwindow.h"
 #include "operatorcommands.h"
@@ -158,6 +159,7 @@ int runK7(int argc, char **argv)
     TFrm_Main main(data);
     installCustomerCommands(main);
     installContactCommands(main);
+    installMaintenanceCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     {

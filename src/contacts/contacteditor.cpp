@@ -24,9 +24,9 @@ namespace {
 const QString kContact = QStringLiteral("Contact");
 
 // Columns in the order a save assigns them.
-const char *const kWriteOrder[] = {"ContactName", "CustCode", "Company", "Position",
-                                   "Department", "Email", "Address", "PostCode",
-                                   "Tel", "Mobile", "HomeTel", "Fax", "jm", "introduce"};
+const char *const kWriteOrder[] = {"ContactName", "CustCode", "Company",  "Position", "Department",
+                                   "Email",       "Address",  "PostCode", "Tel",      "Mobile",
+                                   "HomeTel",     "Fax",      "jm",       "introduce"};
 
 QVariant storedText(const QString &s)
 {

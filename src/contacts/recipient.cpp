@@ -4,10 +4,10 @@
 
 const QStringList &Recipient::columns()
 {
-    static const QStringList names{
-        QStringLiteral("Company"), QStringLiteral("ContactName"), QStringLiteral("Department"),
-        QStringLiteral("Tel"),     QStringLiteral("Mobile"),      QStringLiteral("Fax"),
-        QStringLiteral("Address"), QStringLiteral("PostCode")};
+    static const QStringList names{QStringLiteral("Company"),    QStringLiteral("ContactName"),
+                                   QStringLiteral("Department"), QStringLiteral("Tel"),
+                                   QStringLiteral("Mobile"),     QStringLiteral("Fax"),
+                                   QStringLiteral("Address"),    QStringLiteral("PostCode")};
     return names;
 }
 

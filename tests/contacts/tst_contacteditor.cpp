@@ -41,8 +41,8 @@ void addRecipients(Database &db)
 // The customer list on C01 (or on nothing when `none`), its recipients following.
 void openCustomers(TFrm_Data &data, bool none = false)
 {
-    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", none ? "1 = 0" : QString(), {},
-                                     "CustCode"));
+    QVERIFY(
+        data.Qry_Cust->openKeyed("Custom", "CustID", none ? "1 = 0" : QString(), {}, "CustCode"));
     if (!none)
         QCOMPARE(data.currentCustCode(), QStringLiteral("C01"));
 }
@@ -283,8 +283,7 @@ void TestContactEditor::failedSaveKeepsTheBoxes()
     QCOMPARE(data.Qry_Contact->state(), RecordSet::State::Browse);
     QVERIFY(data.Qry_Contact->locate("ContactName", QStringLiteral("新名字")) < 0);
     dlg.reject();
-    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '王五'").toInt(),
-             1);
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '王五'").toInt(), 1);
 }
 
 void TestContactEditor::addModeNavigatorCopiesTheRowReached()
@@ -304,8 +303,7 @@ void TestContactEditor::addModeNavigatorCopiesTheRowReached()
     QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("钱七"));
     QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("北京华信国际贸易有限公司"));
     QVERIFY(dlg.save());
-    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '钱七'").toInt(),
-             2);
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '钱七'").toInt(), 2);
 }
 
 void TestContactEditor::mailAndCountryPicker()
@@ -327,9 +325,8 @@ void TestContactEditor::mailAndCountryPicker()
     dlg.pickCountry();
     QCOMPARE(text(dlg, "Combo_zw"), QStringLiteral("手写"));
     dlg.setCountryPicker([](QWidget *) {
-        return std::optional<CountryChoice>(
-            CountryChoice{QStringLiteral("US"), QStringLiteral("United States"),
-                          QStringLiteral("美国")});
+        return std::optional<CountryChoice>(CountryChoice{
+            QStringLiteral("US"), QStringLiteral("United States"), QStringLiteral("美国")});
     });
     dlg.pickCountry();
     QCOMPARE(text(dlg, "Combo_zw"), QStringLiteral("美国"));

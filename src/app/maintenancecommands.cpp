@@ -1,0 +1,52 @@
+#include "maintenancecommands.h"
+
+#include "backupdialog.h"
+#include "cleardatadialog.h"
+#include "companyinfodialog.h"
+#include "customfieldsdialog.h"
+#include "datamodule.h"
+#include "mainwindow.h"
+#include "programnamedialog.h"
+#include "workspace.h"
+
+namespace {
+
+void clearData(TFrm_Main &main)
+{
+    TFrm_ClearData dlg(main.data().db(), &main);
+    dlg.exec();
+    // The open lists would otherwise still show what was cleared.
+    if (TFrm_Custom *w = TFrm_Custom::instance())
+        w->refreshCustomers();
+}
+
+void customFieldNames(TFrm_Main &main)
+{
+    TFrm_option dlg(main.data().db(), &main);
+    dlg.exec();
+    if (TFrm_Custom *w = TFrm_Custom::instance())
+        w->layoutCustomers();
+}
+
+} // namespace
+
+void installMaintenanceCommands(TFrm_Main &main)
+{
+    TFrm_Main *m = &main;
+    main.setHandler(QStringLiteral("M_Backup"), [m] {
+        TFrm_Backup dlg(m->data().db(), m->data().ini(), m);
+        dlg.exec();
+    });
+    main.setHandler(QStringLiteral("N25"), [m] { clearData(*m); });
+    main.setHandler(QStringLiteral("N28"), [m] { customFieldNames(*m); });
+    main.setHandler(QStringLiteral("N27"), [m] {
+        Tfrm_optionsetup dlg(m->data().db(), m);
+        dlg.exec();
+    });
+    const auto company = [m] {
+        TFrm_Softinfo dlg(m->data().db(), m);
+        dlg.exec();
+    };
+    main.setHandler(QStringLiteral("Sys_Company"), company);
+    main.setHandler(QStringLiteral("M_Company"), company);
+}

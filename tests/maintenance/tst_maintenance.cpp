@@ -1,0 +1,256 @@
+#include "backupdialog.h"
+#include "cleardatadialog.h"
+#include "clock.h"
+#include "companyinfodialog.h"
+#include "customfieldsdialog.h"
+#include "databasebackup.h"
+#include "fakeseams.h"
+#include "inifile.h"
+#include "programnamedialog.h"
+#include "settingsstore.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+void setText(QWidget &dlg, const QString &name, const QString &text)
+{
+    auto *box = dlg.findChild<QLineEdit *>(name);
+    QVERIFY2(box, qPrintable(name));
+    box->setText(text);
+}
+
+QString text(QWidget &dlg, const QString &name)
+{
+    auto *box = dlg.findChild<QLineEdit *>(name);
+    return box ? box->text() : QStringLiteral("<missing>");
+}
+
+int count(Database &db, const char *table)
+{
+    return db.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+}
+
+// Customers with a recipient each, so the clearing has something to clear.
+void addCustomers(Database &db)
+{
+    for (const char *code : {"K1", "K2"}) {
+        QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)",
+                        {code, QStringLiteral("公司") + code}));
+        QVERIFY(db.exec("INSERT INTO Contact (CustCode, ContactName) VALUES (?, 'x')", {code}));
+    }
+}
+
+// Number of customers in a backup: SQLite backups open as databases, dumps carry pg_dump's mark.
+void checkBackup(bool postgres, const QString &path)
+{
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    QVERIFY(!QFile::exists(path + ".part"));
+    if (postgres) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(5), QByteArray("PGDMP"));
+        return;
+    }
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
+        copy.setDatabaseName(path);
+        QVERIFY(copy.open());
+        QSqlQuery q(copy);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM Custom") && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase("backup_check");
+}
+
+} // namespace
+
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::reset(); }
+    void customFieldNames();
+    void programName();
+    void companyInfo();
+    void proposedBackupName();
+    void backup();
+    void clearing_data();
+    void clearing();
+};
+
+void TestMaintenance::customFieldNames()
+{
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    // Another grid naming field2 takes the new name too; columns of other names never do.
+    QVERIFY(db.exec("INSERT INTO T_FieldShow (TableName, Field, Name, Show) "
+                    "VALUES ('CustSearch', 'FIELD2', '旧', 1)"));
+    TFrm_option dlg(db);
+    QCOMPARE(text(dlg, "field1"), QStringLiteral("字符项1"));
+    QCOMPARE(text(dlg, "field6"), QStringLiteral("字符项6"));
+    setText(dlg, "field1", QString());
+    setText(dlg, "field2", QStringLiteral("客户's 100%"));
+    QVERIFY(dlg.save());
+    QCOMPARE(seams.lastText(), QStringLiteral("修改成功"));
+    QCOMPARE(SettingsStore::customFieldNames(db),
+             (QStringList{"", "客户's 100%", "字符项3", "字符项4", "字符项5", "字符项6"}));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM T_FieldShow WHERE Name = ?", {"客户's 100%"}).toInt(),
+             2);
+    QCOMPARE(db.value("SELECT Name FROM T_FieldShow WHERE TableName = 'Custom' AND "
+                      "Field = 'Company'")
+                 .toString(),
+             QStringLiteral("客户名称"));
+}
+
+void TestMaintenance::programName()
+{
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    for (bool empty : {false, true}) {
+        if (empty)
+            QVERIFY(db.exec("DELETE FROM T_SoftInfo"));
+        Tfrm_optionsetup dlg(db);
+        QCOMPARE(text(dlg, "edit_programname"),
+                 empty ? QString() : QStringLiteral("澜舟国际物流信息管理K7系统"));
+        setText(dlg, "edit_programname", QStringLiteral("  新名字 "));
+        QVERIFY(dlg.save());
+        QCOMPARE(seams.lastText(), QStringLiteral("修改成功"));
+        QCOMPARE(count(db, "T_SoftInfo"), 1);
+        QCOMPARE(SettingsStore::programName(db), QStringLiteral("新名字"));
+    }
+}
+
+void TestMaintenance::companyInfo()
+{
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    for (bool empty : {false, true}) {
+        if (empty)
+            QVERIFY(db.exec("DELETE FROM Info"));
+        TFrm_Softinfo dlg(db);
+        QCOMPARE(text(dlg, "Edit_company"),
+                 empty ? QString() : QStringLiteral("澜舟国际物流有限公司"));
+        setText(dlg, "Edit_company", QStringLiteral(" O'Hara 物流 "));
+        setText(dlg, "Edit_tel", QStringLiteral(" 021-1 "));
+        setText(dlg, "Edit_postcode", QStringLiteral("200000"));
+        QVERIFY(dlg.save());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(seams.lastText(), QStringLiteral("修改成功!"));
+        QCOMPARE(count(db, "Info"), 1);
+        const CompanyInfo info = SettingsStore::companyInfo(db);
+        QCOMPARE(info.company, QStringLiteral("O'Hara 物流"));
+        QCOMPARE(info.tel, QStringLiteral("021-1"));
+        QCOMPARE(info.postcode, QStringLiteral("200000"));
+    }
+}
+
+void TestMaintenance::proposedBackupName()
+{
+    QCOMPARE(DatabaseBackup::proposedName("k7", QDate(2026, 12, 9)),
+             QStringLiteral("k7-2026-12-09.bak"));
+}
+
+void TestMaintenance::backup()
+{
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    FakeSeams seams;
+    addCustomers(db);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 9), QTime(10, 0)));
+    const QString folder = holder.dir() + "/备份";
+    QVERIFY(QDir().mkpath(folder));
+    IniFile ini(holder.dir() + "/Config.ini");
+    ini.setValue("config", "DirectoryList", folder);
+
+    TFrm_Backup dlg(db, ini);
+    const QString name = QFileInfo(db.params().database).fileName() + "-2026-12-09.bak";
+    QCOMPARE(text(dlg, "Edit_Name"), name);
+    QCOMPARE(QDir::fromNativeSeparators(dlg.folder()), folder);
+
+    setText(dlg, "Edit_Name", "  ");
+    QVERIFY(!dlg.start());
+    QCOMPARE(seams.lastText(), QStringLiteral("文件名不得为空！"));
+
+    // Twice on the same day: the second replaces the first.
+    setText(dlg, "Edit_Name", name);
+    QVERIFY(dlg.start());
+    QVERIFY(dlg.start());
+    QCOMPARE(seams.lastText(), QStringLiteral("数据库备份成功！文件备份在") + folder + "/" + name);
+    checkBackup(holder.isPostgres(), folder + "/" + name);
+    QCOMPARE(dlg.findChild<QListWidget *>("FileListBox1")->count(), 1);
+
+    dlg.setFolder(holder.dir() + "/没有这个文件夹");
+    QVERIFY(!dlg.start());
+    QVERIFY(seams.lastText().startsWith(QStringLiteral("备份失败！")));
+    QVERIFY(!QFile::exists(holder.dir() + "/没有这个文件夹/" + name));
+}
+
+void TestMaintenance::clearing_data()
+{
+    QTest::addColumn<QStringList>("untick");
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("customers");
+    QTest::addColumn<int>("contacts");
+    QTest::addColumn<QString>("message");
+    const QString ok = QStringLiteral("数据初始化成功!");
+    const QString failed = QStringLiteral("数据初始化失败!");
+    const QStringList all{"清除客户资料", "清除收件单位", "清除联系活动",
+                          "清除报价记录", "清除交易记录", "清除货物明细"};
+    QTest::newRow("all") << QStringList() << false << int(Seams::Yes) << 0 << 0 << ok;
+    QTest::newRow("only recipients kept")
+        << QStringList{"清除收件单位"} << false << int(Seams::Yes) << 0 << 2 << ok;
+    QTest::newRow("none ticked") << all << false << int(Seams::Yes) << 2 << 2 << ok;
+    QTest::newRow("answer no") << QStringList() << false << int(Seams::No) << 2 << 2
+                               << QStringLiteral(
+                                      "提醒,执行本操作您将丢失所有的数据,您确定要数据初始化吗?");
+    QTest::newRow("one fails, none stays")
+        << QStringList() << true << int(Seams::Yes) << 2 << 2 << failed;
+}
+
+void TestMaintenance::clearing()
+{
+    QFETCH(QStringList, untick);
+    QFETCH(bool, failing);
+    QFETCH(int, answer);
+    QFETCH(int, customers);
+    QFETCH(int, contacts);
+    QFETCH(QString, message);
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    seams.answers << answer;
+    addCustomers(db);
+    if (failing)
+        QVERIFY(db.exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) "
+                        "VALUES ('坏的', 'delete from NoSuchTable', 1)"));
+    // Offered but stored nowhere any more: skipped without a word.
+    QVERIFY(db.exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) VALUES ('不提供', "
+                    "'delete from Custom', 0)"));
+
+    TFrm_ClearData dlg(db);
+    QListWidget *list = dlg.findChild<QListWidget *>("CLB_Data");
+    QCOMPARE(list->count(), failing ? 7 : 6);
+    auto *ghost = new QListWidgetItem(QStringLiteral("没有这一行"), list);
+    ghost->setCheckState(Qt::Checked);
+    for (int i = 0; i < list->count(); ++i) {
+        if (untick.contains(list->item(i)->text()))
+            list->item(i)->setCheckState(Qt::Unchecked);
+        else
+            QCOMPARE(list->item(i)->checkState(), Qt::Checked);
+    }
+    dlg.clear();
+    QCOMPARE(seams.lastText(), message);
+    QCOMPARE(count(db, "Custom"), customers);
+    QCOMPARE(count(db, "Contact"), contacts);
+}
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
