@@ -10,6 +10,7 @@
 #include "demodata.h"
 #include "inifile.h"
 #include "maintenancecommands.h"
+#include "quotationcommands.h"
 #include "logindialog.h"
 #include "mainwindow.h"
 #include "operatorcommands.h"
@@ -160,6 +161,7 @@ int runK7(int argc, char **argv)
     installCustomerCommands(main);
     installContactCommands(main);
     installMaintenanceCommands(main);
+    installQuotationCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     {

@@ -11,9 +11,7 @@ namespace {
 // With the workspace closed the recipients may not have been read yet.
 bool contactsOpen(TFrm_Data &data, QWidget *parent)
 {
-    if (!data.Qry_Contact->isOpen())
-        data.contactLink()->setActive(true);
-    if (data.Qry_Contact->isOpen())
+    if (data.contactLink()->ensureOpen())
         return true;
     Ui::error(parent, QStringLiteral("错误"), data.Qry_Contact->lastError());
     return false;

@@ -40,3 +40,10 @@ void DetailLink::refresh()
     params += m_extra;
     m_detail->open(m_sql, params);
 }
+
+bool DetailLink::ensureOpen()
+{
+    if (!m_detail->isOpen())
+        setActive(true);
+    return m_detail->isOpen();
+}

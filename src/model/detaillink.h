@@ -20,6 +20,8 @@ public:
     void setActive(bool on);
     bool isActive() const { return m_active; }
     void refresh();
+    // Reads the detail rows when nothing has read them yet; true when the detail is open.
+    bool ensureOpen();
     QVariant masterValue() const { return m_lastValue; }
 
 private:

@@ -1,0 +1,276 @@
+#include "clock.h"
+#include "customerfixture.h"
+#include "fakeseams.h"
+#include "quotationeditor.h"
+#include "quotationentry.h"
+#include "recordnavigator.h"
+#include "recordset.h"
+#include "writeblock.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+using Mode = TFrm_Addbj::Mode;
+
+// Every box but the code, in the order the save checks them, with a valid text.
+const QList<QPair<const char *, QString>> &filledBoxes()
+{
+    static const QList<QPair<const char *, QString>> boxes = {
+        {"Combo_shifa", "中国"},  {"Combo_mudi", "美国"},    {"Combo_yunshu", "海运"},
+        {"Edit_Subject", "7天"},  {"Memo1", "服装 3 箱"},    {"Memo2", "每公斤 12 元"},
+        {"Combo_dl", "环球代理"}, {"Edit_yunshu", "5-7 天"}, {"Memo3", "成本 8 元"},
+        {"Edit_bj", "王五"},      {"Edit_dh", "021-1"},      {"Edit_fax", "021-2"},
+        {"Edit_yj", "w@x.com"}};
+    return boxes;
+}
+
+void type(QWidget &dlg, const char *name, const QString &text)
+{
+    QWidget *w = dlg.findChild<QWidget *>(name);
+    QVERIFY2(w, name);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(text);
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+        c->setEditText(text);
+    else
+        qobject_cast<QPlainTextEdit *>(w)->setPlainText(text);
+}
+
+QString text(QWidget &dlg, const char *name)
+{
+    QWidget *w = dlg.findChild<QWidget *>(name);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        return m->toPlainText();
+    return QStringLiteral("<missing>");
+}
+
+void fillAll(QWidget &dlg)
+{
+    for (const auto &[name, value] : filledBoxes())
+        type(dlg, name, value);
+}
+
+// A customer KH00001 as the current row of the list, its quotations following.
+void openCustomer(TFrm_Data &data, const QString &code = QStringLiteral("KH00001"))
+{
+    data.db().exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES (?, ?, '张三')",
+                   {code, QStringLiteral("宏达贸易")});
+    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "CustCode = ?", {code}));
+    QCOMPARE(data.currentCustCode(), code);
+}
+
+int quotationCount(Database &db, const QString &custCode)
+{
+    return db.value("SELECT COUNT(*) FROM T_bj WHERE CustCode = ?", {custCode}).toInt();
+}
+} // namespace
+
+class TestQuotationEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 1, 5), QTime(9, 0))); }
+    void cleanup() { Clock::reset(); }
+    void commandsDoNothingWithoutRows();
+    void numbersAndWritesANewQuotation();
+    void saveChecks_data();
+    void saveChecks();
+    void editReloadsOnMoveAndRewritesTheCustomer();
+    void viewShowsTheQuotationWithoutSaving();
+    void deleteAsksFirst();
+    void failedSaveKeepsTheBoxes();
+};
+
+void TestQuotationEditor::commandsDoNothingWithoutRows()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "1 = 0"));
+    QVERIFY(!addQuotation(data, nullptr));
+    openCustomer(data);
+    QCOMPARE(data.Qry_Daily->rowCount(), 0);
+    QVERIFY(!editCurrentQuotation(data, nullptr));
+    QVERIFY(!viewQuotation(data, "KH", nullptr));
+    QVERIFY(!deleteCurrentQuotation(data, nullptr));
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestQuotationEditor::numbersAndWritesANewQuotation()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    for (const char *expected : {"KH000012024010501", "KH000012024010502"}) {
+        TFrm_Addbj dlg(data, Mode::Add);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("新增报价"));
+        QCOMPARE(dlg.findChild<QPushButton *>("Btn_OK")->text(), QStringLiteral("新增(&A)"));
+        QCOMPARE(text(dlg, "Edit_bh"), QLatin1String(expected));
+        QCOMPARE(dlg.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 1, 5));
+        QVERIFY(dlg.findChild<QLineEdit *>("Edit_bj")->isReadOnly());
+        fillAll(dlg);
+        dlg.setEmployeePicker([](QWidget *) {
+            return std::optional<EmployeeChoice>(EmployeeChoice{"李'四", "010-9", "010-8", "l@x"});
+        });
+        dlg.pickEmployee();
+        QVERIFY(dlg.save());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        // The new quotation is the current row of the customer's list.
+        QCOMPARE(data.Qry_Daily->value("billcode").toString(), QLatin1String(expected));
+    }
+    QSqlQuery q = data.db().query("SELECT CustCode, kh, sf, md, fs, yaoqiu, Memo, bj, daili, "
+                                  "shixiao, jiage, bjr, tel, fax, email, bjdate FROM T_bj "
+                                  "WHERE billcode = 'KH000012024010502'");
+    QVERIFY(q.next());
+    const QStringList expected{"KH00001",   "宏达贸易",  "中国",         "美国",     "海运",
+                               "7天",       "服装 3 箱", "每公斤 12 元", "环球代理", "5-7 天",
+                               "成本 8 元", "李'四",     "010-9",        "010-8",    "l@x"};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(q.value(i).toString(), expected[i]);
+    QCOMPARE(q.value(15).toDate(), QDate(2024, 1, 5));
+
+    // After 99 the sequence goes on as a number, never repeating.
+    QVERIFY(data.db().exec("INSERT INTO T_bj (CustCode, billcode) VALUES "
+                           "('KH00001', 'KH000012024010599')"));
+    TFrm_Addbj dlg(data, Mode::Add);
+    QCOMPARE(text(dlg, "Edit_bh"), QStringLiteral("KH0000120240105100"));
+}
+
+void TestQuotationEditor::saveChecks_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Edit_bh") << "Edit_bh"
+                             << "报价编号不能为空!";
+    const QStringList ordered{"始发地不能为空!",   "目的地不能为空!",   "运输方式不能为空!",
+                              "时效要求不能为空!", "物品描述不能为空!", "报价说明不能为空!",
+                              "代理公司不能为空!", "运输时效不能为空!", "价格说明不能为空!",
+                              "报价人不能为空!",   "电话不能为空!",     "传真不能为空!",
+                              "电子邮件不能为空!"};
+    for (int i = 0; i < filledBoxes().size(); ++i) {
+        const char *name = filledBoxes()[i].first;
+        QTest::newRow(name) << QString::fromLatin1(name) << ordered[i];
+    }
+}
+
+void TestQuotationEditor::saveChecks()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, message);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_Addbj dlg(data, Mode::Add);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    fillAll(dlg);
+    // Blanks alone count as empty.
+    type(dlg, box.toLatin1().constData(), QStringLiteral("   "));
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.shown.size(), 1);
+    QCOMPARE(seams.shown[0].caption, QStringLiteral("提醒"));
+    QCOMPARE(seams.shown[0].text, message);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QWidget *>(box));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(quotationCount(data.db(), "KH00001"), 0);
+    QCOMPARE(text(dlg, "Memo3"),
+             box == "Memo3" ? QStringLiteral("   ") : QStringLiteral("成本 8 元"));
+}
+
+void TestQuotationEditor::editReloadsOnMoveAndRewritesTheCustomer()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    Database &db = data.db();
+    QVERIFY(db.exec("INSERT INTO T_bj (CustCode, billcode, kh, sf, bjdate) VALUES "
+                    "('KH00001', 'KH000012024010401', '旧名', '日本', NULL), "
+                    "('KH00001', 'KH000012024010402', '旧名', '韩国', ?)",
+                    {QDateTime(QDate(2024, 1, 4), QTime(0, 0))}));
+    openCustomer(data);
+    QCOMPARE(data.Qry_Daily->rowCount(), 2);
+    data.Qry_Daily->first();
+    TFrm_Addbj dlg(data, Mode::Edit);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("编辑报价"));
+    QCOMPARE(dlg.findChild<QPushButton *>("Btn_OK")->text(), QStringLiteral("保存(&A)"));
+    QCOMPARE(text(dlg, "Combo_shifa"), QStringLiteral("日本"));
+    // No stored date: today.
+    QCOMPARE(dlg.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 1, 5));
+    type(dlg, "Combo_shifa", QStringLiteral("打错了"));
+    dlg.findChild<RecordNavigator *>()->move(RecordNavigator::Next);
+    QCOMPARE(text(dlg, "Combo_shifa"), QStringLiteral("韩国"));
+    QCOMPARE(dlg.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 1, 4));
+    fillAll(dlg);
+    QVERIFY(dlg.save());
+    QCOMPARE(db.value("SELECT kh FROM T_bj WHERE billcode = 'KH000012024010402'").toString(),
+             QStringLiteral("宏达贸易"));
+    QCOMPARE(db.value("SELECT sf FROM T_bj WHERE billcode = 'KH000012024010401'").toString(),
+             QStringLiteral("日本"));
+    QCOMPARE(quotationCount(db, "KH00001"), 2);
+}
+
+void TestQuotationEditor::viewShowsTheQuotationWithoutSaving()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    QVERIFY(data.db().exec("INSERT INTO T_bj (CustCode, billcode, sf) VALUES "
+                           "('KH00001', 'KH000012024010401', '日本'), "
+                           "('KH00001', 'KH000012024010402', '韩国')"));
+    openCustomer(data);
+    TFrm_Addbj dlg(data, Mode::Edit, QStringLiteral("KH000012024010402"));
+    QCOMPARE(text(dlg, "Combo_shifa"), QStringLiteral("韩国"));
+    QCOMPARE(data.Qry_Daily->currentRow(), 1);
+    QVERIFY(!dlg.findChild<QPushButton *>("Btn_OK")->isEnabled());
+    fillAll(dlg);
+    QVERIFY(!dlg.save());
+    QCOMPARE(data.db().value("SELECT sf FROM T_bj WHERE billcode = 'KH000012024010402'").toString(),
+             QStringLiteral("韩国"));
+}
+
+void TestQuotationEditor::deleteAsksFirst()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    QVERIFY(data.db().exec("INSERT INTO T_bj (CustCode, billcode) VALUES "
+                           "('KH00001', 'KH000012024010401')"));
+    openCustomer(data);
+    seams.answers << Seams::No << Seams::Yes;
+    QVERIFY(!deleteCurrentQuotation(data, nullptr));
+    QCOMPARE(quotationCount(data.db(), "KH00001"), 1);
+    QVERIFY(deleteCurrentQuotation(data, nullptr));
+    QCOMPARE(seams.texts(), QStringList(2, QStringLiteral("您确定要删除这条报价记录吗？")));
+    QCOMPARE(quotationCount(data.db(), "KH00001"), 0);
+    QCOMPARE(data.Qry_Daily->rowCount(), 0);
+}
+
+void TestQuotationEditor::failedSaveKeepsTheBoxes()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    QVERIFY(blockWrites(data.db(), "T_bj", "INSERT"));
+    TFrm_Addbj dlg(data, Mode::Add);
+    fillAll(dlg);
+    QVERIFY(!dlg.save());
+    QVERIFY(seams.lastText().startsWith(QStringLiteral("保存失败：")));
+    QCOMPARE(text(dlg, "Memo2"), QStringLiteral("每公斤 12 元"));
+    QCOMPARE(data.Qry_Daily->rowCount(), 0);
+    QCOMPARE(data.Qry_Daily->state(), RecordSet::State::Browse);
+}
+
+QTEST_MAIN(TestQuotationEditor)
+#include "tst_quotationeditor.moc"
