@@ -129,9 +129,14 @@ QWidget *TFrm_AddSchedule::buildBoxes()
     g->addWidget(m_memo, 4, 1, 1, 3);
     g->setRowStretch(4, 1);
 
-    const QList<QWidget *> order = {m_subject, m_type,           m_company,
-                                    m_contact, m_start,          m_awokeDate->tick(),
-                                    m_awokeDate->dateEdit(),     m_awoke,
+    const QList<QWidget *> order = {m_subject,
+                                    m_type,
+                                    m_company,
+                                    m_contact,
+                                    m_start,
+                                    m_awokeDate->tick(),
+                                    m_awokeDate->dateEdit(),
+                                    m_awoke,
                                     m_memo};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -170,11 +175,10 @@ void TFrm_AddSchedule::buildNavigator(QHBoxLayout *row)
 void TFrm_AddSchedule::fillSubjects()
 {
     Database &db = m_data.db();
-    m_subject->addItems(namesOf(
-        db,
-        QStringLiteral("SELECT Name FROM T_Other WHERE %1 ORDER BY ID")
-            .arg(db.equalsNoCase(QStringLiteral("cataid"))),
-        {QStringLiteral("subject")}));
+    m_subject->addItems(namesOf(db,
+                                QStringLiteral("SELECT Name FROM T_Other WHERE %1 ORDER BY ID")
+                                    .arg(db.equalsNoCase(QStringLiteral("cataid"))),
+                                {QStringLiteral("subject")}));
     // Filling an empty list selects its first item; the box itself starts empty.
     m_subject->setCurrentIndex(-1);
 }
@@ -227,9 +231,8 @@ ActivityValues TFrm_AddSchedule::boxValues() const
     v.type = m_type->currentText();
     v.company = m_company->currentText();
     v.contact = m_contact->text();
-    v.startDate = m_startUnread && !m_startTouched
-                      ? m_unreadStart
-                      : ActivityRules::startDateText(m_start->date());
+    v.startDate = m_startUnread && !m_startTouched ? m_unreadStart
+                                                   : ActivityRules::startDateText(m_start->date());
     v.awokeDate = m_awokeDate->checkedDate();
     v.memo = m_memo->toPlainText();
     return v;

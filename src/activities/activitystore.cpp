@@ -142,9 +142,8 @@ bool ActivityStore::openDue(RecordSet &set, const QDate &day)
 
 bool ActivityStore::anyDue(Database &db, const QDate &day, bool *due, QString *error)
 {
-    QSqlQuery q =
-        db.query(QStringLiteral("SELECT 1 FROM T_Schedule WHERE AwokeDate = ? LIMIT 1"),
-                 {midnight(day)});
+    QSqlQuery q = db.query(QStringLiteral("SELECT 1 FROM T_Schedule WHERE AwokeDate = ? LIMIT 1"),
+                           {midnight(day)});
     if (!q.isActive()) {
         *error = db.lastError();
         return false;

@@ -22,8 +22,8 @@ public:
     static bool insert(RecordSet &set, const QString &custCode, const ActivityValues &values,
                        const QString &owner, QString *error);
     // Writes the values into the row and posts; on failure the row shows what is stored.
-    static bool update(RecordSet &set, int row, const ActivityValues &values,
-                       const QString &owner, QString *error);
+    static bool update(RecordSet &set, int row, const ActivityValues &values, const QString &owner,
+                       QString *error);
     static bool remove(RecordSet &set, int row, QString *error);
 
     // Opens `set` on the activities whose reminder date is `day`, writable by their key.

@@ -91,8 +91,7 @@ void TFrm_Awoke1::refresh()
 void TFrm_Awoke1::setPopUp(bool wanted)
 {
     if (!ReminderSetting::setPopUpWanted(m_data.ini(), wanted))
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("无法写入 ") + m_data.ini().path());
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法写入 ") + m_data.ini().path());
 }
 
 void TFrm_Awoke1::editRow(int row)

@@ -1,10 +1,12 @@
 #include "activitycommands.h"
 
 #include "activityentry.h"
+#include "commands.h"
 #include "mainwindow.h"
 #include "reminderpoll.h"
 #include "reminderwindow.h"
 
+#include <QAction>
 #include <QTimer>
 
 void openReminders(TFrm_Main &main)
@@ -21,5 +23,11 @@ void installActivityCommands(TFrm_Main &main)
     main.setHandler(QStringLiteral("EditSchedule"), [m] { editCurrentActivity(m->data(), m); });
     main.setHandler(QStringLiteral("DelSchedule"), [m] { DelSchedule(m->data(), m); });
     main.setHandler(QStringLiteral("N_Awoke"), [m] { openReminders(*m); });
-    new ReminderPoll(main.data(), main.reminderTimer(), [m] { openReminders(*m); }, &main);
+    const std::pair<const char *, QString> hints[] = {{"AddSchedule", QStringLiteral("新增")},
+                                                      {"EditSchedule", QStringLiteral("编辑")},
+                                                      {"DelSchedule", QStringLiteral("删除")}};
+    for (const auto &[command, hint] : hints)
+        main.commands().action(QString::fromLatin1(command))->setToolTip(hint);
+    new ReminderPoll(
+        main.data(), main.reminderTimer(), [m] { openReminders(*m); }, &main);
 }

@@ -19,8 +19,7 @@ namespace {
 
 using Mode = TFrm_AddSchedule::Mode;
 
-template <typename T>
-T *child(QWidget &w, const char *name)
+template <typename T> T *child(QWidget &w, const char *name)
 {
     T *c = w.findChild<T *>(QLatin1String(name));
     if (!c)
@@ -177,9 +176,14 @@ void TestActivityEditor::saveChecksKeepTheBoxes_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("subjectFocused");
-    QTest::newRow("no subject") << "C01" << "" << "提醒" << "活动主题不能为空！" << true;
-    QTest::newRow("customer without company")
-        << "C03" << "回访" << "警告" << "请选择一个公司名称" << false;
+    QTest::newRow("no subject") << "C01"
+                                << ""
+                                << "提醒"
+                                << "活动主题不能为空！" << true;
+    QTest::newRow("customer without company") << "C03"
+                                              << "回访"
+                                              << "警告"
+                                              << "请选择一个公司名称" << false;
 }
 
 void TestActivityEditor::saveChecksKeepTheBoxes()
@@ -320,13 +324,12 @@ void TestActivityEditor::unreadableStartDate_data()
     QTest::addColumn<QDate>("changeTo");
     QTest::addColumn<QDate>("shown");
     QTest::addColumn<QString>("written");
-    QTest::newRow("empty, untouched") << QVariant("") << QDate() << ActivityFixture::today()
-                                      << "";
+    QTest::newRow("empty, untouched") << QVariant("") << QDate() << ActivityFixture::today() << "";
     QTest::newRow("null, untouched") << QVariant() << QDate() << ActivityFixture::today() << "";
-    QTest::newRow("words, untouched") << QVariant("上周五") << QDate()
-                                      << ActivityFixture::today() << "上周五";
-    QTest::newRow("words, changed") << QVariant("上周五") << QDate(2024, 4, 1)
-                                    << ActivityFixture::today() << "2024-04-01";
+    QTest::newRow("words, untouched")
+        << QVariant("上周五") << QDate() << ActivityFixture::today() << "上周五";
+    QTest::newRow("words, changed")
+        << QVariant("上周五") << QDate(2024, 4, 1) << ActivityFixture::today() << "2024-04-01";
     QTest::newRow("other format") << QVariant("2024/5/2") << QDate() << QDate(2024, 5, 2)
                                   << "2024-05-02";
 }
@@ -519,18 +522,14 @@ void TestActivityEditor::deleteActivity_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("another's, ordinary user")
-        << "张三" << 1 << "回访" << int(Seams::Yes) << "不是你的联系活动，你没有权限删除！"
-        << false;
-    QTest::newRow("own, answered no")
-        << "张三" << 1 << "报价跟进" << int(Seams::No) << "您确定要删除这条联系活动记录吗？"
-        << false;
-    QTest::newRow("own, answered yes")
-        << "张三" << 1 << "报价跟进" << int(Seams::Yes) << "您确定要删除这条联系活动记录吗？"
-        << true;
+    QTest::newRow("another's, ordinary user") << "张三" << 1 << "回访" << int(Seams::Yes)
+                                              << "不是你的联系活动，你没有权限删除！" << false;
+    QTest::newRow("own, answered no") << "张三" << 1 << "报价跟进" << int(Seams::No)
+                                      << "您确定要删除这条联系活动记录吗？" << false;
+    QTest::newRow("own, answered yes") << "张三" << 1 << "报价跟进" << int(Seams::Yes)
+                                       << "您确定要删除这条联系活动记录吗？" << true;
     QTest::newRow("another's, wider rights")
-        << "王经理" << 0 << "回访" << int(Seams::Yes) << "您确定要删除这条联系活动记录吗？"
-        << true;
+        << "王经理" << 0 << "回访" << int(Seams::Yes) << "您确定要删除这条联系活动记录吗？" << true;
 }
 
 void TestActivityEditor::deleteActivity()

@@ -44,14 +44,36 @@ void TestActivityRules::saveChecks_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("empty subject") << "" << "甲" << "提醒" << "活动主题不能为空！"
+    QTest::newRow("empty subject") << ""
+                                   << "甲"
+                                   << "提醒"
+                                   << "活动主题不能为空！"
                                    << "Combo_Subject";
-    QTest::newRow("subject before company") << "" << "" << "提醒" << "活动主题不能为空！"
+    QTest::newRow("subject before company") << ""
+                                            << ""
+                                            << "提醒"
+                                            << "活动主题不能为空！"
                                             << "Combo_Subject";
-    QTest::newRow("a blank is a subject") << " " << "甲" << "" << "" << "";
-    QTest::newRow("empty company") << "回访" << "" << "警告" << "请选择一个公司名称" << "";
-    QTest::newRow("blank company") << "回访" << "  " << "警告" << "请选择一个公司名称" << "";
-    QTest::newRow("complete") << "回访" << "甲" << "" << "" << "";
+    QTest::newRow("a blank is a subject") << " "
+                                          << "甲"
+                                          << ""
+                                          << ""
+                                          << "";
+    QTest::newRow("empty company") << "回访"
+                                   << ""
+                                   << "警告"
+                                   << "请选择一个公司名称"
+                                   << "";
+    QTest::newRow("blank company") << "回访"
+                                   << "  "
+                                   << "警告"
+                                   << "请选择一个公司名称"
+                                   << "";
+    QTest::newRow("complete") << "回访"
+                              << "甲"
+                              << ""
+                              << ""
+                              << "";
 }
 
 void TestActivityRules::saveChecks()
