@@ -205,6 +205,7 @@ void TFrm_AddSchedule::loadCurrent()
         m_ownerLocked = true;
     m_ok->setEnabled(!m_ownerLocked);
 
+    m_loadedKey = m_set->value(row, m_set->keyField());
     const ActivityValues v = ActivityStore::read(*m_set, row);
     m_loading = true;
     m_awoke->setChecked(v.awoke);
@@ -251,10 +252,14 @@ void TFrm_AddSchedule::save()
     }
     QString error;
     const QString owner = m_data.op().name();
-    const bool saved =
-        m_mode == Mode::Add
-            ? ActivityStore::insert(*m_set, m_custCode, values, owner, &error)
-            : ActivityStore::update(*m_set, m_set->currentRow(), values, owner, &error);
+    bool saved = false;
+    if (m_mode == Mode::Add) {
+        saved = ActivityStore::insert(*m_set, m_custCode, values, owner, &error);
+    } else if (const int row = m_set->locate(m_set->keyField(), m_loadedKey); row >= 0) {
+        saved = ActivityStore::update(*m_set, row, values, owner, &error);
+    } else {
+        error = QStringLiteral("这条联系活动已不在列表中（可能已被删除）。");
+    }
     if (!saved) {
         Ui::error(this, QStringLiteral("失败"), QStringLiteral("保存联系活动失败：\n") + error);
         return;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QVariant>
 
 class DropDownCombo;
 class QCheckBox;
@@ -49,6 +50,8 @@ private:
     Mode m_mode;
     RecordSet *m_set;
     QString m_custCode;
+    // Edit mode saves the row it loaded, found by key: the list may be re-read meanwhile.
+    QVariant m_loadedKey;
     int m_saved = 0;
     // Once an ordinary user meets another's activity, saving stays off for this opening.
     bool m_ownerLocked = false;

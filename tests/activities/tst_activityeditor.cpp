@@ -97,6 +97,8 @@ private slots:
     void unreadableStartDate();
     void failedWriteKeepsWhatWasTyped_data();
     void failedWriteKeepsWhatWasTyped();
+    void listReadAgainWhileEditing_data();
+    void listReadAgainWhileEditing();
     void dropDownsFillFromTheirLists();
     void navigatorWalksTheList();
     void emptyListsOpenNothing_data();
@@ -403,6 +405,39 @@ void TestActivityEditor::failedWriteKeepsWhatWasTyped()
     QCOMPARE(seams.shown.size(), 1);
     QCOMPARE(f.count("Subject = ? AND Contact = ?", {"新主题", "赵六"}), 1);
     QCOMPARE(f.count(), add ? 3 : 2);
+}
+
+void TestActivityEditor::listReadAgainWhileEditing_data()
+{
+    QTest::addColumn<bool>("deletedMeanwhile");
+    QTest::newRow("still there") << false;
+    QTest::newRow("deleted meanwhile") << true;
+}
+
+// A reminder edited over the editor re-reads the activity list; the save still goes to the
+// activity loaded, or is refused when it is gone.
+void TestActivityEditor::listReadAgainWhileEditing()
+{
+    QFETCH(bool, deletedMeanwhile);
+    K7_ACTIVITY_FIXTURE(f);
+    FakeSeams seams;
+    f.login("王经理", 0);
+    f.openCustomers();
+    selectActivity(*f.data, "回访");
+    TFrm_AddSchedule dlg(*f.data, Mode::Edit);
+    showActive(dlg);
+    if (deletedMeanwhile)
+        QVERIFY(f.db().exec("DELETE FROM T_Schedule WHERE Subject = '回访'"));
+    f.data->scheduleLink()->refresh();
+    QCOMPARE(f.data->Qry_Schedule->value("Subject").toString(), QString("报价跟进"));
+    child<QLineEdit>(dlg, "Combo_Contact")->setText("赵六");
+    clickOk(dlg);
+    QCOMPARE(f.count("Contact = '赵六'"), deletedMeanwhile ? 0 : 1);
+    QCOMPARE(f.count("Contact = '赵六' AND Subject = '回访'"), deletedMeanwhile ? 0 : 1);
+    QCOMPARE(dlg.isVisible(), deletedMeanwhile);
+    QCOMPARE(seams.shown.size(), deletedMeanwhile ? 1 : 0);
+    if (deletedMeanwhile)
+        QCOMPARE(seams.shown[0].caption, QString("失败"));
 }
 
 void TestActivityEditor::dropDownsFillFromTheirLists()
