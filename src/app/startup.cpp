@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "activitycommands.h"
 #include "apphome.h"
 #include "connectionconfig.h"
 #include "connwizard.h"
@@ -164,6 +165,7 @@ int runK7(int argc, char **argv)
     installQuotationCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
+    installActivityCommands(main);
     {
         TFrm_Login login(data);
         login.exec();

@@ -1,0 +1,33 @@
+#include "activitycommands.h"
+
+#include "activityentry.h"
+#include "commands.h"
+#include "mainwindow.h"
+#include "reminderpoll.h"
+#include "reminderwindow.h"
+
+#include <QAction>
+#include <QTimer>
+
+void openReminders(TFrm_Main &main)
+{
+    main.reminderTimer()->stop();
+    TFrm_Awoke1 window(main.data(), &main);
+    window.exec();
+}
+
+void installActivityCommands(TFrm_Main &main)
+{
+    TFrm_Main *m = &main;
+    main.setHandler(QStringLiteral("AddSchedule"), [m] { addActivity(m->data(), m); });
+    main.setHandler(QStringLiteral("EditSchedule"), [m] { editCurrentActivity(m->data(), m); });
+    main.setHandler(QStringLiteral("DelSchedule"), [m] { DelSchedule(m->data(), m); });
+    main.setHandler(QStringLiteral("N_Awoke"), [m] { openReminders(*m); });
+    const std::pair<const char *, QString> hints[] = {{"AddSchedule", QStringLiteral("新增")},
+                                                      {"EditSchedule", QStringLiteral("编辑")},
+                                                      {"DelSchedule", QStringLiteral("删除")}};
+    for (const auto &[command, hint] : hints)
+        main.commands().action(QString::fromLatin1(command))->setToolTip(hint);
+    new ReminderPoll(
+        main.data(), main.reminderTimer(), [m] { openReminders(*m); }, &main);
+}
