@@ -2,6 +2,7 @@
 
 #include "activitycommands.h"
 #include "apphome.h"
+#include "billcommands.h"
 #include "connectionconfig.h"
 #include "connwizard.h"
 #include "contactcommands.h"
@@ -163,6 +164,7 @@ int runK7(int argc, char **argv)
     installContactCommands(main);
     installMaintenanceCommands(main);
     installQuotationCommands(main);
+    installBillCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     installActivityCommands(main);

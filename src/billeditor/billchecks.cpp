@@ -1,0 +1,54 @@
+#include "billchecks.h"
+
+#include "money.h"
+#include "recordset.h"
+
+namespace BillChecks {
+
+std::optional<BillRefusal> header(const QHash<QString, QString> &texts)
+{
+    static const QList<std::pair<const char *, const char *>> required = {
+        {"Edit_Bill", "单据编号不能为空"},    {"Combo_shifa", "始发地不能为空"},
+        {"Combo_md", "目的地不能为空"},       {"Combo_ck", "仓库不能为空"},
+        {"Combo_jc", "进仓方式不能为空"},     {"Combo_yunshu", "运输方式不能为空"},
+        {"Combo_fukuan", "付款单位不能为空"}, {"Combo_fs", "付款方式不能为空"},
+        {"Combo_bz", "结算币种不能为空"}};
+    for (const auto &[box, message] : required)
+        if (texts.value(QLatin1String(box)).isEmpty())
+            return BillRefusal{QString::fromUtf8(message), QLatin1String(box)};
+    const QString fee = texts.value(QStringLiteral("Edit_bj"));
+    const QString value = texts.value(QStringLiteral("Edit_je"));
+    const QString zero = QStringLiteral("0");
+    if (value != zero && (fee.isEmpty() || fee == zero))
+        return BillRefusal{QStringLiteral("保价费不能为空也不能为0"), QStringLiteral("Edit_bj")};
+    if (fee != zero && value == zero)
+        return BillRefusal{QStringLiteral("保价金额不能为空也不能为0"), QStringLiteral("Edit_je")};
+    return std::nullopt;
+}
+
+std::optional<BillRefusal> line(const RecordSet &lines, int row)
+{
+    if (row < 0 || row >= lines.rowCount())
+        return std::nullopt;
+    // A measure counts as missing when it is empty or zero, however the driver spells zero.
+    auto missing = [&](const char *field) {
+        const QVariant v = lines.value(row, QLatin1String(field));
+        if (v.isNull() || v.toString().trimmed().isEmpty())
+            return true;
+        bool ok = false;
+        const Money m = Money::fromVariant(v, &ok);
+        return ok && m.isZero();
+    };
+    static const QList<std::pair<const char *, const char *>> checks = {
+        {"chang", "长不能等于0"},         {"kuan", "宽不能等于0"},
+        {"gao", "高也不能等于0"},         {"SalePrice", "单价也不能等于0"},
+        {"SaleMoney", "金额也不能等于0"}, {"Number", "件数也不能等于0"}};
+    for (const auto &[field, message] : checks)
+        if (missing(field))
+            return BillRefusal{QString::fromUtf8(message), {}};
+    if (lines.value(row, QStringLiteral("jifei")).toString().isEmpty())
+        return BillRefusal{QStringLiteral("计费方式不能为空"), {}};
+    return std::nullopt;
+}
+
+} // namespace BillChecks

@@ -1,0 +1,598 @@
+#include "billeditor.h"
+
+#include "billchecks.h"
+#include "billstore.h"
+#include "cargochargehandler.h"
+#include "clock.h"
+#include "datagrid.h"
+#include "datamodule.h"
+#include "detaillink.h"
+#include "docnumber.h"
+#include "dropdowncombo.h"
+#include "gridsettings.h"
+#include "columnchooser.h"
+#include "money.h"
+#include "nextdoccode.h"
+#include "recipientpicker.h"
+#include "recordset.h"
+#include "seams.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+const QString kGridKey = QStringLiteral("BillDetail");
+const QString kNoLines = QStringLiteral("SELECT * FROM T_SaleDetail WHERE 1 = 0");
+// Boxes holding numbers: shown in general form, written as numbers.
+const QStringList kNumberBoxes = {"edit_bao", "edit_tihuo", "Edit_bj",   "Edit_je",
+                                  "Edit_za",  "Edit_ys",    "Edit_zong", "Edit1",
+                                  "Edit2",    "Edit3",      "Edit4",     "Edit5"};
+const QStringList kFeeBoxes = {"edit_bao", "edit_tihuo", "Edit_bj", "Edit_za"};
+const QStringList kRecipientBoxes = {"Edit_User",   "Edit_tel", "Edit_oldbill", "Memo1",
+                                     "Edit_mobile", "Edit_fax", "Edit_address", "Edit_PostCode"};
+
+void emphasise(QWidget *w, int extraPoints = 0)
+{
+    QFont f = w->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + extraPoints);
+    w->setFont(f);
+    w->setStyleSheet(QStringLiteral("color: red"));
+}
+
+QStringList column(Database &db, const QString &sql)
+{
+    QStringList out;
+    for (const QVariantList &row : db.rows(sql))
+        out << row.value(0).toString().trimmed();
+    return out;
+}
+} // namespace
+
+TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, QWidget *parent)
+    : QDialog(parent), m_data(data), m_mode(mode)
+{
+    setObjectName(QStringLiteral("Frm_AddBill"));
+    setFixedSize(1037, 564);
+    m_pickRecipient = [this](QWidget *p) -> std::optional<Recipient> {
+        TFrm_Selectsjr picker(m_data, p);
+        picker.exec();
+        return picker.choice();
+    };
+    m_pickBank = [this](QWidget *p) { return ::pickBank(m_data, p); };
+
+    auto *upper = new QWidget(this);
+    auto *upperRow = new QHBoxLayout(upper);
+    auto *forms = new QVBoxLayout;
+    forms->addWidget(buildHeader());
+    forms->addWidget(buildRecipient());
+    forms->addWidget(buildTransport());
+    forms->addWidget(buildCharges());
+    upperRow->addLayout(forms, 1);
+    upperRow->addWidget(buildButtons());
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setEditable(true);
+    m_grid->setFooterVisible(true);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("设置列显示"), this, [this] {
+            TFrm_Field::choose(m_data.db(), kGridKey, this, [this] {
+                BuildGridColumns(m_grid, m_data.Qry_billDetail, kGridKey);
+            });
+        });
+        menu.addAction(QStringLiteral("保存列属性"), this,
+                       [this] { SaveGridLayout(m_grid, kGridKey, true); });
+        menu.addAction(QStringLiteral("刷新"), this,
+                       [this] { BuildGridColumns(m_grid, m_data.Qry_billDetail, kGridKey); });
+        menu.exec(m_grid->viewport()->mapToGlobal(at));
+    });
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(upper);
+    split->addWidget(m_grid);
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->addWidget(split);
+
+    m_charges = new CargoChargeHandler(*m_data.Qry_billDetail, this);
+    m_charges->setEnabled(true);
+    const CurrentOperator &op = m_data.op();
+    for (const char *name : {"SpeedButton14", "SpeedButton15"})
+        findChild<QWidget *>(QLatin1String(name))->setEnabled(op.right(31));
+    findChild<QWidget *>(QStringLiteral("SpeedButton6"))->setEnabled(op.right(32));
+    if (m_data.Qry_Cust->isOpen() && m_data.Qry_Cust->currentRow() >= 0) {
+        setText(QStringLiteral("edit_code"), m_data.currentCustCode());
+        setText(QStringLiteral("Combo_Cust"),
+                m_data.Qry_Cust->value(QStringLiteral("Company")).toString());
+    }
+    m_shownCode = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
+    openLines(viewCode);
+}
+
+TFrm_AddBill::~TFrm_AddBill() = default;
+
+QWidget *TFrm_AddBill::buildHeader()
+{
+    auto *w = new QWidget(this);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(QStringLiteral("发货日期"), w));
+    m_date = new QDateEdit(w);
+    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    row->addWidget(m_date);
+    row->addWidget(new QLabel(QStringLiteral("客户代码："), w));
+    row->addWidget(box("edit_code", "CustCode", true));
+    row->addWidget(new QLabel(QStringLiteral("客户名称："), w));
+    row->addWidget(box("Combo_Cust", "CustName", true), 1);
+    for (const char *name : {"edit_code", "Combo_Cust"}) {
+        auto *e = findChild<QLineEdit *>(QLatin1String(name));
+        e->setFrame(false);
+        e->setStyleSheet(QStringLiteral("background: transparent"));
+    }
+    row->addWidget(new QLabel(QStringLiteral("单据编号"), w));
+    QLineEdit *code = box("Edit_Bill", "BillCode", true);
+    emphasise(code, 2);
+    code->setMinimumWidth(220);
+    row->addWidget(code);
+    return w;
+}
+
+QWidget *TFrm_AddBill::buildRecipient()
+{
+    auto *g = new QGroupBox(QStringLiteral("收件人信息"), this);
+    auto *grid = new QGridLayout(g);
+    const char *labels[] = {"收件公司", "收 件 人", "证件号码", "联系电话",
+                            "移动电话", "传    真", "地    址", "邮    编"};
+    const char *names[] = {"Edit_User",   "Edit_oldbill", "Memo1",        "Edit_tel",
+                           "Edit_mobile", "Edit_fax",     "Edit_address", "Edit_PostCode"};
+    const char *columns[] = {"F_User", "oldbill", "Note", "tel", "mobile", "fax", "address", "yb"};
+    for (int i = 0; i < 8; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), g), i / 4, (i % 4) * 2);
+        grid->addWidget(box(names[i], columns[i], true), i / 4, (i % 4) * 2 + 1);
+    }
+    findChild<QLineEdit *>(QStringLiteral("Edit_PostCode"))->setMaxLength(6);
+    auto *choose = new QPushButton(QStringLiteral("选择"), g);
+    choose->setObjectName(QStringLiteral("SpeedButton4"));
+    choose->setAutoDefault(false);
+    connect(choose, &QPushButton::clicked, this, &TFrm_AddBill::pickRecipient);
+    grid->addWidget(choose, 0, 8);
+    return g;
+}
+
+QWidget *TFrm_AddBill::buildTransport()
+{
+    auto *g = new QGroupBox(QStringLiteral("货物运输资料"), this);
+    auto *grid = new QGridLayout(g);
+    Database &db = m_data.db();
+    TFrm_Data &data = m_data;
+    auto names = [&data](const char *table) {
+        return [&data, table] { return data.nameList(QLatin1String(table)); };
+    };
+    auto countries = [&db] {
+        return column(db, QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID"));
+    };
+    const struct
+    {
+        const char *label, *name, *column;
+        std::function<QStringList()> source;
+    } lists[] = {{"始发地", "Combo_shifa", "shifa", countries},
+                 {"目的地", "Combo_md", "mudi", countries},
+                 {"仓   库", "Combo_ck", "ck", names("Dict_department")},
+                 {"进仓方式", "Combo_jc", "jingcang", names("Dict_fs")},
+                 {"运输方式", "Combo_yunshu", "yunshu", names("Dict_ys")},
+                 {"付款单位", "Combo_fukuan", "fukuan", names("Dict_dw")},
+                 {"付款方式", "Combo_fs", "fangshi", names("Dict_fk")},
+                 {"结算币种", "Combo_bz", "jiesuan", names("Dict_js")}};
+    int i = 0;
+    for (const auto &l : lists) {
+        grid->addWidget(new QLabel(QString::fromUtf8(l.label), g), i / 4, (i % 4) * 2);
+        grid->addWidget(list(l.name, l.column, l.source), i / 4, (i % 4) * 2 + 1);
+        ++i;
+    }
+    connect(findChild<QComboBox *>(QStringLiteral("Combo_fs")), &QComboBox::currentTextChanged,
+            this, &TFrm_AddBill::paymentChanged);
+    const char *totals[] = {"总件数：", "总数量：", "总体积：", "总材积：", "总重量："};
+    const char *columns[] = {"js", "sl", "tj", "cj", "zl"};
+    for (int t = 0; t < 5; ++t) {
+        grid->addWidget(new QLabel(QString::fromUtf8(totals[t]), g), 2, t * 2);
+        QLineEdit *e =
+            box(QStringLiteral("Edit%1").arg(t + 1).toLatin1().constData(), columns[t], true);
+        e->setText(QStringLiteral("0"));
+        grid->addWidget(e, 2, t * 2 + 1);
+    }
+    return g;
+}
+
+QWidget *TFrm_AddBill::buildCharges()
+{
+    auto *g = new QGroupBox(QStringLiteral("收费信息"), this);
+    auto *grid = new QGridLayout(g);
+    const char *labels[] = {"包装费", "提货费",   "保价费",  "保价金额",
+                            "杂费",   "应收运费", "费用总计"};
+    const char *names[] = {"edit_bao", "edit_tihuo", "Edit_bj",  "Edit_je",
+                           "Edit_za",  "Edit_ys",    "Edit_zong"};
+    const char *columns[] = {"baozhuang", "tihuo", "baojia", "baojia1", "zafei", "ys", "hj"};
+    for (int i = 0; i < 7; ++i) {
+        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), g), i / 4, (i % 4) * 2);
+        QLineEdit *e = box(names[i], columns[i], i >= 5);
+        grid->addWidget(e, i / 4, (i % 4) * 2 + 1);
+        if (kFeeBoxes.contains(QLatin1String(names[i])))
+            connect(e, &QLineEdit::textEdited, this, &TFrm_AddBill::updateTotal);
+    }
+    emphasise(findChild<QLineEdit *>(QStringLiteral("Edit_je")));
+    grid->addWidget(new QLabel(QStringLiteral("备  注"), g), 1, 6);
+    grid->addWidget(box("Memo2", "beizhu"), 1, 7);
+    const char *bankLabels[] = {"银 行：", "账号：", "户名：", "币种："};
+    const char *bankNames[] = {"Edit_yh", "Edit_zh", "Edit_khr", "Edit_bz"};
+    const char *bankColumns[] = {"kaihu", "zh", "kaihuren", "bz"};
+    for (int i = 0; i < 4; ++i) {
+        auto *label = new QLabel(QString::fromUtf8(bankLabels[i]), g);
+        QLineEdit *e = box(bankNames[i], bankColumns[i], true);
+        grid->addWidget(label, 2, i * 2);
+        grid->addWidget(e, 2, i * 2 + 1);
+        m_bankBlock << label << e;
+    }
+    auto *choose = new QPushButton(QStringLiteral("选择"), g);
+    choose->setObjectName(QStringLiteral("SpeedButton5"));
+    choose->setAutoDefault(false);
+    connect(choose, &QPushButton::clicked, this, &TFrm_AddBill::pickBank);
+    grid->addWidget(choose, 2, 8);
+    return g;
+}
+
+QWidget *TFrm_AddBill::buildButtons()
+{
+    auto *w = new QWidget(this);
+    auto *col = new QVBoxLayout(w);
+    auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), w);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        col->addWidget(b);
+        return b;
+    };
+    m_save = button("Btn_ok", "保 存");
+    connect(m_save, &QPushButton::clicked, this, &TFrm_AddBill::save);
+    connect(button("tuichu", "退 出"), &QPushButton::clicked, this, &TFrm_AddBill::leave);
+    // The statement, the payment request and the labels come with the report templates.
+    for (const char *name : {"SpeedButton14", "SpeedButton15"})
+        connect(button(name,
+                       QLatin1String(name) == QLatin1String("SpeedButton14") ? "对账单" : "请款单"),
+                &QPushButton::clicked, this, [this] { Ui::notYet(this); });
+    connect(button("SpeedButton1", "增 行"), &QPushButton::clicked, this, &TFrm_AddBill::addLine);
+    connect(button("SpeedButton2", "删 行"), &QPushButton::clicked, this,
+            &TFrm_AddBill::deleteLine);
+    auto *help = new QLabel(QStringLiteral("增行：增加新一行货品记录.\n删行：删除选中的货品记录.\n"
+                                           "复制：选中要复制的货品记录,\n按ctrl+c进行复制，\n"
+                                           "按ctrl+v进行粘贴即可"),
+                            w);
+    help->setStyleSheet(QStringLiteral("color: blue"));
+    col->addWidget(help);
+    col->addWidget(new QLabel(QStringLiteral("选择此条计费方式"), w));
+    auto *basis = new QComboBox(w);
+    basis->setObjectName(QStringLiteral("ComboBox1"));
+    basis->addItems({QStringLiteral("体积"), QStringLiteral("材积"), QStringLiteral("重量")});
+    basis->setCurrentIndex(-1);
+    connect(basis, &QComboBox::textActivated, this, &TFrm_AddBill::chooseBasis);
+    col->addWidget(basis);
+    connect(button("SpeedButton6", "标签打印"), &QPushButton::clicked, this,
+            [this] { Ui::notYet(this); });
+    col->addStretch();
+    return w;
+}
+
+QLineEdit *TFrm_AddBill::box(const char *name, const char *column, bool readOnly)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    if (!kNumberBoxes.contains(e->objectName()))
+        limitToColumn(e, QStringLiteral("T_sale"), QLatin1String(column));
+    m_columns.insert(e->objectName(), QLatin1String(column));
+    return e;
+}
+
+QComboBox *TFrm_AddBill::list(const char *name, const char *column,
+                              std::function<QStringList()> source)
+{
+    auto *c = new DropDownCombo(this);
+    c->setObjectName(QLatin1String(name));
+    c->setSource(std::move(source));
+    limitToColumn(c->lineEdit(), QStringLiteral("T_sale"), QLatin1String(column));
+    m_columns.insert(c->objectName(), QLatin1String(column));
+    return c;
+}
+
+QString TFrm_AddBill::text(const QString &name) const
+{
+    if (auto *c = findChild<QComboBox *>(name))
+        return c->currentText();
+    if (auto *e = findChild<QLineEdit *>(name))
+        return e->text();
+    return {};
+}
+
+void TFrm_AddBill::setText(const QString &name, const QString &value)
+{
+    if (auto *c = findChild<QComboBox *>(name))
+        c->setEditText(value);
+    else if (auto *e = findChild<QLineEdit *>(name))
+        e->setText(value);
+}
+
+QString TFrm_AddBill::billCode() const
+{
+    return text(QStringLiteral("Edit_Bill"));
+}
+
+void TFrm_AddBill::openLines(const QString &viewCode)
+{
+    RecordSet *bills = m_data.Qry_BILL;
+    RecordSet *lines = m_data.Qry_billDetail;
+    DetailLink *link = m_data.billDetailLink();
+    m_linesWereLinked = link->isActive();
+    if (m_mode == Mode::Add) {
+        setWindowTitle(QStringLiteral("新增交易记录"));
+        clearForm();
+        link->setActive(false);
+        lines->open(kNoLines);
+        number();
+    } else {
+        if (!viewCode.isEmpty()) {
+            for (int row = 0; row < bills->rowCount(); ++row)
+                if (bills->value(row, QStringLiteral("BillCode")).toString().startsWith(viewCode)) {
+                    bills->setCurrentRow(row);
+                    break;
+                }
+            m_save->setEnabled(false);
+        }
+        setWindowTitle(QStringLiteral("保存交易记录"));
+        loadCurrent();
+        link->setActive(true);
+    }
+    if (!lines->isOpen())
+        Ui::error(this, QStringLiteral("错误"), lines->lastError());
+    BuildGridColumns(m_grid, lines, kGridKey);
+}
+
+void TFrm_AddBill::clearForm()
+{
+    m_date->setDate(Clock::today());
+    const QStringList emptied =
+        kRecipientBoxes + QStringList{"Edit_Bill", "Combo_shifa",  "Combo_md",     "Combo_ck",
+                                      "Combo_jc",  "Combo_yunshu", "Combo_fukuan", "Combo_fs",
+                                      "Combo_bz",  "Edit_yh",      "Edit_zh",      "Edit_khr",
+                                      "Edit_bz",   "Memo2"};
+    for (const QString &name : emptied)
+        setText(name, {});
+    for (const char *name :
+         {"edit_bao", "edit_tihuo", "Edit_bj", "Edit_je", "Edit_za", "Edit_ys", "Edit_zong"})
+        setText(QLatin1String(name), QStringLiteral("0"));
+}
+
+void TFrm_AddBill::loadCurrent()
+{
+    RecordSet *bills = m_data.Qry_BILL;
+    if (!bills->isOpen() || bills->currentRow() < 0)
+        return;
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it) {
+        if (it.key() == QLatin1String("edit_code"))
+            continue; // the customer's code, as shown on opening
+        const QVariant v = bills->value(it.value());
+        if (kNumberBoxes.contains(it.key()))
+            setText(it.key(), formatGeneral(v.isNull() ? 0.0 : v.toDouble()));
+        else
+            setText(it.key(), v.toString());
+    }
+    const QDate day = bills->value(QStringLiteral("SaleDate")).toDate();
+    m_date->setDate(day.isValid() ? day : Clock::today());
+}
+
+void TFrm_AddBill::number(qint64 minSequence)
+{
+    QString why;
+    const QString code = nextDocCode(m_data.db(), DocKind::Bill, m_data.currentCustCode(),
+                                     Clock::today(), &why, minSequence);
+    if (code.isEmpty())
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法生成单据编号：") + why);
+    setText(QStringLiteral("Edit_Bill"), code);
+}
+
+void TFrm_AddBill::updateTotal()
+{
+    double total = 0;
+    for (const QString &name : kFeeBoxes + QStringList{QStringLiteral("Edit_ys")}) {
+        bool ok = false;
+        total += text(name).toDouble(&ok);
+        if (!ok)
+            return; // a box that is no number yet leaves the total as it was
+    }
+    setText(QStringLiteral("Edit_zong"), formatGeneral(total));
+}
+
+void TFrm_AddBill::paymentChanged(const QString &method)
+{
+    if (method == QStringLiteral("现结")) {
+        for (QWidget *w : std::as_const(m_bankBlock))
+            w->setVisible(false);
+    } else if (method == QStringLiteral("汇款") || method == QStringLiteral("转账")) {
+        for (QWidget *w : std::as_const(m_bankBlock))
+            w->setVisible(true);
+    }
+}
+
+void TFrm_AddBill::addLine()
+{
+    m_data.Qry_billDetail->append();
+}
+
+void TFrm_AddBill::deleteLine()
+{
+    RecordSet *lines = m_data.Qry_billDetail;
+    if (lines->rowCount() > 0)
+        lines->removeCurrent();
+}
+
+void TFrm_AddBill::chooseBasis(const QString &basis)
+{
+    RecordSet *lines = m_data.Qry_billDetail;
+    if (lines->rowCount() == 0)
+        lines->append();
+    lines->setValue(QStringLiteral("jifei"), basis);
+    lines->post();
+}
+
+void TFrm_AddBill::pickRecipient()
+{
+    const std::optional<Recipient> r = m_pickRecipient(this);
+    if (!r)
+        return;
+    const QStringList boxes = {"Edit_User",   "Edit_oldbill", "Memo1",        "Edit_tel",
+                               "Edit_mobile", "Edit_fax",     "Edit_address", "Edit_PostCode"};
+    for (int i = 0; i < boxes.size(); ++i)
+        setText(boxes[i], r->values.value(i));
+}
+
+void TFrm_AddBill::pickBank()
+{
+    const std::optional<BankChoice> bank = m_pickBank(this);
+    if (!bank)
+        return;
+    setText(QStringLiteral("Edit_yh"), bank->bank);
+    setText(QStringLiteral("Edit_zh"), bank->account);
+    setText(QStringLiteral("Edit_khr"), bank->holder);
+    setText(QStringLiteral("Edit_bz"), bank->currency);
+}
+
+bool TFrm_AddBill::headerValues(QVariantList *values)
+{
+    QHash<QString, QString> boxOf;
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        boxOf.insert(it.value().toLower(), it.key());
+    const QStringList moneyColumns = {"baozhuang", "tihuo", "baojia", "baojia1",
+                                      "zafei",     "ys",    "hj"};
+    for (const QString &col : BillStore::headerColumns()) {
+        const QString lower = col.toLower();
+        if (lower == QLatin1String("saledate")) {
+            *values << m_date->date().startOfDay();
+        } else if (lower == QLatin1String("gly")) {
+            *values << m_data.op().name();
+        } else if (moneyColumns.contains(lower) || lower == QLatin1String("js")) {
+            const QString t = text(boxOf.value(lower)).trimmed();
+            bool ok = !t.isEmpty();
+            const double v = ok ? t.toDouble(&ok) : 0.0;
+            if (!ok)
+                return false;
+            *values << v;
+        } else {
+            *values << text(boxOf.value(lower));
+        }
+    }
+    return true;
+}
+
+bool TFrm_AddBill::checked()
+{
+    QHash<QString, QString> texts;
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
+        texts.insert(it.key(), text(it.key()));
+    if (const auto r = BillChecks::header(texts)) {
+        Seams::current().message(this, QStringLiteral("警告"), r->text, Seams::Icon::Information,
+                                 Seams::Ok);
+        if (QWidget *w = findChild<QWidget *>(r->focus))
+            w->setFocus();
+        return false;
+    }
+    RecordSet *lines = m_data.Qry_billDetail;
+    if (const auto r = BillChecks::line(*lines, lines->currentRow())) {
+        Ui::info(this, QStringLiteral("提示"), r->text);
+        return false;
+    }
+    return true;
+}
+
+void TFrm_AddBill::renumberAfterDuplicate()
+{
+    Ui::info(this, QStringLiteral("提醒"),
+             QStringLiteral("单据编号有重复，程序将自动生成新的编号!"));
+    const QString prefix = docCodePrefix(m_data.currentCustCode(), Clock::today());
+    number(docSequence(billCode(), prefix) + 1);
+}
+
+void TFrm_AddBill::refreshBills(const QString &code)
+{
+    RecordSet *bills = m_data.Qry_BILL;
+    m_data.billLink()->refresh();
+    const int row = bills->locate(QStringLiteral("BillCode"), code, true);
+    if (row >= 0)
+        bills->setCurrentRow(row);
+}
+
+bool TFrm_AddBill::save()
+{
+    if (!m_save->isEnabled() || !checked())
+        return false;
+    RecordSet *lines = m_data.Qry_billDetail;
+    // The line under the cursor may still be in edit: it goes with the others.
+    lines->post();
+    QVariantList values;
+    QString why;
+    BillStore::Result r = BillStore::Result::Failed;
+    if (headerValues(&values)) {
+        const QString original = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
+        r = m_mode == Mode::Add ? BillStore::insert(m_data.db(), values, *lines, &why)
+                                : BillStore::update(m_data.db(), original, values, *lines, &why);
+    }
+    if (r == BillStore::Result::Duplicate) {
+        renumberAfterDuplicate();
+        return false;
+    }
+    if (r == BillStore::Result::Failed) {
+        // Everything typed stays on screen, so the operator can put it right and save again.
+        Seams::current().message(this, QStringLiteral("提示"),
+                                 QStringLiteral("数据出错,单据不能保存!"), Seams::Icon::Information,
+                                 Seams::Ok);
+        return false;
+    }
+    refreshBills(billCode());
+    accept();
+    return true;
+}
+
+void TFrm_AddBill::leave()
+{
+    const int answer = Seams::current().message(this, QStringLiteral("警告"),
+                                                QStringLiteral("确定要退出以前 点击保存按钮！"),
+                                                Seams::Icon::Information, Seams::Yes | Seams::No);
+    if (answer == Seams::Yes)
+        reject();
+}
+
+void TFrm_AddBill::done(int result)
+{
+    SaveGridLayout(m_grid, kGridKey, false);
+    m_charges->setEnabled(false);
+    RecordSet *lines = m_data.Qry_billDetail;
+    // Lines of a bill that was not saved are dropped, never written later.
+    if (lines->hasPendingUpdates() || lines->state() != RecordSet::State::Browse)
+        lines->cancelUpdates();
+    const QString code = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
+    if (!code.isEmpty()) {
+        BillStore::recomputeTotals(m_data.db(), code);
+        refreshBills(code);
+    }
+    m_data.billDetailLink()->setActive(m_linesWereLinked);
+    QDialog::done(result);
+}

@@ -1,0 +1,136 @@
+#include "billstore.h"
+
+#include "database.h"
+#include "money.h"
+#include "recordset.h"
+
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+void stampLines(RecordSet &lines, const QString &code)
+{
+    for (int row = 0; row < lines.rowCount(); ++row)
+        if (lines.value(row, QStringLiteral("BillCode")).toString() != code)
+            lines.setValue(row, QStringLiteral("BillCode"), code);
+}
+
+// The lines go last, so that nothing can fail after the set has taken them as written.
+BillStore::Result finish(Database &db, Transaction &tx, const QString &code, RecordSet &lines,
+                         QString *error)
+{
+    stampLines(lines, code);
+    if (!lines.applyUpdates()) {
+        fail(error, lines.lastError());
+        return BillStore::Result::Failed;
+    }
+    if (!tx.commit()) {
+        fail(error, db.lastError());
+        return BillStore::Result::Failed;
+    }
+    return BillStore::Result::Saved;
+}
+
+BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet &lines,
+                            QString *error)
+{
+    Transaction tx(db);
+    const QStringList marks(BillStore::headerColumns().size(), QStringLiteral("?"));
+    const QString sql = QStringLiteral("INSERT INTO T_sale (%1) VALUES (%2)")
+                            .arg(BillStore::headerColumns().join(u','), marks.join(u','));
+    if (!tx.ok() || !db.exec(sql, header)) {
+        fail(error, db.lastError());
+        return BillStore::Result::Failed;
+    }
+    return finish(db, tx, header.value(0).toString(), lines, error);
+}
+
+double sumOf(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+} // namespace
+
+namespace BillStore {
+
+const QStringList &headerColumns()
+{
+    static const QStringList columns = {
+        "BillCode", "SaleDate", "CustCode",  "CustName", "Note",    "F_User",  "oldbill",
+        "tel",      "fax",      "mobile",    "address",  "shifa",   "mudi",    "ck",
+        "jingcang", "yunshu",   "fukuan",    "fangshi",  "jiesuan", "kaihu",   "zh",
+        "kaihuren", "bz",       "baozhuang", "tihuo",    "baojia",  "baojia1", "zafei",
+        "ys",       "hj",       "beizhu",    "yb",       "js",      "gly"};
+    return columns;
+}
+
+bool exists(Database &db, const QString &code)
+{
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM T_sale WHERE %1")
+                            .arg(db.equalsNoCase(QStringLiteral("BillCode")));
+    return db.value(sql, {code}).toInt() > 0;
+}
+
+Result insert(Database &db, const QVariantList &header, RecordSet &lines, QString *error)
+{
+    const QString code = header.value(0).toString();
+    if (exists(db, code))
+        return Result::Duplicate;
+    const Result r = insertAll(db, header, lines, error);
+    // Another workstation may have taken the code since the test above; its row is only
+    // visible once our failed transaction has been rolled back.
+    if (r == Result::Failed && exists(db, code))
+        return Result::Duplicate;
+    return r;
+}
+
+Result update(Database &db, const QString &code, const QVariantList &header, RecordSet &lines,
+              QString *error)
+{
+    Transaction tx(db);
+    const QString sql = QStringLiteral("UPDATE T_sale SET %1 = ? WHERE BillCode = ?")
+                            .arg(headerColumns().join(QStringLiteral(" = ?, ")));
+    if (!tx.ok() || !db.exec(sql, header + QVariantList{code})) {
+        fail(error, db.lastError());
+        return Result::Failed;
+    }
+    return finish(db, tx, header.value(0).toString(), lines, error);
+}
+
+bool recomputeTotals(Database &db, const QString &code)
+{
+    const QList<QVariantList> sums = db.rows(
+        QStringLiteral("SELECT SUM(SaleMoney), SUM(Number), SUM(zong), SUM(tiji), SUM(caiji), "
+                       "SUM(zzl) FROM T_SaleDetail WHERE BillCode = ?"),
+        {code});
+    const QList<QVariantList> fees = db.rows(
+        QStringLiteral("SELECT baozhuang, tihuo, baojia, zafei FROM T_sale WHERE BillCode = ?"),
+        {code});
+    if (sums.isEmpty() || fees.isEmpty())
+        return false;
+    const QVariantList &s = sums.first();
+    const double ys = roundTo2(sumOf(s[0]));
+    double hj = ys;
+    for (const QVariant &fee : fees.first())
+        hj += sumOf(fee);
+    return db.exec(QStringLiteral("UPDATE T_sale SET ys = ?, hj = ?, js = ?, sl = ?, tj = ?, "
+                                  "cj = ?, zl = ? WHERE BillCode = ?"),
+                   {ys, hj, sumOf(s[1]), sumOf(s[2]), roundTo2(sumOf(s[3])), roundTo2(sumOf(s[4])),
+                    roundTo2(sumOf(s[5])), code});
+}
+
+bool remove(Database &db, const QString &code)
+{
+    Transaction tx(db);
+    return tx.ok() &&
+           db.exec(QStringLiteral("DELETE FROM T_SaleDetail WHERE BillCode = ?"), {code}) &&
+           db.exec(QStringLiteral("DELETE FROM T_sale WHERE BillCode = ?"), {code}) && tx.commit();
+}
+
+} // namespace BillStore

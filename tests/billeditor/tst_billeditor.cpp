@@ -1,0 +1,450 @@
+#include "billeditor.h"
+#include "billentry.h"
+#include "billstore.h"
+#include "clock.h"
+#include "customerfixture.h"
+#include "fakeseams.h"
+#include "money.h"
+#include "recordset.h"
+#include "writeblock.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+using Mode = TFrm_AddBill::Mode;
+
+const QList<QPair<const char *, const char *>> kHeader = {
+    {"Combo_shifa", "中国"}, {"Combo_md", "美国"},     {"Combo_ck", "一号仓"},
+    {"Combo_jc", "送货"},    {"Combo_yunshu", "空运"}, {"Combo_fukuan", "发货人"},
+    {"Combo_fs", "汇款"},    {"Combo_bz", "人民币"},   {"edit_bao", "1.5"},
+    {"edit_tihuo", "2"},     {"Edit_bj", "0"},         {"Edit_je", "0"},
+    {"Edit_za", "0.25"}};
+
+void set(QWidget &dlg, const char *name, const QString &text)
+{
+    if (auto *c = dlg.findChild<QComboBox *>(name))
+        c->setEditText(text);
+    else if (auto *e = dlg.findChild<QLineEdit *>(name))
+        e->setText(text);
+    else
+        QFAIL(name);
+}
+
+QString get(QWidget &dlg, const char *name)
+{
+    if (auto *c = dlg.findChild<QComboBox *>(name))
+        return c->currentText();
+    if (auto *e = dlg.findChild<QLineEdit *>(name))
+        return e->text();
+    return QStringLiteral("<missing>");
+}
+
+void fillHeader(QWidget &dlg)
+{
+    for (const auto &[name, value] : kHeader)
+        set(dlg, name, QString::fromUtf8(value));
+}
+
+// A complete cargo line: 100 × 50 × 40 cm, 2 pieces, by volume at 10 → 0.4 m³, 4.00.
+void addLine(RecordSet &lines, double chang = 100)
+{
+    lines.append();
+    lines.setValue("chang", chang);
+    lines.setValue("kuan", 50);
+    lines.setValue("gao", 40);
+    lines.setValue("Number", 2);
+    lines.setValue("SalePrice", 10);
+    lines.setValue("jifei", QStringLiteral("体积"));
+    lines.post();
+}
+
+void openCustomer(TFrm_Data &data)
+{
+    QVERIFY(data.db().exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES "
+                           "('KH00001', '宏达贸易', '张三')"));
+    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "CustCode = 'KH00001'"));
+    QCOMPARE(data.currentCustCode(), QStringLiteral("KH00001"));
+}
+
+QVariant stored(Database &db, const char *column, const QString &code)
+{
+    return db.value(
+        QStringLiteral("SELECT %1 FROM T_sale WHERE BillCode = ?").arg(QLatin1String(column)),
+        {code});
+}
+
+int lineCount(Database &db, const QString &code)
+{
+    return db.value("SELECT COUNT(*) FROM T_SaleDetail WHERE BillCode = ?", {code}).toInt();
+}
+} // namespace
+
+class TestBillEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 1, 5), QTime(9, 0))); }
+    void cleanup() { Clock::reset(); }
+    void savesHeaderLinesAndTotals_data();
+    void savesHeaderLinesAndTotals();
+    void headerChecks_data();
+    void headerChecks();
+    void lineChecksOnlyTheCurrentLine_data();
+    void lineChecksOnlyTheCurrentLine();
+    void codeTakenMeanwhileIsRenumbered();
+    void failedSaveKeepsEverything();
+    void cancelWritesNothing();
+    void basisOnEmptyLinesStartsALine();
+    void editAndView();
+    void paymentMethodRunningTotalAndPickers();
+    void deleteBill();
+};
+
+void TestBillEditor::savesHeaderLinesAndTotals_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<double>("ys");
+    // The exact half goes down under the bill rounding.
+    QTest::newRow("100.375") << "100.375" << 150.37;
+    QTest::newRow("100.376") << "100.376" << 150.38;
+}
+
+void TestBillEditor::savesHeaderLinesAndTotals()
+{
+    QFETCH(QString, amount);
+    QFETCH(double, ys);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    f.loginWith("张三", 1, {21, 22, 23, 31});
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    {
+        TFrm_AddBill dlg(data, Mode::Add);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("新增交易记录"));
+        QCOMPARE(dlg.billCode(), QStringLiteral("KH000012024010501"));
+        QCOMPARE(get(dlg, "Edit_zong"), QStringLiteral("0"));
+        QVERIFY(dlg.findChild<QWidget *>("SpeedButton14")->isEnabled());
+        QVERIFY(!dlg.findChild<QWidget *>("SpeedButton6")->isEnabled());
+        fillHeader(dlg);
+        set(dlg, "Memo2", QStringLiteral("易碎 O'Neil"));
+        addLine(lines);
+        lines.setValue("SaleMoney", 50);
+        addLine(lines);
+        lines.setValue("SaleMoney", amount);
+        lines.post();
+        QVERIFY(dlg.save());
+    }
+    Database &db = data.db();
+    const QString code = QStringLiteral("KH000012024010501");
+    QCOMPARE(lineCount(db, code), 2);
+    QCOMPARE(stored(db, "CustName", code).toString(), QStringLiteral("宏达贸易"));
+    QCOMPARE(stored(db, "gly", code).toString(), QStringLiteral("张三"));
+    QCOMPARE(stored(db, "beizhu", code).toString(), QStringLiteral("易碎 O'Neil"));
+    QCOMPARE(stored(db, "fangshi", code).toString(), QStringLiteral("汇款"));
+    QCOMPARE(stored(db, "SaleDate", code).toDate(), QDate(2024, 1, 5));
+    QCOMPARE(stored(db, "ys", code).toDouble(), ys);
+    QCOMPARE(stored(db, "hj", code).toDouble(), ys + 1.5 + 2 + 0.25);
+    QCOMPARE(stored(db, "js", code).toDouble(), 4.0);
+    QCOMPARE(stored(db, "tj", code).toDouble(), 0.8);
+    // The new bill is the current one of the customer's list, and the next number follows.
+    QCOMPARE(data.Qry_BILL->value("BillCode").toString(), code);
+    TFrm_AddBill next(data, Mode::Add);
+    QCOMPARE(next.billCode(), QStringLiteral("KH000012024010502"));
+}
+
+void TestBillEditor::headerChecks_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QList<std::array<const char *, 2>> required = {
+        {"Combo_shifa", "始发地不能为空"},    {"Combo_md", "目的地不能为空"},
+        {"Combo_ck", "仓库不能为空"},         {"Combo_jc", "进仓方式不能为空"},
+        {"Combo_yunshu", "运输方式不能为空"}, {"Combo_fukuan", "付款单位不能为空"},
+        {"Combo_fs", "付款方式不能为空"},     {"Combo_bz", "结算币种不能为空"}};
+    QTest::newRow("Edit_Bill") << "Edit_Bill"
+                               << ""
+                               << "单据编号不能为空"
+                               << "Edit_Bill";
+    for (const auto &[box, message] : required)
+        QTest::newRow(box) << box << "" << QString::fromUtf8(message) << box;
+    QTest::newRow("value without fee") << "Edit_je"
+                                       << "5000"
+                                       << "保价费不能为空也不能为0"
+                                       << "Edit_bj";
+    QTest::newRow("0.0 is not 0") << "Edit_je"
+                                  << "0.0"
+                                  << "保价费不能为空也不能为0"
+                                  << "Edit_bj";
+    QTest::newRow("fee without value") << "Edit_bj"
+                                       << "30"
+                                       << "保价金额不能为空也不能为0"
+                                       << "Edit_je";
+}
+
+void TestBillEditor::headerChecks()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    fillHeader(dlg);
+    addLine(*data.Qry_billDetail);
+    set(dlg, box.toLatin1().constData(), text);
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.shown.size(), 1);
+    QCOMPARE(seams.shown[0].caption, QStringLiteral("警告"));
+    QCOMPARE(seams.shown[0].text, message);
+    QCOMPARE(QApplication::focusWidget(), dlg.findChild<QWidget *>(focus));
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale WHERE CustCode = 'KH00001'").toInt(), 0);
+}
+
+void TestBillEditor::lineChecksOnlyTheCurrentLine_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("length 0") << "chang" << QVariant(0) << "长不能等于0";
+    QTest::newRow("no width") << "kuan" << QVariant() << "宽不能等于0";
+    QTest::newRow("height 0") << "gao" << QVariant(0.0) << "高也不能等于0";
+    QTest::newRow("no price") << "SalePrice" << QVariant() << "单价也不能等于0";
+    QTest::newRow("amount 0") << "SaleMoney" << QVariant("0") << "金额也不能等于0";
+    QTest::newRow("no pieces") << "Number" << QVariant(0) << "件数也不能等于0";
+    QTest::newRow("no basis") << "jifei" << QVariant("") << "计费方式不能为空";
+}
+
+void TestBillEditor::lineChecksOnlyTheCurrentLine()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    addLine(lines);
+    addLine(lines);
+    lines.setValue(field, value);
+    // No pieces also means no amount; the amount is put back to reach the pieces check.
+    if (field == QLatin1String("Number"))
+        lines.setValue("SaleMoney", 4);
+    lines.post();
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.lastText(), message);
+    // The faulty line is not under the cursor any more: the bill is saved with it.
+    lines.first();
+    QVERIFY(dlg.save());
+    QCOMPARE(lineCount(data.db(), dlg.billCode()), 2);
+}
+
+void TestBillEditor::codeTakenMeanwhileIsRenumbered()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    QCOMPARE(dlg.billCode(), QStringLiteral("KH000012024010501"));
+    // Another workstation saves the same number first, under another customer even.
+    QVERIFY(data.db().exec("INSERT INTO T_sale (BillCode, CustCode) VALUES "
+                           "('kh000012024010501', 'KH00002')"));
+    fillHeader(dlg);
+    addLine(*data.Qry_billDetail);
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.lastText(), QStringLiteral("单据编号有重复，程序将自动生成新的编号!"));
+    QCOMPARE(dlg.billCode(), QStringLiteral("KH000012024010502"));
+    QVERIFY(dlg.save());
+    QCOMPARE(lineCount(data.db(), "KH000012024010502"), 1);
+}
+
+void TestBillEditor::failedSaveKeepsEverything()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    set(dlg, "edit_bao", QString());
+    addLine(lines);
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.lastText(), QStringLiteral("数据出错,单据不能保存!"));
+    QCOMPARE(get(dlg, "Combo_ck"), QStringLiteral("一号仓"));
+    QCOMPARE(lines.rowCount(), 1);
+
+    // A line the database refuses rolls the header back as well.
+    set(dlg, "edit_bao", QStringLiteral("1.5"));
+    QVERIFY(blockWrites(data.db(), "T_SaleDetail", "INSERT"));
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.lastText(), QStringLiteral("数据出错,单据不能保存!"));
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale WHERE CustCode = 'KH00001'").toInt(), 0);
+    QVERIFY(lines.hasPendingUpdates());
+}
+
+void TestBillEditor::cancelWritesNothing()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    addLine(*data.Qry_billDetail);
+    seams.answers << Seams::No;
+    dlg.leave();
+    QCOMPARE(seams.lastText(), QStringLiteral("确定要退出以前 点击保存按钮！"));
+    QCOMPARE(dlg.result(), 0);
+    dlg.show();
+    QVERIFY(dlg.isVisible());
+    seams.answers << Seams::Yes;
+    dlg.leave();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale").toInt(), 2);
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_SaleDetail").toInt(), 2);
+    QVERIFY(!data.Qry_billDetail->hasPendingUpdates());
+}
+
+void TestBillEditor::basisOnEmptyLinesStartsALine()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    TFrm_AddBill dlg(data, Mode::Add);
+    QCOMPARE(lines.rowCount(), 0);
+    dlg.chooseBasis(QStringLiteral("重量"));
+    QCOMPARE(lines.rowCount(), 1);
+    QCOMPARE(lines.value("jifei").toString(), QStringLiteral("重量"));
+    QVERIFY(Money::fromVariant(lines.value("SaleMoney")).isZero());
+    lines.setValue("zzl", 12.5);
+    lines.setValue("SalePrice", 3);
+    dlg.chooseBasis(QStringLiteral("重量"));
+    QCOMPARE(Money::fromVariant(lines.value("SaleMoney")).toString(), QStringLiteral("37.5"));
+    dlg.deleteLine();
+    QCOMPARE(lines.rowCount(), 0);
+    dlg.deleteLine();
+}
+
+void TestBillEditor::editAndView()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    {
+        TFrm_AddBill dlg(data, Mode::Add);
+        fillHeader(dlg);
+        addLine(*data.Qry_billDetail);
+        QVERIFY(dlg.save());
+    }
+    const QString code = QStringLiteral("KH000012024010501");
+    RecordSet &lines = *data.Qry_billDetail;
+    {
+        TFrm_AddBill dlg(data, Mode::Edit);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("保存交易记录"));
+        QCOMPARE(get(dlg, "Combo_ck"), QStringLiteral("一号仓"));
+        QCOMPARE(get(dlg, "edit_bao"), QStringLiteral("1.5"));
+        QCOMPARE(get(dlg, "Edit_ys"), QStringLiteral("4"));
+        QCOMPARE(lines.rowCount(), 1);
+        set(dlg, "Combo_ck", QStringLiteral("二号仓"));
+        addLine(lines, 200);
+        QVERIFY(dlg.save());
+    }
+    QCOMPARE(stored(data.db(), "ck", code).toString(), QStringLiteral("二号仓"));
+    QCOMPARE(lineCount(data.db(), code), 2);
+    QCOMPARE(stored(data.db(), "ys", code).toDouble(), 12.0);
+
+    TFrm_AddBill view(data, Mode::Edit, QStringLiteral("KH0000120240105"));
+    QVERIFY(!view.findChild<QPushButton *>("Btn_ok")->isEnabled());
+    set(view, "Combo_ck", QStringLiteral("看看而已"));
+    QVERIFY(!view.save());
+    view.reject();
+    QCOMPARE(stored(data.db(), "ck", code).toString(), QStringLiteral("二号仓"));
+}
+
+void TestBillEditor::paymentMethodRunningTotalAndPickers()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *bank = dlg.findChild<QLineEdit *>("Edit_yh");
+    set(dlg, "Combo_fs", QStringLiteral("现结"));
+    QVERIFY(!bank->isVisible());
+    set(dlg, "Combo_fs", QStringLiteral("其它"));
+    QVERIFY(!bank->isVisible());
+    set(dlg, "Combo_fs", QStringLiteral("转账"));
+    QVERIFY(bank->isVisible());
+
+    auto *fee = dlg.findChild<QLineEdit *>("edit_bao");
+    fee->clear();
+    QTest::keyClicks(fee, "12.5");
+    QCOMPARE(get(dlg, "Edit_zong"), QStringLiteral("12.5"));
+    QTest::keyClicks(dlg.findChild<QLineEdit *>("Edit_je"), "99");
+    QCOMPARE(get(dlg, "Edit_zong"), QStringLiteral("12.5"));
+    QTest::keyClicks(fee, "x");
+    QCOMPARE(get(dlg, "Edit_zong"), QStringLiteral("12.5"));
+
+    dlg.setRecipientPicker([](QWidget *) {
+        return std::optional<Recipient>(
+            Recipient{{"收件公司", "李四", "", "010", "139", "", "北京", "100000"}});
+    });
+    set(dlg, "Memo1", QStringLiteral("旧证件"));
+    dlg.pickRecipient();
+    QCOMPARE(get(dlg, "Edit_User"), QStringLiteral("收件公司"));
+    QCOMPARE(get(dlg, "Memo1"), QString());
+    QCOMPARE(get(dlg, "Edit_PostCode"), QStringLiteral("100000"));
+    dlg.setBankPicker([](QWidget *) {
+        return std::optional<BankChoice>(BankChoice{"中国银行", "6222", "澜舟", "USD"});
+    });
+    dlg.pickBank();
+    QCOMPARE(get(dlg, "Edit_zh"), QStringLiteral("6222"));
+    QCOMPARE(get(dlg, "Edit_bz"), QStringLiteral("USD"));
+}
+
+void TestBillEditor::deleteBill()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    QVERIFY(!deleteCurrentBill(data, nullptr));
+    QVERIFY(seams.shown.isEmpty());
+    {
+        TFrm_AddBill dlg(data, Mode::Add);
+        fillHeader(dlg);
+        addLine(*data.Qry_billDetail);
+        QVERIFY(dlg.save());
+    }
+    seams.answers << Seams::No << Seams::Yes;
+    QVERIFY(!deleteCurrentBill(data, nullptr));
+    QCOMPARE(lineCount(data.db(), "KH000012024010501"), 1);
+    QVERIFY(deleteCurrentBill(data, nullptr));
+    QCOMPARE(seams.shown.last().caption, QStringLiteral("警告 "));
+    QCOMPARE(lineCount(data.db(), "KH000012024010501"), 0);
+    QVERIFY(stored(data.db(), "BillCode", "KH000012024010501").isNull());
+    QCOMPARE(data.Qry_BILL->rowCount(), 0);
+}
+
+QTEST_MAIN(TestBillEditor)
+#include "tst_billeditor.moc"
