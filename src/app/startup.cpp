@@ -13,6 +13,7 @@
 #include "inifile.h"
 #include "maintenancecommands.h"
 #include "quotationcommands.h"
+#include "statisticscommands.h"
 #include "logindialog.h"
 #include "mainwindow.h"
 #include "operatorcommands.h"
@@ -165,6 +166,7 @@ int runK7(int argc, char **argv)
     installMaintenanceCommands(main);
     installQuotationCommands(main);
     installBillCommands(main);
+    installStatisticsCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     installActivityCommands(main);

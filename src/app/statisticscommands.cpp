@@ -1,0 +1,25 @@
+#include "statisticscommands.h"
+
+#include "mainwindow.h"
+#include "statisticsscreens.h"
+#include "statisticswindow.h"
+
+void installStatisticsCommands(TFrm_Main &main)
+{
+    TFrm_Main *m = &main;
+    const struct
+    {
+        const char *command;
+        StatisticsSpec (*spec)();
+    } screens[] = {{"M_jy", StatisticsScreens::transactions},
+                   {"m_bj", StatisticsScreens::quotations},
+                   {"N33", StatisticsScreens::consignees},
+                   {"N43", StatisticsScreens::activities}};
+    for (const auto &s : screens) {
+        const QString kind = QLatin1String(s.command);
+        auto spec = s.spec;
+        main.registerChild(
+            kind, [spec](TFrm_Main *owner) { return new StatisticsWindow(owner->data(), spec()); });
+        main.setHandler(kind, [m, kind] { m->ShowChildWindow(kind); });
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "statisticsspec.h"
+
+#include <QDate>
+#include <QVariant>
+
+class Database;
+
+// A filled criterion: the text typed, or the date chosen.
+struct FilledCriterion
+{
+    CriterionSpec spec;
+    QVariant value;
+};
+
+// The statement of a statistics screen. Every value is bound: what is typed is searched as
+// typed, quotes and % included. Text matches ignore letter case on both databases.
+struct StatisticsQuery
+{
+    QString sql;
+    QVariantList params;
+
+    // "(c1)AND(c2)…" over `filled` in the order given, after the scope condition if any.
+    static StatisticsQuery build(const Database &db, const StatisticsSpec &spec,
+                                 const QList<FilledCriterion> &filled, const QString &scope,
+                                 const QVariantList &scopeParams);
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+
+class QWidget;
+class TFrm_Data;
+
+// One criterion of a statistics screen: where it sits, and the condition it adds when filled.
+struct CriterionSpec
+{
+    enum class Kind { Box, List, TickDate, Date, Hidden };
+    enum class Match { Contains, StartsWith, OnOrAfter, OnOrBefore, TextFrom, TextTo };
+
+    const char *label;
+    const char *name; // objectName
+    Kind kind;
+    const char *column; // column of the view or table
+    Match match;
+    int row; // criteria row on screen
+    // Lists: the name list (a table with a Name column) or "countries".
+    const char *list = nullptr;
+};
+
+// What differs between the statistics screens; StatisticsWindow does the rest.
+struct StatisticsSpec
+{
+    const char *objectName;
+    const char *caption;
+    const char *source; // view or table read
+    const char *gridKey;
+    const char *printTitle;
+    QList<CriterionSpec> criteria; // in screen order
+    QList<const char *> joinOrder; // objectNames, in the order their conditions are joined
+    const char *orderBy = nullptr;
+    bool needsCriterion = true; // "没有查询项目!" when nothing is filled
+    bool hasClear = true;
+    // A condition the operator's rights add in front of the others (with its parameters).
+    std::function<QString(TFrm_Data &, QVariantList &)> scope;
+    // A double-click on a row: opens the document whose code the row holds.
+    const char *codeColumn = nullptr;
+    std::function<void(TFrm_Data &, const QString &code, QWidget *parent)> open;
+};

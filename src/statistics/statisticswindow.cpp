@@ -1,0 +1,252 @@
+#include "statisticswindow.h"
+
+#include "clock.h"
+#include "columnchooser.h"
+#include "datagrid.h"
+#include "datamodule.h"
+#include "dropdowncombo.h"
+#include "gridexport.h"
+#include "gridprint.h"
+#include "gridsettings.h"
+#include "recordset.h"
+#include "seams.h"
+#include "tickdateedit.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+using Kind = CriterionSpec::Kind;
+
+QStringList countries(Database &db)
+{
+    QStringList out;
+    for (const QVariantList &r : db.rows(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")))
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
+QDate firstOfMonth()
+{
+    const QDate today = Clock::today();
+    return QDate(today.year(), today.month(), 1);
+}
+} // namespace
+
+StatisticsWindow::StatisticsWindow(TFrm_Data &data, StatisticsSpec spec, QWidget *parent)
+    : QWidget(parent), m_data(data), m_spec(std::move(spec)), m_set(new RecordSet(data.db(), this))
+{
+    setObjectName(QLatin1String(m_spec.objectName));
+    setWindowTitle(QString::fromUtf8(m_spec.caption));
+    m_set->setObjectName(QStringLiteral("Qry_relation"));
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setRecordSet(m_set);
+    m_grid->setFooterVisible(true);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &StatisticsWindow::contextMenu);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &StatisticsWindow::openCurrent);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(buildCriteria(), 1);
+    top->addWidget(buildButtons());
+    auto *col = new QVBoxLayout(this);
+    col->addLayout(top);
+    col->addWidget(m_grid, 1);
+    // The list stays empty, and unlaid, until the first search.
+}
+
+QWidget *StatisticsWindow::buildCriteria()
+{
+    auto *panel = new QWidget(this);
+    auto *grid = new QGridLayout(panel);
+    QHash<int, int> used;
+    for (const CriterionSpec &c : std::as_const(m_spec.criteria)) {
+        QWidget *w = criterionWidget(c, panel);
+        m_boxes.insert(QLatin1String(c.name), w);
+        if (c.kind == Kind::Hidden) {
+            w->setVisible(false);
+            continue;
+        }
+        const int at = used[c.row]++;
+        grid->addWidget(new QLabel(QString::fromUtf8(c.label), panel), c.row, at * 2);
+        grid->addWidget(w, c.row, at * 2 + 1);
+    }
+    return panel;
+}
+
+QWidget *StatisticsWindow::criterionWidget(const CriterionSpec &c, QWidget *parent)
+{
+    QWidget *w = nullptr;
+    switch (c.kind) {
+    case Kind::Box:
+    case Kind::Hidden:
+        w = new QLineEdit(parent);
+        break;
+    case Kind::List: {
+        auto *combo = new DropDownCombo(parent);
+        TFrm_Data &data = m_data;
+        const QString list = QLatin1String(c.list);
+        combo->setSource([&data, list] {
+            return list == QLatin1String("countries") ? countries(data.db()) : data.nameList(list);
+        });
+        w = combo;
+        break;
+    }
+    case Kind::TickDate: {
+        auto *d = new TickDateEdit(parent);
+        d->setChecked(false);
+        d->setDate(c.match == CriterionSpec::Match::OnOrAfter ? firstOfMonth() : Clock::today());
+        w = d;
+        break;
+    }
+    case Kind::Date: {
+        auto *d = new QDateEdit(parent);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setDate(c.match == CriterionSpec::Match::TextFrom ? firstOfMonth() : Clock::today());
+        w = d;
+        break;
+    }
+    }
+    w->setObjectName(QLatin1String(c.name));
+    return w;
+}
+
+QWidget *StatisticsWindow::buildButtons()
+{
+    auto *w = new QWidget(this);
+    auto *col = new QGridLayout(w);
+    auto button = [&](const char *name, const char *caption, int at) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), w);
+        b->setObjectName(QLatin1String(name));
+        col->addWidget(b, at / 3, at % 3);
+        return b;
+    };
+    int at = 0;
+    connect(button("BitBtn1", "查询&F", at++), &QPushButton::clicked, this,
+            &StatisticsWindow::search);
+    if (m_spec.hasClear)
+        connect(button("BitBtn2", "清空&D", at++), &QPushButton::clicked, this,
+                &StatisticsWindow::clear);
+    connect(button("SpeedButton1", "Excel", at++), &QPushButton::clicked, this,
+            &StatisticsWindow::exportExcel);
+    connect(button("Btn_Print", "打印&P", at++), &QPushButton::clicked, this,
+            &StatisticsWindow::print);
+    connect(button("BitBtn5", "退出&Q", at++), &QPushButton::clicked, this, &QWidget::close);
+    return w;
+}
+
+QList<FilledCriterion> StatisticsWindow::filledCriteria() const
+{
+    QList<FilledCriterion> out;
+    for (const char *name : m_spec.joinOrder) {
+        const auto it =
+            std::find_if(m_spec.criteria.cbegin(), m_spec.criteria.cend(),
+                         [name](const CriterionSpec &c) { return qstrcmp(c.name, name) == 0; });
+        QWidget *w = m_boxes.value(QLatin1String(name));
+        if (it == m_spec.criteria.cend() || !w)
+            continue;
+        // Blanks alone count as filled: the text is searched as typed.
+        if (auto *e = qobject_cast<QLineEdit *>(w); e && !e->text().isEmpty())
+            out << FilledCriterion{*it, e->text()};
+        else if (auto *c = qobject_cast<QComboBox *>(w); c && !c->currentText().isEmpty())
+            out << FilledCriterion{*it, c->currentText()};
+        else if (auto *t = qobject_cast<TickDateEdit *>(w); t && t->isChecked())
+            out << FilledCriterion{*it, t->date()};
+        else if (auto *d = qobject_cast<QDateEdit *>(w))
+            out << FilledCriterion{*it, d->date()};
+    }
+    return out;
+}
+
+bool StatisticsWindow::search()
+{
+    const QList<FilledCriterion> filled = filledCriteria();
+    if (filled.isEmpty() && m_spec.needsCriterion) {
+        Ui::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
+        return false;
+    }
+    QVariantList scopeParams;
+    const QString scope = m_spec.scope ? m_spec.scope(m_data, scopeParams) : QString();
+    return run(StatisticsQuery::build(m_data.db(), m_spec, filled, scope, scopeParams));
+}
+
+bool StatisticsWindow::run(const StatisticsQuery &q)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_set->open(q.sql, q.params);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        m_set->close();
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("查询失败：") + m_set->lastError());
+        return false;
+    }
+    m_last = q;
+    BuildGridColumns(m_grid, m_set, QLatin1String(m_spec.gridKey));
+    return true;
+}
+
+void StatisticsWindow::clear()
+{
+    for (QWidget *w : std::as_const(m_boxes)) {
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            c->setEditText(QString());
+    }
+}
+
+bool StatisticsWindow::refresh()
+{
+    if (m_last.sql.isEmpty()) {
+        StatisticsQuery all;
+        all.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(m_spec.source));
+        QVariantList scopeParams;
+        const QString scope = m_spec.scope ? m_spec.scope(m_data, scopeParams) : QString();
+        if (!scope.isEmpty()) {
+            all.sql += QStringLiteral(" WHERE ") + scope;
+            all.params = scopeParams;
+        }
+        return run(all);
+    }
+    return run(m_last);
+}
+
+void StatisticsWindow::exportExcel()
+{
+    ExportGridToExcel(m_set, m_grid);
+}
+
+void StatisticsWindow::print()
+{
+    PrintPreviewGrid(m_grid, QString::fromUtf8(m_spec.printTitle), this);
+}
+
+void StatisticsWindow::openCurrent()
+{
+    if (!m_spec.open || !m_spec.codeColumn || !m_set->isOpen() || m_set->currentRow() < 0)
+        return;
+    m_spec.open(m_data, m_set->value(QLatin1String(m_spec.codeColumn)).toString(), this);
+}
+
+void StatisticsWindow::contextMenu(const QPoint &at)
+{
+    QMenu menu(this);
+    const QString key = QLatin1String(m_spec.gridKey);
+    menu.addAction(QStringLiteral("设置列显示"), this, [this, key] {
+        TFrm_Field::choose(m_data.db(), key, this,
+                           [this, key] { BuildGridColumns(m_grid, m_set, key); });
+    });
+    menu.addAction(QStringLiteral("保存列属性"), this,
+                   [this, key] { SaveGridLayout(m_grid, key, true); });
+    menu.addAction(QStringLiteral("刷新"), this, &StatisticsWindow::refresh);
+    menu.exec(m_grid->viewport()->mapToGlobal(at));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "statisticsquery.h"
+
+#include <QHash>
+#include <QWidget>
+
+class DataGrid;
+class RecordSet;
+class TFrm_Data;
+
+// A statistics screen: criteria at the top, the rows found below, with Excel export, grid
+// printing and, where the screen has one, opening the document of a row.
+class StatisticsWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    StatisticsWindow(TFrm_Data &data, StatisticsSpec spec, QWidget *parent = nullptr);
+
+    RecordSet *rows() const { return m_set; }
+    DataGrid *grid() const { return m_grid; }
+    const StatisticsSpec &spec() const { return m_spec; }
+
+    // The filled criteria in join order.
+    QList<FilledCriterion> filledCriteria() const;
+    // "查询&F": false (after a message) when nothing is asked or the statement fails.
+    bool search();
+    // "清空&D": empties the boxes and lists; dates and ticks stay.
+    void clear();
+    // "刷新": the current statement again.
+    bool refresh();
+    void exportExcel();
+    void print();
+    // A double-click: the current row's document.
+    void openCurrent();
+
+private:
+    QWidget *buildCriteria();
+    QWidget *buildButtons();
+    QWidget *criterionWidget(const CriterionSpec &c, QWidget *parent);
+    void contextMenu(const QPoint &at);
+    bool run(const StatisticsQuery &q);
+
+    TFrm_Data &m_data;
+    StatisticsSpec m_spec;
+    RecordSet *m_set;
+    DataGrid *m_grid;
+    QHash<QString, QWidget *> m_boxes;
+    StatisticsQuery m_last;
+};

@@ -1,0 +1,227 @@
+#include "clock.h"
+#include "customerfixture.h"
+#include "fakeseams.h"
+#include "recordset.h"
+#include "statisticsscreens.h"
+#include "statisticswindow.h"
+#include "tickdateedit.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+
+void type(QWidget &w, const QString &name, const QString &text)
+{
+    QWidget *box = w.findChild<QWidget *>(name);
+    QVERIFY2(box, qPrintable(name));
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+        e->setText(text);
+    else if (auto *c = qobject_cast<QComboBox *>(box))
+        c->setEditText(text);
+}
+
+void tick(QWidget &w, const char *name, const QDate &date)
+{
+    auto *d = w.findChild<TickDateEdit *>(name);
+    QVERIFY(d);
+    d->setDate(date);
+    d->setChecked(true);
+}
+
+QStringList column(RecordSet *set, const char *field)
+{
+    QStringList out;
+    for (int row = 0; row < set->rowCount(); ++row)
+        out << set->value(row, QLatin1String(field)).toString();
+    return out;
+}
+
+// Bills of C01 and C03 to recipient companies and on days the criteria tell apart.
+void addBills(Database &db)
+{
+    QVERIFY(db.exec("DELETE FROM T_sale"));
+    const struct
+    {
+        const char *code, *cust, *recipientCompany, *recipient;
+        QDate day;
+    } bills[] = {{"B1", "C01", "ABC物流", "王ABC", {2024, 3, 31}},
+                 {"B2", "C01", "XABC", "李四", {2024, 4, 1}},
+                 {"B3", "C03", "abc'100%", "赵六", {2024, 3, 2}}};
+    for (const auto &b : bills)
+        QVERIFY2(db.exec("INSERT INTO T_sale (BillCode, CustCode, F_User, oldbill, SaleDate) "
+                         "VALUES (?, ?, ?, ?, ?)",
+                         {b.code, b.cust, QString::fromUtf8(b.recipientCompany),
+                          QString::fromUtf8(b.recipient), b.day.startOfDay()}),
+                 qPrintable(db.lastError()));
+}
+} // namespace
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0))); }
+    void cleanup() { Clock::reset(); }
+    void transactionCriteria_data();
+    void transactionCriteria();
+    void nothingAskedKeepsTheList();
+    void joinOrderFollowsTheScreen();
+    void consigneesByOwner_data();
+    void consigneesByOwner();
+    void activitiesBetweenDateTexts();
+    void documentOfAnotherCustomer();
+};
+
+void TestStatistics::transactionCriteria_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("recipient company begins with") << "Edit_name"
+                                                   << "ABC" << QDate() << QStringList{"B1", "B3"};
+    QTest::newRow("recipient contains") << "combo_company"
+                                        << "ABC" << QDate() << QStringList{"B1"};
+    QTest::newRow("quote and percent as typed") << "Edit_name"
+                                                << "abc'100%" << QDate() << QStringList{"B3"};
+    QTest::newRow("up to a day, that day included")
+        << ""
+        << "" << QDate(2024, 3, 31) << QStringList{"B1", "B3"};
+    QTest::newRow("customer name and a day") << "Edit_fax"
+                                             << "北京" << QDate(2024, 3, 31) << QStringList{"B1"};
+}
+
+void TestStatistics::transactionCriteria()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, found);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    addBills(f.data->db());
+    StatisticsWindow w(*f.data, StatisticsScreens::transactions());
+    QCOMPARE(w.windowTitle(), QStringLiteral("交易信息统计列表"));
+    QCOMPARE(w.findChild<TickDateEdit *>("DateTimePicker1")->date(), QDate(2024, 3, 1));
+    if (!box.isEmpty())
+        type(w, box, text);
+    if (to.isValid())
+        tick(w, "DateTimePicker2", to);
+    QVERIFY(w.search());
+    QCOMPARE(column(w.rows(), "BillCode"), found);
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestStatistics::nothingAskedKeepsTheList()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    addBills(f.data->db());
+    StatisticsWindow w(*f.data, StatisticsScreens::transactions());
+    type(w, "Edit_billcode", "B");
+    QVERIFY(w.search());
+    QCOMPARE(w.rows()->rowCount(), 3);
+    w.clear();
+    QCOMPARE(w.findChild<QLineEdit *>("Edit_billcode")->text(), QString());
+    QVERIFY(!w.search());
+    QCOMPARE(seams.lastText(), QStringLiteral("没有查询项目!"));
+    QCOMPARE(w.rows()->rowCount(), 3);
+    // Blanks alone are a criterion.
+    type(w, "Edit_billcode", " ");
+    QVERIFY(w.search());
+    QCOMPARE(w.rows()->rowCount(), 0);
+}
+
+void TestStatistics::joinOrderFollowsTheScreen()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    StatisticsWindow w(*f.data, StatisticsScreens::quotations());
+    type(w, "Edit_email", "北京");
+    type(w, "Edit_fax", "139");
+    type(w, "Combo_depart", "日本");
+    QStringList columns;
+    for (const FilledCriterion &c : w.filledCriteria())
+        columns << QLatin1String(c.spec.column);
+    QCOMPARE(columns, (QStringList{"md", "Mobile", "Company"}));
+}
+
+void TestStatistics::consigneesByOwner_data()
+{
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("own only") << QList<int>{} << QStringList{"王一", "王三"};
+    QTest::newRow("right 45") << QList<int>{45} << QStringList{"王一", "王二", "王三"};
+}
+
+void TestStatistics::consigneesByOwner()
+{
+    QFETCH(QList<int>, rights);
+    QFETCH(QStringList, found);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    Database &db = f.data->db();
+    QVERIFY(db.exec("DELETE FROM Contact"));
+    for (const char *row : {"王一|张三", "王二|李四", "老王|张三", "王三|张三"}) {
+        const QStringList p = QString::fromUtf8(row).split('|');
+        QVERIFY(db.exec("INSERT INTO Contact (CustCode, ContactName, F_User) VALUES ('C01', ?, ?)",
+                        {p[0], p[1]}));
+    }
+    f.loginWith("张三", 1, rights);
+    StatisticsWindow w(*f.data, StatisticsScreens::consignees());
+    QVERIFY(!w.search());
+    QCOMPARE(seams.lastText(), QStringLiteral("没有查询项目!"));
+    type(w, "Edit_name", "王");
+    QVERIFY(w.search());
+    QCOMPARE(column(w.rows(), "ContactName"), found);
+}
+
+void TestStatistics::activitiesBetweenDateTexts()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    Database &db = f.data->db();
+    QVERIFY(db.exec("DELETE FROM T_Schedule"));
+    const struct
+    {
+        const char *company, *start;
+    } rows[] = {{"北京华信", "2024-03-01"},
+                {"北京华信", "2024-03-16"},
+                {"华信北京", "2024-03-15"},
+                {"北京远洋", "2024-02-29"}};
+    for (const auto &r : rows)
+        QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Company, StartDate, Subject) "
+                        "VALUES ('C01', ?, ?, 'x')",
+                        {QString::fromUtf8(r.company), QString::fromLatin1(r.start)}));
+    StatisticsWindow w(*f.data, StatisticsScreens::activities());
+    QCOMPARE(w.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 3, 1));
+    QVERIFY(w.search());
+    QCOMPARE(column(w.rows(), "StartDate"), (QStringList{"2024-03-01", "2024-03-15"}));
+    type(w, "Edit_company", "北京");
+    QVERIFY(w.search());
+    QCOMPARE(column(w.rows(), "StartDate"), QStringList{"2024-03-01"});
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestStatistics::documentOfAnotherCustomer()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addBills(data.db());
+    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", {}, {}, "CustCode"));
+    QCOMPARE(data.currentCustCode(), QStringLiteral("C01"));
+    QVERIFY(StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B3", nullptr));
+    QCOMPARE(data.currentCustCode(), QStringLiteral("C03"));
+    QCOMPARE(data.Qry_BILL->value("BillCode").toString(), QStringLiteral("B3"));
+    // A list that does not hold the customer is left alone, with a word why.
+    QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "CustCode = 'C02'"));
+    QVERIFY(!StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B1", nullptr));
+    QCOMPARE(data.currentCustCode(), QStringLiteral("C02"));
+    QVERIFY(seams.lastText().contains("C01"));
+}
+
+QTEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"
