@@ -4,6 +4,8 @@
 #include "activitystore.h"
 #include "clock.h"
 #include "datamodule.h"
+#include "editorbuttons.h"
+#include "recordnavigator.h"
 #include "dropdowncombo.h"
 #include "recordset.h"
 #include "seams.h"
@@ -24,7 +26,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("T_Schedule");
-enum Move { First, Prior, Next, Last };
 
 QStringList namesOf(Database &db, const QString &sql, const QVariantList &params = {})
 {
@@ -47,11 +48,16 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
       m_set(mode == Mode::Edit && set ? set : data.Qry_Schedule)
 {
     setObjectName(QStringLiteral("Frm_AddSchedule"));
-    auto *bottom = new QHBoxLayout;
-    buildNavigator(bottom);
+    auto *buttons = new EditorButtons(this);
+    m_nav = buttons->navigator();
+    // Adding walks nothing; an edit walks the list it was opened on.
+    m_nav->setRecordSet(m_mode == Mode::Edit ? m_set : nullptr);
+    connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddSchedule::loadCurrent);
+    m_ok = buttons->ok();
+    connect(m_ok, &QPushButton::clicked, this, &TFrm_AddSchedule::save);
     auto *top = new QVBoxLayout(this);
     top->addWidget(buildBoxes(), 1);
-    top->addLayout(bottom);
+    top->addWidget(buttons);
     resize(520, 400);
 
     fillSubjects();
@@ -66,7 +72,6 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
         m_ok->setText(QStringLiteral("保存(&S)"));
         loadCurrent();
     }
-    updateNavigator();
 }
 
 QWidget *TFrm_AddSchedule::buildBoxes()
@@ -141,35 +146,6 @@ QWidget *TFrm_AddSchedule::buildBoxes()
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     return group;
-}
-
-void TFrm_AddSchedule::buildNavigator(QHBoxLayout *row)
-{
-    const char *names[] = {"Btn_First", "Btn_Prior", "Btn_Next", "Btn_Last"};
-    const QString captions[] = {QStringLiteral("第一条"), QStringLiteral("前一条"),
-                                QStringLiteral("后一条"), QStringLiteral("末一条")};
-    const QString hints[] = {QStringLiteral("第一条记录"), QStringLiteral("前一条记录"),
-                             QStringLiteral("后一条记录"), QStringLiteral("最后一条记录")};
-    for (int i = 0; i < 4; ++i) {
-        auto *b = new QPushButton(captions[i], this);
-        b->setObjectName(QLatin1String(names[i]));
-        b->setToolTip(hints[i]);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, i] { move(i); });
-        row->addWidget(b);
-        m_nav << b;
-    }
-    row->addStretch();
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("Btn_OK"));
-    m_ok->setDefault(true);
-    auto *exit = new QPushButton(QStringLiteral("退出(&Q)"), this);
-    exit->setObjectName(QStringLiteral("Btn_Exit"));
-    exit->setAutoDefault(false);
-    row->addWidget(m_ok);
-    row->addWidget(exit);
-    connect(m_ok, &QPushButton::clicked, this, &TFrm_AddSchedule::save);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFrm_AddSchedule::fillSubjects()
@@ -271,37 +247,4 @@ void TFrm_AddSchedule::save()
     }
     resetBoxes();
     m_subject->setFocus();
-}
-
-void TFrm_AddSchedule::updateNavigator()
-{
-    const bool bound = m_mode == Mode::Edit && m_set->isOpen();
-    const int row = m_set->currentRow();
-    const int count = m_set->rowCount();
-    m_nav[First]->setEnabled(bound && row > 0);
-    m_nav[Prior]->setEnabled(bound && row > 0);
-    m_nav[Next]->setEnabled(bound && row >= 0 && row < count - 1);
-    m_nav[Last]->setEnabled(bound && row >= 0 && row < count - 1);
-}
-
-void TFrm_AddSchedule::move(int how)
-{
-    if (m_mode != Mode::Edit)
-        return;
-    switch (how) {
-    case First:
-        m_set->first();
-        break;
-    case Prior:
-        m_set->prior();
-        break;
-    case Next:
-        m_set->next();
-        break;
-    case Last:
-        m_set->last();
-        break;
-    }
-    loadCurrent();
-    updateNavigator();
 }

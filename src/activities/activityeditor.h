@@ -11,6 +11,7 @@ class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class RecordNavigator;
 class RecordSet;
 class TFrm_Data;
 class TickDateEdit;
@@ -38,12 +39,9 @@ public:
 
 private:
     QWidget *buildBoxes();
-    void buildNavigator(class QHBoxLayout *row);
     void fillSubjects();
     void resetBoxes();
     void loadCurrent();
-    void move(int how);
-    void updateNavigator();
     ActivityValues boxValues() const;
 
     TFrm_Data &m_data;
@@ -69,6 +67,6 @@ private:
     TickDateEdit *m_awokeDate;
     QCheckBox *m_awoke;
     QPlainTextEdit *m_memo;
-    QList<QPushButton *> m_nav;
+    RecordNavigator *m_nav;
     QPushButton *m_ok;
 };

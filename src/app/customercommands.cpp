@@ -105,6 +105,11 @@ void installCustomerCommands(TFrm_Main &main)
         if (TFrm_Custom *w = TFrm_Custom::instance())
             w->refreshTree();
     });
+    main.setHandler(QStringLiteral("Goods_Category"), [m] {
+        TFrm_Tree tree(m->data(), QStringLiteral("Goods_Category"), QStringLiteral("商品分类"), m);
+        tree.setPurpose(TFrm_Tree::Maintain);
+        tree.exec();
+    });
     main.setHandler(QStringLiteral("ExportEmail"), [m] {
         TFrm_Email dlg(m->data(), m);
         dlg.exec();

@@ -49,13 +49,6 @@ void emphasise(QWidget *w, int extraPoints = 0)
     w->setStyleSheet(QStringLiteral("color: red"));
 }
 
-QStringList column(Database &db, const QString &sql)
-{
-    QStringList out;
-    for (const QVariantList &row : db.rows(sql))
-        out << row.value(0).toString().trimmed();
-    return out;
-}
 } // namespace
 
 TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, QWidget *parent)
@@ -175,14 +168,11 @@ QWidget *TFrm_AddBill::buildTransport()
 {
     auto *g = new QGroupBox(QStringLiteral("货物运输资料"), this);
     auto *grid = new QGridLayout(g);
-    Database &db = m_data.db();
     TFrm_Data &data = m_data;
     auto names = [&data](const char *table) {
         return [&data, table] { return data.nameList(QLatin1String(table)); };
     };
-    auto countries = [&db] {
-        return column(db, QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID"));
-    };
+    auto countries = [&data] { return data.countryNames(); };
     const struct
     {
         const char *label, *name, *column;

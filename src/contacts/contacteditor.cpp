@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datamodule.h"
+#include "editorbuttons.h"
 #include "recordnavigator.h"
 #include "recordset.h"
 #include "schema.h"
@@ -48,26 +49,15 @@ TFrm_AddContact::TFrm_AddContact(TFrm_Data &data, Mode mode, QWidget *parent)
     setObjectName(QStringLiteral("Frm_AddContact"));
     m_pickCountry = [this](QWidget *p) { return pickFromList(m_data, p); };
 
-    m_nav = new RecordNavigator(this);
+    auto *buttons = new EditorButtons(this);
+    m_nav = buttons->navigator();
     m_nav->setRecordSet(m_data.Qry_Contact);
     connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddContact::loadCurrent);
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("Btn_OK"));
-    m_ok->setDefault(true);
-    auto *exit = new QPushButton(QStringLiteral("退出(&Q)"), this);
-    exit->setObjectName(QStringLiteral("Btn_Exit"));
-    exit->setAutoDefault(false);
+    m_ok = buttons->ok();
     connect(m_ok, &QPushButton::clicked, this, &TFrm_AddContact::save);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_nav);
-    bottom->addStretch();
-    bottom->addWidget(m_ok);
-    bottom->addWidget(exit);
     auto *top = new QVBoxLayout(this);
     top->addWidget(buildBoxes());
-    top->addLayout(bottom);
+    top->addWidget(buttons);
 
     if (m_mode == Mode::Add) {
         setWindowTitle(QStringLiteral("新增收件单位"));

@@ -93,6 +93,15 @@ QStringList TFrm_Data::nameList(const QString &table)
     return out;
 }
 
+QStringList TFrm_Data::countryNames()
+{
+    QStringList out;
+    for (const QVariantList &r :
+         m_db->rows(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")))
+        out << r.value(0).toString().trimmed();
+    return out;
+}
+
 QString TFrm_Data::currentCustCode() const
 {
     return Qry_Cust->value(QStringLiteral("CustCode")).toString();

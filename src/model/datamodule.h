@@ -52,6 +52,8 @@ public:
     bool ExecSql(const QString &sql, const QVariantList &params = {});
     // The trimmed names of a name list (its second column), in name order.
     QStringList nameList(const QString &table);
+    // The Chinese names of the countries (zw), trimmed, in the list's own order.
+    QStringList countryNames();
     // The current customer's code, empty when there is none.
     QString currentCustCode() const;
 

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "datamodule.h"
 #include "dropdowncombo.h"
+#include "editorbuttons.h"
 #include "nextdoccode.h"
 #include "recordnavigator.h"
 #include "recordset.h"
@@ -23,14 +24,6 @@ namespace {
 const QString kTable = QStringLiteral("T_bj");
 const QString kCaption = QStringLiteral("提醒");
 
-QStringList countryNames(Database &db)
-{
-    QStringList out;
-    for (const QVariantList &row :
-         db.rows(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")))
-        out << row.value(0).toString().trimmed();
-    return out;
-}
 } // namespace
 
 TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWidget *parent)
@@ -40,24 +33,14 @@ TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWid
     setFixedSize(695, 491);
     m_pickEmployee = [this](QWidget *p) { return ::pickEmployee(m_data, p); };
 
-    m_nav = new RecordNavigator(this);
+    auto *buttons = new EditorButtons(this);
+    m_nav = buttons->navigator();
     connect(m_nav, &RecordNavigator::moved, this, &TFrm_Addbj::loadCurrent);
-    m_ok = new QPushButton(this);
-    m_ok->setObjectName(QStringLiteral("Btn_OK"));
-    m_ok->setDefault(true);
-    auto *exit = new QPushButton(QStringLiteral("退出(&Q)"), this);
-    exit->setObjectName(QStringLiteral("Btn_Exit"));
-    exit->setAutoDefault(false);
+    m_ok = buttons->ok();
     connect(m_ok, &QPushButton::clicked, this, &TFrm_Addbj::save);
-    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_nav);
-    bottom->addStretch();
-    bottom->addWidget(m_ok);
-    bottom->addWidget(exit);
     auto *top = new QVBoxLayout(this);
     top->addWidget(buildForm());
-    top->addLayout(bottom);
+    top->addWidget(buttons);
 
     if (m_mode == Mode::Add) {
         setWindowTitle(QStringLiteral("新增报价"));
@@ -81,7 +64,6 @@ QWidget *TFrm_Addbj::buildForm()
     auto label = [&](const char *text, int row, int col) {
         g->addWidget(new QLabel(QString::fromUtf8(text), group), row, col);
     };
-    Database &db = m_data.db();
     TFrm_Data &data = m_data;
     // Boxes are made in tab order, which is also the order of the save checks.
     label("报价编号", 0, 0);
@@ -93,11 +75,13 @@ QWidget *TFrm_Addbj::buildForm()
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     g->addWidget(m_date, 0, 3);
     label("始发地", 0, 4);
-    g->addWidget(combo("Combo_shifa", "sf", "始发地不能为空!", [&db] { return countryNames(db); }),
-                 0, 5);
+    g->addWidget(
+        combo("Combo_shifa", "sf", "始发地不能为空!", [&data] { return data.countryNames(); }), 0,
+        5);
     label("目的地", 0, 6);
-    g->addWidget(combo("Combo_mudi", "md", "目的地不能为空!", [&db] { return countryNames(db); }),
-                 0, 7);
+    g->addWidget(
+        combo("Combo_mudi", "md", "目的地不能为空!", [&data] { return data.countryNames(); }), 0,
+        7);
     label("运输方式", 1, 0);
     g->addWidget(combo("Combo_yunshu", "fs", "运输方式不能为空!",
                        [&data] { return data.nameList(QStringLiteral("Dict_ys")); }),

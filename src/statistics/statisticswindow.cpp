@@ -25,14 +25,6 @@
 namespace {
 using Kind = CriterionSpec::Kind;
 
-QStringList countries(Database &db)
-{
-    QStringList out;
-    for (const QVariantList &r : db.rows(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")))
-        out << r.value(0).toString().trimmed();
-    return out;
-}
-
 QDate firstOfMonth()
 {
     const QDate today = Clock::today();
@@ -95,7 +87,7 @@ QWidget *StatisticsWindow::criterionWidget(const CriterionSpec &c, QWidget *pare
         TFrm_Data &data = m_data;
         const QString list = QLatin1String(c.list);
         combo->setSource([&data, list] {
-            return list == QLatin1String("countries") ? countries(data.db()) : data.nameList(list);
+            return list == QLatin1String("countries") ? data.countryNames() : data.nameList(list);
         });
         w = combo;
         break;
