@@ -8,6 +8,7 @@
 #include "dictionarycommands.h"
 #include "datamodule.h"
 #include "demodata.h"
+#include "importcommands.h"
 #include "inifile.h"
 #include "maintenancecommands.h"
 #include "logindialog.h"
@@ -160,6 +161,7 @@ int runK7(int argc, char **argv)
     installCustomerCommands(main);
     installContactCommands(main);
     installMaintenanceCommands(main);
+    installImportCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     {
