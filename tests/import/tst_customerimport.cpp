@@ -1,0 +1,4 @@
+#include <QtTest>
+class TestCustomerImport : public QObject { Q_OBJECT };
+QTEST_MAIN(TestCustomerImport)
+#include "tst_customerimport.moc"
