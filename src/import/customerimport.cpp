@@ -217,14 +217,14 @@ QList<Mapping> activeMappings(Database &db, const QString &target)
     return out;
 }
 
-std::optional<QString> checkMappings(const QList<Mapping> &mappings, const QStringList &headers)
+std::optional<QString> checkMappings(const QList<Mapping> &mappings)
 {
     if (mappings.size() > kMaxMappings)
         return QStringLiteral("一次最多导入 %1 个字段,现有 %2 个字段映射了Excel字段名称,"
                               "请先清除多余的映射.")
             .arg(kMaxMappings)
             .arg(mappings.size());
-    QStringList unknown, twice, missing;
+    QStringList unknown, twice;
     QSet<QString> seen;
     for (const Mapping &m : mappings) {
         const ColumnDef *def = columnDef(m.column);
@@ -236,8 +236,6 @@ std::optional<QString> checkMappings(const QList<Mapping> &mappings, const QStri
         if (seen.contains(name))
             twice << name;
         seen.insert(name);
-        if (headerIndex(headers, m.header) < 0)
-            missing << m.header;
     }
     if (!unknown.isEmpty())
         return QStringLiteral("以下数据库字段不是客户资料的字段,不能导入:\n%1")
@@ -247,10 +245,25 @@ std::optional<QString> checkMappings(const QList<Mapping> &mappings, const QStri
             .arg(twice.join(QStringLiteral(", ")));
     if (!seen.contains(QStringLiteral("CustCode")) || !seen.contains(QStringLiteral("Company")))
         return QStringLiteral("字段映射中必须有客户代码和客户名称.");
-    if (!missing.isEmpty())
-        return QStringLiteral("以下Excel字段名称在表格的第一行中没有,请更正或清除:\n%1")
-            .arg(missing.join(QStringLiteral(", ")));
     return std::nullopt;
+}
+
+QStringList missingHeaders(const QList<Mapping> &mappings, const QStringList &headers)
+{
+    QStringList out;
+    for (const Mapping &m : mappings)
+        if (headerIndex(headers, m.header) < 0)
+            out << m.header;
+    return out;
+}
+
+QList<Mapping> presentMappings(const QList<Mapping> &mappings, const QStringList &headers)
+{
+    QList<Mapping> out;
+    for (const Mapping &m : mappings)
+        if (headerIndex(headers, m.header) >= 0)
+            out << m;
+    return out;
 }
 
 Outcome importRows(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,

@@ -41,10 +41,14 @@ bool prefill(Database &db, const QString &target, const QStringList &headers, QS
 // The mapping rows of `target` whose F_Field is not blank, in ImportID order.
 QList<Mapping> activeMappings(Database &db, const QString &target);
 
-// Why the mappings cannot import this sheet, or nothing when they can: more than 50,
-// columns the customer table does not have (or that are its own key), a column fed twice,
-// no code or no company, headers the sheet does not have.
-std::optional<QString> checkMappings(const QList<Mapping> &mappings, const QStringList &headers);
+// Why the mappings cannot import, or nothing when they can: more than 50, columns the
+// customer table does not have (or that are its own key), a column fed twice, no code or
+// no company.
+std::optional<QString> checkMappings(const QList<Mapping> &mappings);
+// The mapped headers that the sheet does not have (compared without regard to case).
+QStringList missingHeaders(const QList<Mapping> &mappings, const QStringList &headers);
+// The mappings whose header the sheet has.
+QList<Mapping> presentMappings(const QList<Mapping> &mappings, const QStringList &headers);
 
 // Inserts one customer per data row, each in its own transaction, so a refused row fails alone.
 // Columns the sheet does not feed get what the customer editor gives a new customer: F_User

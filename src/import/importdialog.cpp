@@ -183,12 +183,9 @@ bool TFrm_Import::start()
 {
     if (!m_start->isEnabled() || !storePending())
         return false;
-    const QList<CustomerImport::Mapping> mappings =
-        CustomerImport::activeMappings(m_data.db(), m_target);
-    if (const auto refusal = CustomerImport::checkMappings(mappings, m_sheet.headers)) {
-        Ui::warn(this, QStringLiteral("警告"), *refusal);
+    QList<CustomerImport::Mapping> mappings = CustomerImport::activeMappings(m_data.db(), m_target);
+    if (!acceptMappings(&mappings))
         return false;
-    }
     m_start->setEnabled(false); // one import per opening
     m_progress->setMaximum(qMax(1, int(m_sheet.rows.size())));
     m_progress->setValue(0);
@@ -206,6 +203,31 @@ bool TFrm_Import::start()
     }
     Seams::current().message(this, kCaption, CustomerImport::doneMessage(m_outcome),
                              Seams::Icon::Information, Seams::Ok);
+    return true;
+}
+
+// Refuses mappings that cannot work; mapped headers this sheet lacks are left out if the
+// operator agrees (rows of an earlier import keep theirs).
+bool TFrm_Import::acceptMappings(QList<CustomerImport::Mapping> *mappings)
+{
+    const QString caption = QStringLiteral("警告");
+    if (const auto refusal = CustomerImport::checkMappings(*mappings)) {
+        Ui::warn(this, caption, *refusal);
+        return false;
+    }
+    const QStringList missing = CustomerImport::missingHeaders(*mappings, m_sheet.headers);
+    if (missing.isEmpty())
+        return true;
+    if (!Ui::ask(this, kCaption,
+                 QStringLiteral("以下Excel字段名称在表格的第一行中没有:\n%1\n"
+                                "忽略这些字段,继续导入吗?")
+                     .arg(missing.join(QStringLiteral(", ")))))
+        return false;
+    *mappings = CustomerImport::presentMappings(*mappings, m_sheet.headers);
+    if (const auto refusal = CustomerImport::checkMappings(*mappings)) {
+        Ui::warn(this, caption, *refusal);
+        return false;
+    }
     return true;
 }
 

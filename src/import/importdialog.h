@@ -33,6 +33,7 @@ public:
 private:
     void setUpGrid();
     bool storePending();
+    bool acceptMappings(QList<CustomerImport::Mapping> *mappings);
 
     TFrm_Data &m_data;
     QString m_target;
