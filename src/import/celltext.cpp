@@ -83,15 +83,39 @@ NumberFormat fromCode(const QString &code)
 NumberFormat fromBuiltin(int id)
 {
     switch (id) {
-    case 1: case 3: case 37: case 38: return {Kind::Fixed, 0};
-    case 2: case 4: case 39: case 40: return {Kind::Fixed, 2};
-    case 9: return {Kind::Percent, 0};
-    case 10: return {Kind::Percent, 2};
-    case 14: case 15: case 16: case 17: return {Kind::Date};
-    case 18: case 19: case 20: case 21: case 45: case 46: case 47: return {Kind::Time};
-    case 22: return {Kind::DateTime};
-    case 49: return {Kind::Text};
-    default: break;
+    case 1:
+    case 3:
+    case 37:
+    case 38:
+        return {Kind::Fixed, 0};
+    case 2:
+    case 4:
+    case 39:
+    case 40:
+        return {Kind::Fixed, 2};
+    case 9:
+        return {Kind::Percent, 0};
+    case 10:
+        return {Kind::Percent, 2};
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        return {Kind::Date};
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 45:
+    case 46:
+    case 47:
+        return {Kind::Time};
+    case 22:
+        return {Kind::DateTime};
+    case 49:
+        return {Kind::Text};
+    default:
+        break;
     }
     // Built-in formats of East Asian versions: dates written with 年, 月 and 日.
     if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58))
@@ -129,8 +153,8 @@ NumberFormat classify(int builtinId, const QString &code)
 QString serialDate(double serial, NumberFormat::Kind kind, bool date1904)
 {
     // Serial 60 is the 29 February 1900 that never was; days before it count from 1899-12-31.
-    QDate base = date1904 ? QDate(1904, 1, 1)
-                          : (serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
+    QDate base =
+        date1904 ? QDate(1904, 1, 1) : (serial < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30));
     qint64 seconds = qint64(std::llround(serial * 86400.0));
     qint64 days = seconds / 86400;
     seconds %= 86400;

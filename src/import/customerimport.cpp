@@ -35,8 +35,8 @@ int headerIndex(const QStringList &headers, const QString &header)
 // Dates as a sheet shows them, and the forms people type.
 QVariant parseDate(const QString &text)
 {
-    for (const char *f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss",
-                          "yyyy/M/d H:mm"}) {
+    for (const char *f :
+         {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm"}) {
         const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));
         if (dt.isValid())
             return dt;
@@ -125,9 +125,9 @@ bool insert(Database &db, const Row &row, QString *error)
     for (qsizetype i = 0; i < row.columns.size(); ++i)
         marks << QStringLiteral("?");
     // Column names come from the schema, never from the mapping's text.
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(kTable, row.columns.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(kTable, row.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     Transaction tx(db);
     if (!tx.ok() || !db.exec(sql, row.values) || !tx.commit()) {
         *error = db.lastError();

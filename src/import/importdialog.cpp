@@ -83,8 +83,8 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData
     setObjectName(QStringLiteral("TFrm_Import"));
     setWindowTitle(QStringLiteral("字段映射"));
 
-    auto *count = new QLabel(
-        QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rows.size()), this);
+    auto *count =
+        new QLabel(QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rows.size()), this);
     count->setObjectName(QStringLiteral("Lab_Count"));
     auto *hint = new QLabel(QStringLiteral("注意:如果有疑问可查看帮助文件."), this);
     hint->setObjectName(QStringLiteral("Lab_Hint"));
@@ -161,8 +161,7 @@ void TFrm_Import::setUpGrid()
     if (!shown.isEmpty())
         m_grid->setItemDelegateForColumn(shown[0], new ReadOnlyDelegate(m_grid));
     if (shown.size() > 1)
-        m_grid->setItemDelegateForColumn(shown[1],
-                                         new HeaderPickDelegate(m_sheet.headers, m_grid));
+        m_grid->setItemDelegateForColumn(shown[1], new HeaderPickDelegate(m_sheet.headers, m_grid));
 }
 
 // Commits an open cell editor and posts the row being edited.
@@ -190,12 +189,11 @@ bool TFrm_Import::start()
     m_progress->setMaximum(qMax(1, int(m_sheet.rows.size())));
     m_progress->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_outcome = CustomerImport::importRows(m_data.db(), m_sheet, mappings, m_data.op().name(),
-                                           [this](int done) {
-                                               m_progress->setValue(done);
-                                               QApplication::processEvents(
-                                                   QEventLoop::ExcludeUserInputEvents);
-                                           });
+    m_outcome = CustomerImport::importRows(
+        m_data.db(), m_sheet, mappings, m_data.op().name(), [this](int done) {
+            m_progress->setValue(done);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
     QApplication::restoreOverrideCursor();
     if (!m_outcome.failures.isEmpty()) {
         m_failures->setPlainText(m_outcome.failures.join(u'\n'));

@@ -12,9 +12,8 @@ namespace ImportStart {
 
 bool prepare(TFrm_Data &data, QWidget *parent, SheetData *sheet)
 {
-    const QString path =
-        Seams::current().openFileName(parent, QStringLiteral("Excel文件导入到数据库"),
-                                      AppHome::dir(), kFilter);
+    const QString path = Seams::current().openFileName(
+        parent, QStringLiteral("Excel文件导入到数据库"), AppHome::dir(), kFilter);
     if (path.isEmpty())
         return false;
     const QString shown = QDir::toNativeSeparators(path);
@@ -30,8 +29,7 @@ bool prepare(TFrm_Data &data, QWidget *parent, SheetData *sheet)
         return false;
     }
     QString error;
-    if (!CustomerImport::prefill(data.db(), CustomerImport::kTarget, sheet->headers,
-                                 &error)) {
+    if (!CustomerImport::prefill(data.db(), CustomerImport::kTarget, sheet->headers, &error)) {
         Ui::error(parent, QStringLiteral("警告"),
                   QStringLiteral("写入字段映射失败:\n%1").arg(error));
         return false;

@@ -30,8 +30,7 @@ QString text(std::string_view s)
 
 // The number format of a cell: its format record names an Excel format id, which is either
 // one of the workbook's own formats (with a code) or a built-in one.
-CellText::NumberFormat numberFormat(const ss::document &doc, const ss::sheet &sh, int row,
-                                    int col)
+CellText::NumberFormat numberFormat(const ss::document &doc, const ss::sheet &sh, int row, int col)
 {
     const ss::styles &styles = doc.get_styles();
     const ss::cell_format_t *cf = styles.get_cell_format(sh.get_cell_format(row, col));
@@ -50,8 +49,7 @@ class CellReader
 {
 public:
     CellReader(const ss::document &doc, const ss::sheet &sh, ss::sheet_t index)
-        : m_doc(doc), m_sheet(sh), m_index(index),
-          m_date1904(doc.get_origin_date().year == 1904)
+        : m_doc(doc), m_sheet(sh), m_index(index), m_date1904(doc.get_origin_date().year == 1904)
     {
     }
 
@@ -146,7 +144,8 @@ bool read(const QString &path, QList<QStringList> *cells, QString *error)
         }
         return true;
     } catch (const std::exception &e) {
-        *error = QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(QString::fromLocal8Bit(e.what()));
+        *error =
+            QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(QString::fromLocal8Bit(e.what()));
         return false;
     }
 }

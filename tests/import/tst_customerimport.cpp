@@ -50,9 +50,9 @@ QStringList fFields(Database &db)
 
 QVariant customer(Database &db, const QString &code, const char *column)
 {
-    return db.value(QStringLiteral("SELECT %1 FROM Custom WHERE CustCode = ?")
-                        .arg(QLatin1String(column)),
-                    {code});
+    return db.value(
+        QStringLiteral("SELECT %1 FROM Custom WHERE CustCode = ?").arg(QLatin1String(column)),
+        {code});
 }
 
 int customers(Database &db)
@@ -108,8 +108,8 @@ void TestCustomerImport::activeMappings()
     const QList<QPair<const char *, QVariant>> set = {
         {"CustCode", " 代码 "}, {"Company", " "}, {"tel", ""}, {"fax", "传真"}};
     for (const auto &s : set)
-        QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = ? WHERE S_Field = ?",
-                            {s.second, s.first}));
+        QVERIFY(
+            f.db().exec("UPDATE T_Import SET F_Field = ? WHERE S_Field = ?", {s.second, s.first}));
     const Mappings active = CustomerImport::activeMappings(f.db(), "custom");
     QCOMPARE(active.size(), 2);
     QCOMPARE(active[0].header, "代码");
@@ -127,13 +127,13 @@ void TestCustomerImport::checkMappings_data()
     QTest::newRow("code and company") << Mappings{code, company} << "";
     QTest::newRow("names without regard to case")
         << Mappings{{"代码", "custcode"}, {"名称", "COMPANY"}, {"x", "memo2"}} << "";
-    QTest::newRow("not a column")
-        << Mappings{code, company, {"电话", "tel) VALUES ('x'); DROP TABLE Custom; --"}}
-        << "tel) VALUES ('x'); DROP TABLE Custom; --";
-    QTest::newRow("the table's own key") << Mappings{code, company, {"序号", "CustID"}}
-                                         << "CustID";
-    QTest::newRow("a column fed twice") << Mappings{code, company, {"名称2", "company"}}
-                                        << "映射了多次";
+    QTest::newRow("not a column") << Mappings{code,
+                                              company,
+                                              {"电话", "tel) VALUES ('x'); DROP TABLE Custom; --"}}
+                                  << "tel) VALUES ('x'); DROP TABLE Custom; --";
+    QTest::newRow("the table's own key") << Mappings{code, company, {"序号", "CustID"}} << "CustID";
+    QTest::newRow("a column fed twice")
+        << Mappings{code, company, {"名称2", "company"}} << "映射了多次";
     QTest::newRow("no code") << Mappings{company} << "必须有客户代码";
     QTest::newRow("no company") << Mappings{code} << "必须有客户代码";
 
@@ -175,12 +175,14 @@ void TestCustomerImport::importRows()
         {"K004", "日期不对", "", "", "明天"},
         {"K005", "  上海贸易  ", "", "", ""},
     };
-    const Mappings mappings{{"客户代码", "CustCode"}, {"客户名称", "Company"},
-                            {"电话", "tel"},         {"备注", "memo2"},
+    const Mappings mappings{{"客户代码", "CustCode"},
+                            {"客户名称", "Company"},
+                            {"电话", "tel"},
+                            {"备注", "memo2"},
                             {"添加时间", "AddDate"}};
     QList<int> progress;
-    const CustomerImport::Outcome out = CustomerImport::importRows(
-        f.db(), sheet, mappings, "Admin", [&](int n) { progress << n; });
+    const CustomerImport::Outcome out =
+        CustomerImport::importRows(f.db(), sheet, mappings, "Admin", [&](int n) { progress << n; });
 
     QCOMPARE(out.succeeded, 3);
     QCOMPARE(out.failed, 5);
@@ -234,11 +236,10 @@ void TestCustomerImport::dialogLayout()
     QCOMPARE(model->headerData(shown[0], Qt::Horizontal).toString(), "源字段名称");
     QCOMPARE(model->headerData(shown[1], Qt::Horizontal).toString(), "Excel字段名称");
     QStyleOptionViewItem option;
-    QVERIFY(!grid->itemDelegateForColumn(shown[0])
-                 ->createEditor(grid->viewport(), option, model->index(0, shown[0])));
-    std::unique_ptr<QWidget> editor(grid->itemDelegateForColumn(shown[1])
-                                        ->createEditor(grid->viewport(), option,
-                                                       model->index(0, shown[1])));
+    QVERIFY(!grid->itemDelegateForColumn(shown[0])->createEditor(grid->viewport(), option,
+                                                                 model->index(0, shown[0])));
+    std::unique_ptr<QWidget> editor(grid->itemDelegateForColumn(shown[1])->createEditor(
+        grid->viewport(), option, model->index(0, shown[1])));
     auto *combo = qobject_cast<QComboBox *>(editor.get());
     QVERIFY(combo);
     QCOMPARE(combo->count(), 3);
@@ -337,15 +338,20 @@ void TestCustomerImport::help()
 
 void TestCustomerImport::prepare_data()
 {
-    QTest::addColumn<QString>("file"); // empty: the dialog is cancelled
+    QTest::addColumn<QString>("file");    // empty: the dialog is cancelled
     QTest::addColumn<QString>("message"); // empty: none
     QTest::addColumn<bool>("ready");
 
-    QTest::newRow("cancelled") << "" << "" << false;
-    QTest::newRow("xlsx") << "客户.xlsx" << "" << true;
-    QTest::newRow("xls") << "客户.xls" << "" << true;
-    QTest::newRow("not a workbook") << "客户.txt" << "不是Excel工作簿" << false;
-    QTest::newRow("gone") << "gone.xlsx" << "文件不存在" << false;
+    QTest::newRow("cancelled") << ""
+                               << "" << false;
+    QTest::newRow("xlsx") << "客户.xlsx"
+                          << "" << true;
+    QTest::newRow("xls") << "客户.xls"
+                         << "" << true;
+    QTest::newRow("not a workbook") << "客户.txt"
+                                    << "不是Excel工作簿" << false;
+    QTest::newRow("gone") << "gone.xlsx"
+                          << "文件不存在" << false;
 }
 
 // The file dialog, the reading, the message naming a file that cannot be read, the pre-fill.

@@ -44,8 +44,7 @@ void TestSheetReader::displayedNumbers_data()
     QTest::newRow("date code") << 164 << "yyyy-mm-dd" << 45000.0 << "2023-03-15";
     QTest::newRow("chinese date") << 165 << "yyyy\"年\"m\"月\"d\"日\"" << 45000.0 << "2023-03-15";
     QTest::newRow("east asian built-in") << 31 << "" << 45000.0 << "2023-03-15";
-    QTest::newRow("date and time") << 164 << "yyyy-mm-dd hh:mm" << 45000.5
-                                   << "2023-03-15 12:00:00";
+    QTest::newRow("date and time") << 164 << "yyyy-mm-dd hh:mm" << 45000.5 << "2023-03-15 12:00:00";
     QTest::newRow("time") << 164 << "h:mm" << 0.25 << "06:00:00";
     QTest::newRow("before the phantom leap day") << 14 << "" << 59.0 << "1900-02-28";
     QTest::newRow("after it") << 14 << "" << 61.0 << "1900-03-01";
