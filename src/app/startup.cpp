@@ -10,6 +10,7 @@
 #include "dictionarycommands.h"
 #include "datamodule.h"
 #include "demodata.h"
+#include "importcommands.h"
 #include "inifile.h"
 #include "maintenancecommands.h"
 #include "quotationcommands.h"
@@ -167,6 +168,7 @@ int runK7(int argc, char **argv)
     installQuotationCommands(main);
     installBillCommands(main);
     installStatisticsCommands(main);
+    installImportCommands(main);
     installOperatorCommands(main);
     installDictionaryCommands(main);
     installActivityCommands(main);

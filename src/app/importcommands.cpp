@@ -1,0 +1,31 @@
+#include "importcommands.h"
+
+#include "customerimport.h"
+#include "datamodule.h"
+#include "importdialog.h"
+#include "importstart.h"
+#include "mainwindow.h"
+#include "workspace.h"
+
+namespace {
+
+void importCustomers(TFrm_Main &main)
+{
+    SheetData sheet;
+    if (!ImportStart::prepare(main.data(), &main, &sheet))
+        return;
+    TFrm_Import dlg(main.data(), CustomerImport::kTarget, sheet, &main);
+    dlg.exec();
+    // The open customer list would not show the new customers otherwise.
+    if (dlg.outcome().succeeded > 0)
+        if (TFrm_Custom *w = TFrm_Custom::instance())
+            w->refreshCustomers();
+}
+
+} // namespace
+
+void installImportCommands(TFrm_Main &main)
+{
+    TFrm_Main *m = &main;
+    main.setHandler(QStringLiteral("sss1"), [m] { importCustomers(*m); });
+}

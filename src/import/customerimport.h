@@ -1,0 +1,63 @@
+#pragma once
+
+#include "sheetdata.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Database;
+
+// Customers from a spreadsheet through the column mapping kept in T_Import.
+namespace CustomerImport {
+
+inline constexpr int kMaxMappings = 50;
+inline const QString kTarget = QStringLiteral("custom");
+
+// One active mapping row: the sheet column (by its header) that feeds a table column.
+struct Mapping
+{
+    QString header; // F_Field
+    QString column; // S_Field
+};
+
+struct Outcome
+{
+    int succeeded = 0;
+    int failed = 0;
+    QStringList failures; // "第 n 行: reason", n the sheet row
+};
+
+// A header as the mapping keeps it (F_Field holds at most 50 characters).
+QString headerKey(const QString &header);
+
+// Puts the headers, in column order, into F_Field of the first mapping rows of `target` in
+// ImportID order; later rows keep theirs. False, with the reason in *error, on a failed write.
+bool prefill(Database &db, const QString &target, const QStringList &headers, QString *error);
+
+// The mapping rows of `target` whose F_Field is not blank, in ImportID order.
+QList<Mapping> activeMappings(Database &db, const QString &target);
+
+// Why the mappings cannot import, or nothing when they can: more than 50, columns the
+// customer table does not have (or that are its own key), a column fed twice, no code or
+// no company.
+std::optional<QString> checkMappings(const QList<Mapping> &mappings);
+// The mapped headers that the sheet does not have (compared without regard to case).
+QStringList missingHeaders(const QList<Mapping> &mappings, const QStringList &headers);
+// The mappings whose header the sheet has.
+QList<Mapping> presentMappings(const QList<Mapping> &mappings, const QStringList &headers);
+
+// Inserts one customer per data row, each in its own transaction, so a refused row fails alone.
+// Columns the sheet does not feed get what the customer editor gives a new customer: F_User
+// the operator, AddDate now, pinyin the initials of the company. `progress` hears the number
+// of each data row done (1 for sheet row 2). The mappings must have passed checkMappings.
+Outcome importRows(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+                   const QString &operatorName, const std::function<void(int)> &progress = {});
+
+// "导入数据完成,导入成功 n 条,导入失败 m 条"
+QString doneMessage(const Outcome &outcome);
+
+} // namespace CustomerImport

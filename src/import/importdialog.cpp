@@ -1,0 +1,243 @@
+#include "importdialog.h"
+
+#include "apphome.h"
+#include "datagrid.h"
+#include "datamodule.h"
+#include "gridsettings.h"
+#include "recordset.h"
+#include "recordsetmodel.h"
+#include "seams.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption = QStringLiteral("提示");
+constexpr int kHeaderWidth = 50;
+
+// The column nobody edits: the target column's caption.
+class ReadOnlyDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+// The sheet's headers to pick from; an empty entry clears the mapping.
+class HeaderPickDelegate : public QStyledItemDelegate
+{
+public:
+    HeaderPickDelegate(const QStringList &headers, QObject *parent)
+        : QStyledItemDelegate(parent), m_headers(headers)
+    {
+    }
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->addItem(QString());
+        for (const QString &h : m_headers)
+            if (!h.trimmed().isEmpty())
+                combo->addItem(CustomerImport::headerKey(h));
+        combo->lineEdit()->setMaxLength(kHeaderWidth);
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText().trimmed());
+    }
+
+private:
+    QStringList m_headers;
+};
+
+} // namespace
+
+TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData &sheet,
+                         QWidget *parent)
+    : QDialog(parent), m_data(data), m_target(target), m_sheet(sheet),
+      m_set(new RecordSet(data.db(), this))
+{
+    setObjectName(QStringLiteral("TFrm_Import"));
+    setWindowTitle(QStringLiteral("字段映射"));
+
+    auto *count =
+        new QLabel(QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rows.size()), this);
+    count->setObjectName(QStringLiteral("Lab_Count"));
+    auto *hint = new QLabel(QStringLiteral("注意:如果有疑问可查看帮助文件."), this);
+    hint->setObjectName(QStringLiteral("Lab_Hint"));
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("Grid_Import"));
+    auto *notice = new QLabel(
+        QStringLiteral("在导入客户或商品资料以前,Excel的字段名称和源字段名称必须是相同的字段,\n"
+                       "实现一一对应,注意客户编号不能重复."),
+        this);
+    notice->setObjectName(QStringLiteral("Lab_Notice"));
+    m_failures = new QPlainTextEdit(this);
+    m_failures->setObjectName(QStringLiteral("Memo_Failed"));
+    m_failures->setReadOnly(true);
+    m_failures->setMaximumHeight(90);
+    m_failures->hide();
+    auto *progressLabel = new QLabel(QStringLiteral("进度"), this);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setValue(0);
+    auto *helpButton = new QPushButton(QStringLiteral("帮助(&H)"), this);
+    helpButton->setObjectName(QStringLiteral("Btn_Help"));
+    m_start = new QPushButton(QStringLiteral("开始(&S)"), this);
+    m_start->setObjectName(QStringLiteral("Btn_Start"));
+    m_start->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    connect(helpButton, &QPushButton::clicked, this, &TFrm_Import::help);
+    connect(m_start, &QPushButton::clicked, this, &TFrm_Import::start);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(count);
+    top->addStretch();
+    top->addWidget(hint);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(progressLabel);
+    progressRow->addWidget(m_progress, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(helpButton);
+    buttons->addWidget(m_start);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(notice);
+    layout->addWidget(m_failures);
+    layout->addLayout(progressRow);
+    layout->addLayout(buttons);
+    resize(560, 480);
+
+    setUpGrid();
+}
+
+void TFrm_Import::setUpGrid()
+{
+    m_set->setUpdateTable(QStringLiteral("T_Import"), QStringLiteral("ImportID"));
+    if (!m_set->open(QStringLiteral("SELECT * FROM T_Import WHERE ") +
+                         m_data.db().equalsNoCase(QStringLiteral("tablename")) +
+                         QStringLiteral(" ORDER BY ImportID"),
+                     {m_target})) {
+        Ui::error(this, kCaption, m_set->lastError());
+        m_start->setEnabled(false);
+        return;
+    }
+    m_grid->setRecordSet(m_set);
+    BuildGridColumns(m_grid, m_set, QStringLiteral("import"));
+    // Cells are edited, rows are not added or removed: the grid stays non-editable as a
+    // grid (no paste or delete of rows) while its model takes typed values.
+    m_set->model()->setEditable(true);
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::SelectedClicked);
+    const QList<int> shown = m_grid->shownColumns();
+    if (!shown.isEmpty())
+        m_grid->setItemDelegateForColumn(shown[0], new ReadOnlyDelegate(m_grid));
+    if (shown.size() > 1)
+        m_grid->setItemDelegateForColumn(shown[1], new HeaderPickDelegate(m_sheet.headers, m_grid));
+}
+
+// Commits an open cell editor and posts the row being edited.
+bool TFrm_Import::storePending()
+{
+    if (QItemSelectionModel *sel = m_grid->selectionModel(); sel && sel->currentIndex().isValid()) {
+        const QModelIndex at = sel->currentIndex();
+        sel->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        sel->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+    }
+    if (m_set->state() == RecordSet::State::Browse || m_set->post())
+        return true;
+    Ui::error(this, kCaption, QStringLiteral("保存字段映射失败:\n") + m_set->lastError());
+    return false;
+}
+
+bool TFrm_Import::start()
+{
+    if (!m_start->isEnabled() || !storePending())
+        return false;
+    QList<CustomerImport::Mapping> mappings = CustomerImport::activeMappings(m_data.db(), m_target);
+    if (!acceptMappings(&mappings))
+        return false;
+    m_start->setEnabled(false); // one import per opening
+    m_progress->setMaximum(qMax(1, int(m_sheet.rows.size())));
+    m_progress->setValue(0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_outcome = CustomerImport::importRows(
+        m_data.db(), m_sheet, mappings, m_data.op().name(), [this](int done) {
+            m_progress->setValue(done);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    QApplication::restoreOverrideCursor();
+    if (!m_outcome.failures.isEmpty()) {
+        m_failures->setPlainText(m_outcome.failures.join(u'\n'));
+        m_failures->show();
+    }
+    Seams::current().message(this, kCaption, CustomerImport::doneMessage(m_outcome),
+                             Seams::Icon::Information, Seams::Ok);
+    return true;
+}
+
+// Refuses mappings that cannot work; mapped headers this sheet lacks are left out if the
+// operator agrees (rows of an earlier import keep theirs).
+bool TFrm_Import::acceptMappings(QList<CustomerImport::Mapping> *mappings)
+{
+    const QString caption = QStringLiteral("警告");
+    if (const auto refusal = CustomerImport::checkMappings(*mappings)) {
+        Ui::warn(this, caption, *refusal);
+        return false;
+    }
+    const QStringList missing = CustomerImport::missingHeaders(*mappings, m_sheet.headers);
+    if (missing.isEmpty())
+        return true;
+    if (!Ui::ask(this, kCaption,
+                 QStringLiteral("以下Excel字段名称在表格的第一行中没有:\n%1\n"
+                                "忽略这些字段,继续导入吗?")
+                     .arg(missing.join(QStringLiteral(", ")))))
+        return false;
+    *mappings = CustomerImport::presentMappings(*mappings, m_sheet.headers);
+    if (const auto refusal = CustomerImport::checkMappings(*mappings)) {
+        Ui::warn(this, caption, *refusal);
+        return false;
+    }
+    return true;
+}
+
+void TFrm_Import::help()
+{
+    // No compiled-help viewer here: the desktop opens HELP.CHM with whatever it has for it.
+    const QString file = AppHome::path(QStringLiteral("HELP.CHM"));
+    if (QFileInfo(file).isFile() && Seams::current().openUrl(QUrl::fromLocalFile(file)))
+        return;
+    Ui::info(this, kCaption,
+             QStringLiteral("没有找到帮助文件 %1.\n导入时,表格第一行是字段名称,数据从第二行开始;"
+                            "在\"Excel字段名称\"一栏为每个数据库字段选择对应的Excel字段名称,"
+                            "不需要导入的字段留空.")
+                 .arg(QDir::toNativeSeparators(file)));
+}

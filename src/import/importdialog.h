@@ -1,0 +1,47 @@
+#pragma once
+
+#include "customerimport.h"
+#include "sheetdata.h"
+
+#include <QDialog>
+
+class DataGrid;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class RecordSet;
+class TFrm_Data;
+
+// "字段映射": the mapping rows of the target in a grid where the operator sets, for each
+// table column, the sheet header that feeds it; "开始(&S)" imports the sheet once.
+class TFrm_Import : public QDialog
+{
+    Q_OBJECT
+public:
+    TFrm_Import(TFrm_Data &data, const QString &target, const SheetData &sheet,
+                QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    RecordSet *mappings() const { return m_set; }
+    // "开始(&S)": false when the mapping was refused (the button stays enabled) or nothing ran.
+    bool start();
+    // "帮助(&H)"
+    void help();
+    const CustomerImport::Outcome &outcome() const { return m_outcome; }
+
+private:
+    void setUpGrid();
+    bool storePending();
+    bool acceptMappings(QList<CustomerImport::Mapping> *mappings);
+
+    TFrm_Data &m_data;
+    QString m_target;
+    SheetData m_sheet;
+    RecordSet *m_set;
+    DataGrid *m_grid;
+    QProgressBar *m_progress;
+    QPushButton *m_start;
+    QPlainTextEdit *m_failures;
+    CustomerImport::Outcome m_outcome;
+};

@@ -1,0 +1,184 @@
+#include "celltext.h"
+#include "sheetreader.h"
+#include "tinyxls.h"
+#include "xlsxfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kind = CellText::NumberFormat::Kind;
+
+class TestSheetReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void displayedNumbers_data();
+    void displayedNumbers();
+    void xlsxHeadersAndDisplayedTexts();
+    void xlsxActiveSheet();
+    void xlsxEmptySheet();
+    void xls();
+    void unreadable_data();
+    void unreadable();
+
+private:
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+};
+
+void TestSheetReader::displayedNumbers_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("whole") << 0 << "" << 42.0 << "42";
+    QTest::newRow("phone") << 0 << "" << 13800138000.0 << "13800138000";
+    QTest::newRow("fraction") << 0 << "" << 3.5 << "3.5";
+    QTest::newRow("no binary noise") << 0 << "" << 0.1 + 0.2 << "0.3";
+    QTest::newRow("negative zero") << 0 << "" << -0.0 << "0";
+    QTest::newRow("General code") << 164 << "General" << 7.0 << "7";
+    QTest::newRow("text format") << 49 << "" << 7.0 << "7";
+    QTest::newRow("built-in date") << 14 << "" << 45000.0 << "2023-03-15";
+    QTest::newRow("date code") << 164 << "yyyy-mm-dd" << 45000.0 << "2023-03-15";
+    QTest::newRow("chinese date") << 165 << "yyyy\"年\"m\"月\"d\"日\"" << 45000.0 << "2023-03-15";
+    QTest::newRow("east asian built-in") << 31 << "" << 45000.0 << "2023-03-15";
+    QTest::newRow("date and time") << 164 << "yyyy-mm-dd hh:mm" << 45000.5 << "2023-03-15 12:00:00";
+    QTest::newRow("time") << 164 << "h:mm" << 0.25 << "06:00:00";
+    QTest::newRow("before the phantom leap day") << 14 << "" << 59.0 << "1900-02-28";
+    QTest::newRow("after it") << 14 << "" << 61.0 << "1900-03-01";
+    QTest::newRow("two decimals") << 164 << "0.00" << 3.14159 << "3.14";
+    QTest::newRow("built-in two decimals") << 4 << "" << 1234.5 << "1234.50";
+    QTest::newRow("percent") << 164 << "0.00%" << 0.125 << "12.50%";
+    QTest::newRow("built-in percent") << 9 << "" << 0.5 << "50%";
+    QTest::newRow("scientific is no date") << 11 << "0.00E+00" << 12345.0 << "12345";
+    QTest::newRow("colour section") << 164 << "[Red]0.0;[Blue]-0.0" << 2.0 << "2.0";
+    QTest::newRow("quoted letters") << 164 << "0\" days\"" << 3.0 << "3";
+}
+
+void TestSheetReader::displayedNumbers()
+{
+    QFETCH(int, id);
+    QFETCH(QString, code);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QCOMPARE(CellText::formatted(value, CellText::classify(id, code)), shown);
+}
+
+// Headers are values as text; data cells are what the sheet shows.
+void TestSheetReader::xlsxHeadersAndDisplayedTexts()
+{
+    const QString file = path("formats.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(book, "客户");
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *builtinDate = workbook_add_format(book);
+    format_set_num_format_index(builtinDate, 14);
+    lxw_format *percent = workbook_add_format(book);
+    format_set_num_format(percent, "0.0%");
+    const char *headers[] = {"客户代码", "电话", "金额", "加入", "旧日期", "比例", "是否", "公式"};
+    for (int c = 0; c < 8; ++c)
+        worksheet_write_string(ws, 0, c, headers[c], nullptr);
+    worksheet_write_number(ws, 0, 8, 2024, nullptr); // a numeric header
+    worksheet_write_string(ws, 1, 0, "O'Neil; 100%", nullptr);
+    worksheet_write_number(ws, 1, 1, 13800138000.0, nullptr);
+    worksheet_write_number(ws, 1, 2, 12.5, nullptr);
+    lxw_datetime when = {2024, 2, 29, 0, 0, 0};
+    worksheet_write_datetime(ws, 1, 3, &when, date);
+    worksheet_write_datetime(ws, 1, 4, &when, builtinDate);
+    worksheet_write_number(ws, 1, 5, 0.25, percent);
+    worksheet_write_boolean(ws, 1, 6, 1, nullptr);
+    worksheet_write_formula_num(ws, 1, 7, "=1+1", nullptr, 2);
+    worksheet_write_number(ws, 2, 0, 1001, nullptr); // a sparse last row
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    SheetData sheet;
+    QString error;
+    QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, (QStringList{"客户代码", "电话", "金额", "加入", "旧日期", "比例",
+                                         "是否", "公式", "2024"}));
+    QCOMPARE(sheet.rows.size(), 2);
+    QCOMPARE(sheet.rows[0], (QStringList{"O'Neil; 100%", "13800138000", "12.5", "2024-02-29",
+                                         "2024-02-29", "25.0%", "TRUE", "2", ""}));
+    QCOMPARE(sheet.rows[1], (QStringList{"1001", "", "", "", "", "", "", "", ""}));
+    QCOMPARE(sheet.sheetRowCount(), 3);
+}
+
+void TestSheetReader::xlsxActiveSheet()
+{
+    const QString file = path("two.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *first = workbook_add_worksheet(book, "一");
+    lxw_worksheet *second = workbook_add_worksheet(book, "二");
+    worksheet_write_string(first, 0, 0, "first", nullptr);
+    worksheet_write_string(second, 0, 0, "second", nullptr);
+    worksheet_activate(second);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    SheetData sheet;
+    QString error;
+    QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, QStringList{"second"});
+}
+
+void TestSheetReader::xlsxEmptySheet()
+{
+    const QString file = path("empty.xlsx");
+    QVERIFY(writeXlsx(file, {}));
+    SheetData sheet;
+    QString error;
+    QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
+    QVERIFY(sheet.headers.isEmpty());
+    QCOMPARE(sheet.sheetRowCount(), 0);
+}
+
+void TestSheetReader::xls()
+{
+    const QString file = path("old.xls");
+    QVERIFY(writeTinyXls(file, {{"客户代码", "客户名称", "电话", "金额", "加入"},
+                                {"K001", "北京公司", 13800138000.0, 2.5, QDate(2024, 2, 29)},
+                                {"K002", "O'Neil; 100%", 42.0, QVariant(), QVariant()},
+                                {}}));
+    SheetData sheet;
+    QString error;
+    QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, (QStringList{"客户代码", "客户名称", "电话", "金额", "加入"}));
+    QCOMPARE(sheet.rows.size(), 2); // the empty last row is not data
+    QCOMPARE(sheet.rows[0], (QStringList{"K001", "北京公司", "13800138000", "2.5", "2024-02-29"}));
+    QCOMPARE(sheet.rows[1], (QStringList{"K002", "O'Neil; 100%", "42", "", ""}));
+}
+
+void TestSheetReader::unreadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("missing") << "missing.xlsx" << QByteArray();
+    QTest::newRow("empty") << "empty.xls" << QByteArray("");
+    QTest::newRow("text") << "list.xlsx" << QByteArray("客户代码,客户名称\nK1,A\n");
+    QTest::newRow("broken zip") << "broken.xlsx" << QByteArray("PK\x03\x04 not really a zip");
+    QTest::newRow("broken compound file")
+        << "broken.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, 'x');
+}
+
+void TestSheetReader::unreadable()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString file = m_dir.filePath(name);
+    if (name != u"missing.xlsx") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    SheetData sheet;
+    QString error;
+    QVERIFY(!SheetReader::read(file, &sheet, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(sheet.headers.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestSheetReader)
+#include "tst_sheetreader.moc"
