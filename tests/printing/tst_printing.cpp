@@ -1,4 +1,5 @@
 #include "amountinwords.h"
+#include "billeditor.h"
 #include "clock.h"
 #include "customerfixture.h"
 #include "customerlist.h"
@@ -15,6 +16,7 @@
 #include "templatexml.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -102,6 +104,23 @@ QString pdfText(const QString &pdf)
         .replace(QChar(0x2EC6), QChar(0x89D2));
 }
 
+// Records what the screens asked to print.
+class RecordingPrinter : public ReportPrinter
+{
+public:
+    RecordingPrinter() { ReportPrinter::install(this); }
+    ~RecordingPrinter() override { ReportPrinter::install(nullptr); }
+    void preview(QWidget *, const QString &report, Lines lines) override
+    {
+        asked << QStringLiteral("preview %1 %2").arg(report).arg(int(lines));
+    }
+    void previewWithAmountInWords(QWidget *, const QString &report, Lines lines) override
+    {
+        asked << QStringLiteral("amount %1 %2").arg(report).arg(int(lines));
+    }
+    QStringList asked;
+};
+
 } // namespace
 
 class TestPrinting : public QObject
@@ -122,6 +141,8 @@ private slots:
     void missingTemplateGivesEmptyReport();
     void previewNavigatesAndExports();
     void designerEditsAndSaves();
+    void billEditorButtons_data();
+    void billEditorButtons();
 };
 
 void TestPrinting::expressions_data()
@@ -492,6 +513,37 @@ void TestPrinting::designerEditsAndSaves()
     QVERIFY(o.frame);
     QCOMPARE(saved.bands[0].objects.size(), 2);
     QCOMPARE(saved.bands[0].objects[1].text, QStringLiteral("文本"));
+}
+
+void TestPrinting::billEditorButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("asked");
+    // The editor prints the lines it holds (Lines::AsHeld is 0).
+    QTest::newRow("对账单") << "SpeedButton14"
+                            << "amount frx_dz 0";
+    QTest::newRow("请款单") << "SpeedButton15"
+                            << "amount frx_Bills 0";
+    QTest::newRow("标签打印") << "SpeedButton6"
+                              << "preview frx_EnveLabel 0";
+}
+
+void TestPrinting::billEditorButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, asked);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    f.loginWith("张三", 1, {21, 22, 23, 31, 32});
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QVERIFY(f.data->Qry_Cust->first());
+    RecordingPrinter printer;
+    TFrm_AddBill dlg(*f.data, TFrm_AddBill::Mode::Edit);
+    auto *b = dlg.findChild<QPushButton *>(button);
+    QVERIFY(b);
+    b->click();
+    QCOMPARE(printer.asked, QStringList{asked});
+    QVERIFY(seams.shown.isEmpty());
 }
 
 QTEST_MAIN(TestPrinting)
