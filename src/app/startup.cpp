@@ -18,6 +18,9 @@
 #include "logindialog.h"
 #include "mainwindow.h"
 #include "operatorcommands.h"
+#include "printcommands.h"
+#include "reportlibrary.h"
+#include "reportrunner.h"
 #include "schema.h"
 #include "seams.h"
 
@@ -172,6 +175,21 @@ int runK7(int argc, char **argv)
     installOperatorCommands(main);
     installDictionaryCommands(main);
     installActivityCommands(main);
+    // A new installation gets the shipped templates; redesigned ones are left alone.
+    ReportLibrary reports(AppHome::reportsDir());
+    QString reportError;
+    reports.installMissing(&reportError);
+    if (!reportError.isEmpty())
+        print(reportError);
+    for (const QString &problem : reports.loadAll())
+        print(problem);
+    ReportRunner runner(data, reports);
+    ReportPrinter::install(&runner);
+    struct Uninstall
+    {
+        ~Uninstall() { ReportPrinter::install(nullptr); }
+    } uninstall;
+    installPrintCommands(main, reports, runner);
     {
         TFrm_Login login(data);
         login.exec();

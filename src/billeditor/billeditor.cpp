@@ -14,6 +14,7 @@
 #include "money.h"
 #include "nextdoccode.h"
 #include "recipientpicker.h"
+#include "reportprinter.h"
 #include "recordset.h"
 #include "seams.h"
 
@@ -256,11 +257,14 @@ QWidget *TFrm_AddBill::buildButtons()
     m_save = button("Btn_ok", "保 存");
     connect(m_save, &QPushButton::clicked, this, &TFrm_AddBill::save);
     connect(button("tuichu", "退 出"), &QPushButton::clicked, this, &TFrm_AddBill::leave);
-    // The statement, the payment request and the labels come with the report templates.
-    for (const char *name : {"SpeedButton14", "SpeedButton15"})
-        connect(button(name,
-                       QLatin1String(name) == QLatin1String("SpeedButton14") ? "对账单" : "请款单"),
-                &QPushButton::clicked, this, [this] { Ui::notYet(this); });
+    // The statement and the payment request print the lines this window holds.
+    const auto held = ReportPrinter::Lines::AsHeld;
+    connect(button("SpeedButton14", "对账单"), &QPushButton::clicked, this, [this, held] {
+        ReportPrinter::printWithAmountInWords(this, QStringLiteral("frx_dz"), held);
+    });
+    connect(button("SpeedButton15", "请款单"), &QPushButton::clicked, this, [this, held] {
+        ReportPrinter::printWithAmountInWords(this, QStringLiteral("frx_Bills"), held);
+    });
     connect(button("SpeedButton1", "增 行"), &QPushButton::clicked, this, &TFrm_AddBill::addLine);
     connect(button("SpeedButton2", "删 行"), &QPushButton::clicked, this,
             &TFrm_AddBill::deleteLine);
@@ -277,8 +281,9 @@ QWidget *TFrm_AddBill::buildButtons()
     basis->setCurrentIndex(-1);
     connect(basis, &QComboBox::textActivated, this, &TFrm_AddBill::chooseBasis);
     col->addWidget(basis);
-    connect(button("SpeedButton6", "标签打印"), &QPushButton::clicked, this,
-            [this] { Ui::notYet(this); });
+    connect(button("SpeedButton6", "标签打印"), &QPushButton::clicked, this, [this, held] {
+        ReportPrinter::previewReport(this, QStringLiteral("frx_EnveLabel"), held);
+    });
     col->addStretch();
     return w;
 }

@@ -9,6 +9,7 @@
 #include "gridexport.h"
 #include "gridsettings.h"
 #include "recordset.h"
+#include "reportprinter.h"
 #include "seams.h"
 
 #include <QAction>
@@ -239,8 +240,7 @@ DataGrid *TFrm_Custom::addDetailPage(QTabWidget *pages, const char *caption, con
         auto *b = new QToolButton(page);
         b->setText(text);
         b->setAutoRaise(true);
-        // The report templates are still to come.
-        connect(b, &QToolButton::clicked, this, [this] { Ui::notYet(this); });
+        connect(b, &QToolButton::clicked, this, [this, text] { printFromButton(text); });
         if (text == QStringLiteral("货物标签"))
             m_labelButton = b;
         else if (text != QStringLiteral("报价单"))
@@ -289,6 +289,19 @@ void TFrm_Custom::detailMenu(DataGrid *grid, const QStringList &commands, const 
 DataGrid *TFrm_Custom::grid(const QString &objectName) const
 {
     return findChild<DataGrid *>(objectName);
+}
+
+void TFrm_Custom::printFromButton(const QString &caption)
+{
+    const auto lines = ReportPrinter::Lines::OfCurrentBill;
+    if (caption == QStringLiteral("报价单"))
+        ReportPrinter::previewReport(this, QStringLiteral("frx_bj"), lines);
+    else if (caption == QStringLiteral("对账单"))
+        ReportPrinter::printWithAmountInWords(this, QStringLiteral("frx_dz"), lines);
+    else if (caption == QStringLiteral("请款单"))
+        ReportPrinter::printWithAmountInWords(this, QStringLiteral("frx_Bills"), lines);
+    else
+        ReportPrinter::previewReport(this, QStringLiteral("frx_EnveLabel"), lines);
 }
 
 void TFrm_Custom::applyRights()

@@ -60,6 +60,8 @@ private:
     void detailMenu(DataGrid *grid, const QStringList &commands, const QString &key, bool chooser);
     void applyRights();
     void runIfEnabled(const QString &command);
+    // The print buttons of the quotation and bill pages, by caption.
+    void printFromButton(const QString &caption);
     void writeCount();
 
     TFrm_Data &m_data;

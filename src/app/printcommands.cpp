@@ -1,0 +1,43 @@
+#include "printcommands.h"
+
+#include "designerwindow.h"
+#include "mainwindow.h"
+#include "reportlibrary.h"
+#include "reportrunner.h"
+
+namespace {
+
+struct Binding
+{
+    const char *command;
+    const char *report;
+};
+
+// "报表设置" designs, "报表打印" previews.
+constexpr Binding kDesign[] = {
+    {"N11", "frx_cust"},     {"N26", "frx_Envelop"}, {"N53", "frx_EnveLabel"},
+    {"MenuItem1", "frx_bj"}, {"N55", "frx_Bills"},   {"N6", "frx_dz"},
+};
+constexpr Binding kPreview[] = {{"N21", "frx_cust"}, {"N47", "frx_Envelop"}};
+
+} // namespace
+
+void installPrintCommands(TFrm_Main &main, ReportLibrary &library, ReportRunner &runner)
+{
+    TFrm_Main *m = &main;
+    for (const Binding &b : kDesign) {
+        const QString report = QLatin1String(b.report);
+        main.setHandler(QLatin1String(b.command), [m, &library, report] {
+            if (Report *r = library.find(report)) {
+                TFrm_Designer designer(*r, m);
+                designer.exec();
+            }
+        });
+    }
+    for (const Binding &b : kPreview) {
+        const QString report = QLatin1String(b.report);
+        main.setHandler(QLatin1String(b.command), [m, &runner, report] {
+            runner.preview(m, report, ReportPrinter::Lines::AsHeld);
+        });
+    }
+}

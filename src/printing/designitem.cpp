@@ -1,0 +1,88 @@
+#include "designitem.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+namespace {
+constexpr double kGrip = 1.5; // mm of the corner that resizes
+constexpr double kMinSize = 1;
+} // namespace
+
+DesignItem::DesignItem(const ReportObject &object, int band, QGraphicsItem *parent)
+    : QGraphicsRectItem(parent), m_band(band)
+{
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
+    setObject(object);
+}
+
+ReportObject DesignItem::object() const
+{
+    ReportObject o = m_object;
+    o.rect = QRectF(pos(), rect().size());
+    return o;
+}
+
+void DesignItem::setObject(const ReportObject &object)
+{
+    m_object = object;
+    // Lines keep their direction in the object; the item holds their box.
+    setPos(object.rect.topLeft());
+    setRect(QRectF(QPointF(0, 0), object.rect.size()));
+    update();
+}
+
+void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+{
+    const QRectF r = rect();
+    if (m_object.kind == ReportObject::Kind::Line) {
+        painter->setPen(QPen(Qt::black, std::max(0.2, m_object.lineWidth)));
+        painter->drawLine(r.topLeft(), r.bottomRight());
+    } else {
+        painter->setPen(QPen(m_object.frame ? Qt::black : Qt::lightGray, 0.2,
+                             m_object.frame ? Qt::SolidLine : Qt::DotLine));
+        painter->drawRect(r);
+        QFont f(m_object.family.isEmpty() ? ReportTemplate::defaultFamily() : m_object.family);
+        // Points to millimetres: the scene is drawn in millimetres.
+        f.setPixelSize(std::max(1, qRound(m_object.fontSize * 25.4 / 72 * 10)));
+        f.setBold(m_object.bold);
+        f.setItalic(m_object.italic);
+        painter->save();
+        painter->scale(0.1, 0.1);
+        painter->setFont(f);
+        painter->setPen(Qt::black);
+        const QRectF big(r.x() * 10, r.y() * 10, r.width() * 10, r.height() * 10);
+        painter->drawText(big, int(m_object.align) | Qt::TextWordWrap, m_object.text);
+        painter->restore();
+    }
+    if (option->state & QStyle::State_Selected) {
+        painter->setPen(QPen(Qt::blue, 0.3, Qt::DashLine));
+        painter->drawRect(r);
+        painter->fillRect(QRectF(r.bottomRight() - QPointF(kGrip, kGrip), QSizeF(kGrip, kGrip)),
+                          Qt::blue);
+    }
+}
+
+void DesignItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    const QPointF corner = rect().bottomRight();
+    m_resizing = (corner - event->pos()).manhattanLength() < 2 * kGrip;
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+void DesignItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!m_resizing) {
+        QGraphicsRectItem::mouseMoveEvent(event);
+        return;
+    }
+    prepareGeometryChange();
+    setRect(
+        QRectF(0, 0, std::max(kMinSize, event->pos().x()), std::max(kMinSize, event->pos().y())));
+}
+
+void DesignItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    m_resizing = false;
+    QGraphicsRectItem::mouseReleaseEvent(event);
+}

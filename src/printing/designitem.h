@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reporttemplate.h"
+
+#include <QGraphicsRectItem>
+
+// One object of a template on the designer's page: moved by dragging, resized by dragging
+// its bottom-right corner. Scene units are millimetres.
+class DesignItem : public QGraphicsRectItem
+{
+public:
+    DesignItem(const ReportObject &object, int band, QGraphicsItem *parent);
+
+    int band() const { return m_band; }
+    // The object with the place and size it has on the page now.
+    ReportObject object() const;
+    void setObject(const ReportObject &object);
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    ReportObject m_object;
+    int m_band;
+    bool m_resizing = false;
+};

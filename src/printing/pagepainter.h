@@ -1,0 +1,27 @@
+#pragma once
+
+#include "reportdocument.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+
+// Paints prepared pages on any painter (printer, PDF, image) and writes the export files.
+namespace PagePainter {
+
+// Paints `page` with its top-left corner at the painter's origin, `dotsPerMm` device dots
+// to the millimetre. Fonts take their point sizes from the device's resolution.
+void paint(const PlacedPage &page, QPainter &painter, double dotsPerMm);
+// The page as an image at `dpi` dots per inch on white.
+QImage image(const PlacedPage &page, double dpi);
+
+// False, with the reason, when the file cannot be written.
+bool writePdf(const ReportDocument &doc, const QString &path, QString *error = nullptr);
+// One image per page: the path itself for one page, "name_2.png" and so on for the others.
+bool writeImages(const ReportDocument &doc, const QString &path, double dpi,
+                 QString *error = nullptr);
+// A web page with the pages' texts and lines placed in millimetres.
+bool writeHtml(const ReportDocument &doc, const QString &path, QString *error = nullptr);
+
+} // namespace PagePainter

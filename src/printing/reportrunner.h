@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reportdocument.h"
+#include "reportprinter.h"
+#include "reporttemplate.h"
+
+#include <functional>
+
+class Report;
+class ReportLibrary;
+class TFrm_Data;
+class TFrm_Preview;
+
+// The program's report printer: prepares a report anew over the data module's sets and
+// shows it in the preview window.
+class ReportRunner : public ReportPrinter
+{
+public:
+    using ShowPreview = std::function<void(TFrm_Preview &)>;
+
+    static inline const QString kAmountMemo = QStringLiteral("Memo_BigMoney");
+
+    ReportRunner(TFrm_Data &data, ReportLibrary &library);
+
+    // Tests look at the window instead of waiting for a person to close it.
+    void setShowPreview(ShowPreview show) { m_show = std::move(show); }
+
+    void preview(QWidget *parent, const QString &report, Lines lines) override;
+    void previewWithAmountInWords(QWidget *parent, const QString &report, Lines lines) override;
+
+    // The report laid out over the current rows; `amountInWords` fills Memo_BigMoney first.
+    ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr);
+
+    // The current bill's total in words written into a copy of the template. A template
+    // without the memo prints as it is and says so among the document's problems.
+    static ReportTemplate withAmountInWords(const ReportTemplate &tpl, TFrm_Data &data,
+                                            QStringList *problems);
+    // Reads the stored cargo lines of the current bill unless lines are being edited.
+    static void followCurrentBill(TFrm_Data &data);
+
+private:
+    void show(QWidget *parent, const QString &report, bool amountInWords, Lines lines);
+
+    TFrm_Data &m_data;
+    ReportLibrary &m_library;
+    ShowPreview m_show;
+};

@@ -1,0 +1,256 @@
+#include "templatexml.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+struct AlignName
+{
+    Qt::Alignment flag;
+    const char *name;
+};
+
+constexpr AlignName kAligns[] = {
+    {Qt::AlignLeft, "left"}, {Qt::AlignRight, "right"},   {Qt::AlignHCenter, "hcenter"},
+    {Qt::AlignTop, "top"},   {Qt::AlignBottom, "bottom"}, {Qt::AlignVCenter, "vcenter"},
+};
+
+QString num(double v)
+{
+    return QString::number(v, 'g', 10);
+}
+
+double attr(const QXmlStreamAttributes &a, const char *name, double fallback)
+{
+    bool ok = false;
+    const double v = a.value(QLatin1String(name)).toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+bool flag(const QXmlStreamAttributes &a, const char *name)
+{
+    return a.value(QLatin1String(name)) == QLatin1String("1");
+}
+
+void writeObject(QXmlStreamWriter &w, const ReportObject &o)
+{
+    if (o.kind == ReportObject::Kind::Line) {
+        w.writeStartElement(QStringLiteral("line"));
+        w.writeAttribute(QStringLiteral("name"), o.name);
+        w.writeAttribute(QStringLiteral("x1"), num(o.rect.left()));
+        w.writeAttribute(QStringLiteral("y1"), num(o.rect.top()));
+        w.writeAttribute(QStringLiteral("x2"), num(o.rect.right()));
+        w.writeAttribute(QStringLiteral("y2"), num(o.rect.bottom()));
+        w.writeAttribute(QStringLiteral("width"), num(o.lineWidth));
+        w.writeEndElement();
+        return;
+    }
+    w.writeStartElement(QStringLiteral("text"));
+    w.writeAttribute(QStringLiteral("name"), o.name);
+    w.writeAttribute(QStringLiteral("x"), num(o.rect.x()));
+    w.writeAttribute(QStringLiteral("y"), num(o.rect.y()));
+    w.writeAttribute(QStringLiteral("w"), num(o.rect.width()));
+    w.writeAttribute(QStringLiteral("h"), num(o.rect.height()));
+    if (!o.family.isEmpty())
+        w.writeAttribute(QStringLiteral("family"), o.family);
+    w.writeAttribute(QStringLiteral("size"), num(o.fontSize));
+    w.writeAttribute(QStringLiteral("bold"), o.bold ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("italic"),
+                     o.italic ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("align"), TemplateXml::alignName(o.align));
+    w.writeAttribute(QStringLiteral("frame"), o.frame ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeCharacters(o.text);
+    w.writeEndElement();
+}
+
+ReportObject readText(QXmlStreamReader &r)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    ReportObject o;
+    o.kind = ReportObject::Kind::Text;
+    o.name = a.value(QLatin1String("name")).toString();
+    o.rect = QRectF(attr(a, "x", 0), attr(a, "y", 0), attr(a, "w", 20), attr(a, "h", 5));
+    o.family = a.value(QLatin1String("family")).toString();
+    o.fontSize = attr(a, "size", 10);
+    if (o.fontSize <= 0)
+        o.fontSize = 10;
+    o.bold = flag(a, "bold");
+    o.italic = flag(a, "italic");
+    if (a.hasAttribute(QLatin1String("align")))
+        o.align = TemplateXml::alignFromName(a.value(QLatin1String("align")).toString());
+    o.frame = flag(a, "frame");
+    o.text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+    return o;
+}
+
+ReportObject readLine(QXmlStreamReader &r)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    ReportObject o;
+    o.kind = ReportObject::Kind::Line;
+    o.name = a.value(QLatin1String("name")).toString();
+    o.rect = QRectF(QPointF(attr(a, "x1", 0), attr(a, "y1", 0)),
+                    QPointF(attr(a, "x2", 0), attr(a, "y2", 0)));
+    o.lineWidth = attr(a, "width", 0.2);
+    r.skipCurrentElement();
+    return o;
+}
+
+void readPage(QXmlStreamReader &r, ReportPage *page)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    page->width = attr(a, "width", 210);
+    page->height = attr(a, "height", 297);
+    if (page->width <= 0 || page->height <= 0)
+        *page = ReportPage{};
+    page->landscape = flag(a, "landscape");
+    page->left = attr(a, "left", 10);
+    page->top = attr(a, "top", 10);
+    page->right = attr(a, "right", 10);
+    page->bottom = attr(a, "bottom", 10);
+    page->columns = std::max(1, int(attr(a, "columns", 1)));
+    page->columnWidth = std::max(0.0, attr(a, "columnWidth", 0));
+    r.skipCurrentElement();
+}
+
+bool readBand(QXmlStreamReader &r, ReportBand *band, QString *error)
+{
+    const QXmlStreamAttributes a = r.attributes();
+    if (!bandTypeFromName(a.value(QLatin1String("type")).toString(), &band->type)) {
+        *error = QStringLiteral("未知的区域类型：") + a.value(QLatin1String("type")).toString();
+        return false;
+    }
+    band->name = a.value(QLatin1String("name")).toString();
+    band->height = std::max(0.0, attr(a, "height", 10));
+    band->dataSet = a.value(QLatin1String("dataSet")).toString();
+    band->newPageAfterRow = flag(a, "newPageAfterRow");
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("text"))
+            band->objects << readText(r);
+        else if (r.name() == QLatin1String("line"))
+            band->objects << readLine(r);
+        else
+            r.skipCurrentElement();
+    }
+    return true;
+}
+
+} // namespace
+
+namespace TemplateXml {
+
+QString alignName(Qt::Alignment align)
+{
+    QStringList parts;
+    for (const AlignName &a : kAligns)
+        if (align & a.flag)
+            parts << QLatin1String(a.name);
+    return parts.join(u'|');
+}
+
+Qt::Alignment alignFromName(const QString &name)
+{
+    Qt::Alignment out;
+    for (const QString &part : name.split(u'|', Qt::SkipEmptyParts))
+        for (const AlignName &a : kAligns)
+            if (part.trimmed().compare(QLatin1String(a.name), Qt::CaseInsensitive) == 0)
+                out |= a.flag;
+    return out;
+}
+
+QByteArray write(const ReportTemplate &tpl)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("report"));
+    w.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    const ReportPage &p = tpl.page;
+    w.writeStartElement(QStringLiteral("page"));
+    w.writeAttribute(QStringLiteral("width"), num(p.width));
+    w.writeAttribute(QStringLiteral("height"), num(p.height));
+    w.writeAttribute(QStringLiteral("landscape"),
+                     p.landscape ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("left"), num(p.left));
+    w.writeAttribute(QStringLiteral("top"), num(p.top));
+    w.writeAttribute(QStringLiteral("right"), num(p.right));
+    w.writeAttribute(QStringLiteral("bottom"), num(p.bottom));
+    w.writeAttribute(QStringLiteral("columns"), QString::number(p.columns));
+    w.writeAttribute(QStringLiteral("columnWidth"), num(p.columnWidth));
+    w.writeEndElement();
+    for (const ReportBand &b : tpl.bands) {
+        w.writeStartElement(QStringLiteral("band"));
+        w.writeAttribute(QStringLiteral("type"), bandTypeName(b.type));
+        w.writeAttribute(QStringLiteral("name"), b.name);
+        w.writeAttribute(QStringLiteral("height"), num(b.height));
+        if (!b.dataSet.isEmpty())
+            w.writeAttribute(QStringLiteral("dataSet"), b.dataSet);
+        if (b.newPageAfterRow)
+            w.writeAttribute(QStringLiteral("newPageAfterRow"), QStringLiteral("1"));
+        for (const ReportObject &o : b.objects)
+            writeObject(w, o);
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+bool read(const QByteArray &xml, ReportTemplate *tpl, QString *error)
+{
+    *tpl = ReportTemplate{};
+    QString reason;
+    QXmlStreamReader r(xml);
+    if (!r.readNextStartElement() || r.name() != QLatin1String("report")) {
+        reason = r.hasError() ? r.errorString() : QStringLiteral("不是报表模板");
+    } else {
+        ReportTemplate out;
+        while (reason.isEmpty() && r.readNextStartElement()) {
+            if (r.name() == QLatin1String("page")) {
+                readPage(r, &out.page);
+            } else if (r.name() == QLatin1String("band")) {
+                ReportBand band;
+                if (readBand(r, &band, &reason))
+                    out.bands << band;
+            } else {
+                r.skipCurrentElement();
+            }
+        }
+        if (reason.isEmpty() && r.hasError())
+            reason = r.errorString();
+        if (reason.isEmpty())
+            *tpl = out;
+    }
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+bool load(const QString &path, ReportTemplate *tpl, QString *error)
+{
+    *tpl = ReportTemplate{};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return read(f.readAll(), tpl, error);
+}
+
+bool save(const QString &path, const ReportTemplate &tpl, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(write(tpl)) < 0 || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace TemplateXml

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "reporttemplate.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The template file format: our own small XML.
+//
+//   <report version="1">
+//     <page width="210" height="297" landscape="0" left="10" top="10" right="10"
+//           bottom="10" columns="1" columnWidth="0"/>
+//     <band type="masterData" name="MasterData1" height="6" dataSet="S" newPageAfterRow="0">
+//       <text name="Memo1" x="0" y="0" w="30" h="6" family="" size="9" bold="0" italic="0"
+//             align="left|vcenter" frame="1">[S."Product"]</text>
+//       <line x1="0" y1="6" x2="190" y2="6" width="0.2"/>
+//     </band>
+//   </report>
+namespace TemplateXml {
+
+QByteArray write(const ReportTemplate &tpl);
+// False, with the reason, on text that is not such a template (`tpl` is then empty).
+bool read(const QByteArray &xml, ReportTemplate *tpl, QString *error = nullptr);
+
+// A missing or unreadable file gives an empty template and false.
+bool load(const QString &path, ReportTemplate *tpl, QString *error = nullptr);
+// Written whole or not at all.
+bool save(const QString &path, const ReportTemplate &tpl, QString *error = nullptr);
+
+QString alignName(Qt::Alignment align);
+Qt::Alignment alignFromName(const QString &name);
+
+} // namespace TemplateXml

@@ -1,0 +1,550 @@
+#include "amountinwords.h"
+#include "billeditor.h"
+#include "clock.h"
+#include "customerfixture.h"
+#include "customerlist.h"
+#include "designerwindow.h"
+#include "designitem.h"
+#include "fakeseams.h"
+#include "pagepainter.h"
+#include "previewwindow.h"
+#include "recordset.h"
+#include "reportexpression.h"
+#include "reportlibrary.h"
+#include "reportrenderer.h"
+#include "reportrunner.h"
+#include "templatexml.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Fields by "set.field" in lower case; sums by "set.field.band".
+class MapScope : public ReportScope
+{
+public:
+    QHash<QString, QVariant> fields;
+    QHash<QString, double> sums;
+
+    std::optional<QVariant> field(const QString &set, const QString &name) const override
+    {
+        const QString key = (set + u'.' + name).toLower();
+        if (!fields.contains(key))
+            return std::nullopt;
+        return fields.value(key);
+    }
+    std::optional<QVariant> sum(const QString &set, const QString &name,
+                                const QString &band) const override
+    {
+        const QString key = (set + u'.' + name + u'.' + band).toLower();
+        if (!sums.contains(key))
+            return std::nullopt;
+        return QVariant(sums.value(key));
+    }
+};
+
+const PlacedItem *itemNamed(const ReportDocument &doc, const QString &name)
+{
+    for (const PlacedPage &p : doc.pages)
+        for (const PlacedItem &i : p.items)
+            if (i.name == name)
+                return &i;
+    return nullptr;
+}
+
+QStringList allTexts(const ReportDocument &doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.pages.size(); ++i)
+        out += doc.texts(i);
+    return out;
+}
+
+// A bill of C01 with `lines` cargo lines, the own company's name, and the workspace's sets
+// standing on C01 and its bill.
+void addBill(CustomerFixture &f, int lines, double hj)
+{
+    Database &db = f.data->db();
+    QVERIFY(db.exec("DELETE FROM Info"));
+    QVERIFY(db.exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
+                    {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
+    QVERIFY(db.exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ? "
+                    "WHERE BillCode = 'C01S'",
+                    {QDate(2026, 12, 1), hj, QStringLiteral("加急"), QStringLiteral("收件公司")}));
+    QVERIFY(db.exec("DELETE FROM T_SaleDetail"));
+    for (int i = 0; i < lines; ++i)
+        QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
+                        "VALUES ('C01S', ?, ?, ?)",
+                        {QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QVERIFY(f.data->Qry_Cust->first());
+    QCOMPARE(f.data->Qry_BILL->value("BillCode").toString(), QStringLiteral("C01S"));
+    ReportRunner::followCurrentBill(*f.data);
+    QCOMPARE(f.data->Qry_billDetail->rowCount(), lines);
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    // The font maps some ideographs to radicals (舟 as ⾈, 角 as ⻆); read them back.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC)
+        .replace(QChar(0x2EC6), QChar(0x89D2));
+}
+
+// Records what the screens asked to print.
+class RecordingPrinter : public ReportPrinter
+{
+public:
+    RecordingPrinter() { ReportPrinter::install(this); }
+    ~RecordingPrinter() override { ReportPrinter::install(nullptr); }
+    void preview(QWidget *, const QString &report, Lines lines) override
+    {
+        asked << QStringLiteral("preview %1 %2").arg(report).arg(int(lines));
+    }
+    void previewWithAmountInWords(QWidget *, const QString &report, Lines lines) override
+    {
+        asked << QStringLiteral("amount %1 %2").arg(report).arg(int(lines));
+    }
+    QStringList asked;
+};
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::reset(); }
+    void expressions_data();
+    void expressions();
+    void templateRoundTrip();
+    void unreadableTemplates_data();
+    void unreadableTemplates();
+    void shippedTemplatesOnlyWhenMissing();
+    void billWithAmountInWords();
+    void billPagesRepeatHeaderAndFooter();
+    void templateWithoutAmountMemo();
+    void customerSheetListsTheWorkspaceRows();
+    void missingTemplateGivesEmptyReport();
+    void previewNavigatesAndExports();
+    void designerEditsAndSaves();
+    void billEditorButtons_data();
+    void billEditorButtons();
+};
+
+void TestPrinting::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("unknown");
+
+    QTest::newRow("field, names in any case") << "名称:[c.\"COMPANY\"]"
+                                              << "名称:华信" << QStringList();
+    QTest::newRow("spaces inside") << "[ C . \"Company\" ]"
+                                   << "华信" << QStringList();
+    QTest::newRow("date") << "打印日期[DATE]"
+                          << "打印日期2026-12-05" << QStringList();
+    QTest::newRow("time, any case") << "[time]"
+                                    << "08:09:10" << QStringList();
+    QTest::newRow("sum") << "[SUM(<S.\"number\">,MasterData1)]"
+                         << "3.5" << QStringList();
+    QTest::newRow("sum, names in any case") << "[sum(<s.\"NUMBER\">, masterdata1)]"
+                                            << "3.5" << QStringList();
+    QTest::newRow("unknown field") << "a[C.\"Nope\"]b"
+                                   << "ab" << QStringList{"[C.\"Nope\"]"};
+    QTest::newRow("unknown set") << "[X.\"Company\"]"
+                                 << "" << QStringList{"[X.\"Company\"]"};
+    QTest::newRow("sum over unknown band") << "[SUM(<S.\"number\">,Other)]"
+                                           << "" << QStringList{"[SUM(<S.\"number\">,Other)]"};
+    QTest::newRow("brackets without an expression") << "[备注] ["
+                                                    << "[备注] [" << QStringList();
+    QTest::newRow("number without trailing zeros") << "[S.\"price\"]"
+                                                   << "12.5" << QStringList();
+    QTest::newRow("whole number") << "[S.\"whole\"]"
+                                  << "3" << QStringList();
+    QTest::newRow("date field") << "[B.\"saledate\"]"
+                                << "2026-12-01" << QStringList();
+    QTest::newRow("date stored as text") << "[B.\"stamp\"]"
+                                         << "2026-12-02" << QStringList();
+    QTest::newRow("null field") << "<[B.\"empty\"]>"
+                                << "<>" << QStringList();
+}
+
+void TestPrinting::expressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, unknown);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 5), QTime(8, 9, 10)));
+    MapScope scope;
+    scope.fields.insert("c.company", QStringLiteral("华信"));
+    scope.fields.insert("s.price", 12.5);
+    scope.fields.insert("s.whole", 3.0);
+    scope.fields.insert("b.saledate", QDate(2026, 12, 1));
+    scope.fields.insert("b.stamp", QStringLiteral("2026-12-02T00:00:00.000"));
+    scope.fields.insert("b.empty", QVariant());
+    scope.sums.insert("s.number.masterdata1", 3.5);
+    QStringList seen;
+    QCOMPARE(ReportExpression::expand(text, scope, &seen), expected);
+    QCOMPARE(seen, unknown);
+}
+
+void TestPrinting::templateRoundTrip()
+{
+    ReportTemplate t;
+    t.page = {210, 297, true, 5, 6, 7, 8, 2, 95};
+    ReportBand band;
+    band.type = ReportBand::Type::MasterData;
+    band.name = "MasterData1";
+    band.height = 12.5;
+    band.dataSet = "Bj";
+    band.newPageAfterRow = true;
+    ReportObject text;
+    text.name = "Memo_BigMoney";
+    text.rect = QRectF(1.5, 2, 30, 6);
+    text.text = QStringLiteral("合计 <&> \"[S.\"x\"]\"\n第二行");
+    text.family = "Arial";
+    text.fontSize = 11.5;
+    text.bold = true;
+    text.italic = true;
+    text.align = Qt::AlignRight | Qt::AlignBottom;
+    text.frame = true;
+    ReportObject line;
+    line.kind = ReportObject::Kind::Line;
+    line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
+    line.lineWidth = 0.5;
+    band.objects << text << line;
+    ReportBand footer;
+    footer.type = ReportBand::Type::PageFooter;
+    footer.name = "PageFooter1";
+    t.bands << band << footer;
+
+    const QByteArray xml = TemplateXml::write(t);
+    ReportTemplate back;
+    QString error;
+    QVERIFY2(TemplateXml::read(xml, &back, &error), qPrintable(error));
+    QCOMPARE(TemplateXml::write(back), xml);
+    QCOMPARE(back.page.size(), QSizeF(297, 210));
+    QCOMPARE(back.page.columns, 2);
+    QCOMPARE(back.bands.size(), 2);
+    QCOMPARE(back.bands[0].dataSet, QStringLiteral("Bj"));
+    QVERIFY(back.bands[0].newPageAfterRow);
+    QCOMPARE(back.bands[1].type, ReportBand::Type::PageFooter);
+    const ReportObject &o = back.bands[0].objects[0];
+    QCOMPARE(o.text, text.text);
+    QCOMPARE(o.rect, text.rect);
+    QCOMPARE(o.align, text.align);
+    QCOMPARE(o.fontSize, 11.5);
+    QVERIFY(o.bold && o.italic && o.frame);
+    QCOMPARE(back.bands[0].objects[1].kind, ReportObject::Kind::Line);
+    QCOMPARE(back.bands[0].objects[1].rect, line.rect);
+}
+
+void TestPrinting::unreadableTemplates_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not xml") << QByteArray("\x00\x01garbage", 9);
+    QTest::newRow("another root") << QByteArray("<other/>");
+    QTest::newRow("cut short") << QByteArray("<report><band type=\"masterData\"><text>");
+    QTest::newRow("unknown band type") << QByteArray("<report><band type=\"x\"/></report>");
+}
+
+void TestPrinting::unreadableTemplates()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.fr3");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    ReportTemplate t;
+    t.bands << ReportBand{};
+    QString error;
+    QVERIFY(!TemplateXml::load(path, &t, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(t.isEmpty());
+    // Laid out, it is one empty page, not a crash.
+    const ReportDocument doc = ReportRenderer(t, ReportData{}).run();
+    QCOMPARE(doc.pages.size(), 1);
+    QVERIFY(doc.pages[0].items.isEmpty());
+}
+
+void TestPrinting::shippedTemplatesOnlyWhenMissing()
+{
+    QTemporaryDir home;
+    const QString dir = home.filePath("Reports");
+    QVERIFY(QDir().mkpath(dir));
+    const QString mine = QDir(dir).filePath("frx_CUST.fr3");
+    QFile f(mine);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<report><!-- mine --></report>");
+    f.close();
+
+    ReportLibrary library(dir);
+    const QStringList written = library.installMissing();
+    QCOMPARE(written.size(), 6);
+    QVERIFY(!written.contains(mine));
+    QFile again(mine);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("<report><!-- mine --></report>"));
+    QVERIFY(library.installMissing().isEmpty());
+
+    // Every shipped template reads, and the bill layouts carry the amount memo.
+    QCOMPARE(library.loadAll(), QStringList());
+    for (const char *name : {"frx_Bills", "frx_dz", "frx_bj"})
+        QVERIFY2(library.find(name)->tpl().findObject("Memo_BigMoney"), name);
+    QVERIFY(library.find("FRX_ENVELOP")->tpl().page.size() == QSizeF(220, 200));
+}
+
+void TestPrinting::billWithAmountInWords()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 5), QTime(10, 0)));
+    addBill(f, 2, 1234.5);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    const int custRow = f.data->Qry_Cust->currentRow();
+
+    const ReportDocument doc = runner.prepare("frx_Bills", true);
+    QCOMPARE(doc.pages.size(), 1);
+    const QStringList texts = doc.texts(0);
+    for (const QString &t :
+         {QStringLiteral("澜舟国际物流"), QStringLiteral("C01S"), QStringLiteral("2026-12-01"),
+          QStringLiteral("北京华信国际贸易有限公司"), QStringLiteral("加急"), QStringLiteral("货1"),
+          QStringLiteral("货2"), QStringLiteral("1.25"), QStringLiteral("2.5"),
+          QStringLiteral("21"), QStringLiteral("收件公司"), QStringLiteral("2026-12-05")})
+        QVERIFY2(texts.contains(t), qPrintable(t + " not in " + texts.join('|')));
+    const PlacedItem *memo = itemNamed(doc, "Memo_BigMoney");
+    QVERIFY(memo);
+    QCOMPARE(memo->text, AmountInWords(1234.5));
+    QVERIFY(!memo->text.isEmpty());
+    QCOMPARE(doc.problems, QStringList());
+    // The loaded template keeps its own memo text for the next run and the designer.
+    QCOMPARE(library.find("frx_Bills")->tpl().findObject("Memo_BigMoney")->text, QString());
+    QCOMPARE(f.data->Qry_Cust->currentRow(), custRow);
+
+    // The PDF carries the Chinese texts in an embedded font.
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    const QString pdf = dir.filePath("bill.pdf");
+    QString error;
+    QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("澜舟国际物流")), qPrintable(text));
+    QVERIFY2(text.contains(AmountInWords(1234.5)), qPrintable(text));
+}
+
+void TestPrinting::billPagesRepeatHeaderAndFooter()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 30, 10);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare("frx_dz", true);
+    QVERIFY(doc.pages.size() > 1);
+    int lines = 0;
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        const QStringList texts = doc.texts(p);
+        QVERIFY(texts.contains(QStringLiteral("销售单")));
+        QVERIFY(texts.contains(QStringLiteral("打印日期")));
+        QCOMPARE(texts.contains(QStringLiteral("合计:")), p == doc.pages.size() - 1);
+        lines += int(texts.filter(QRegularExpression("^货\\d+$")).size());
+        // Nothing runs into the page footer or off the page.
+        for (const PlacedItem &i : doc.pages[p].items)
+            QVERIFY(i.rect.bottom() <= doc.pages[p].size.height() - 5 + 1e-6);
+    }
+    QCOMPARE(lines, 30);
+    QVERIFY(allTexts(doc).contains(QStringLiteral("37.5")));
+}
+
+void TestPrinting::templateWithoutAmountMemo()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 1, 99);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportTemplate &t = library.find("frx_Bills")->tpl();
+    for (ReportBand &b : t.bands)
+        b.objects.removeIf([](const ReportObject &o) { return o.name == "Memo_BigMoney"; });
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare("frx_Bills", true);
+    QVERIFY(doc.texts(0).contains(QStringLiteral("货1")));
+    QVERIFY(!allTexts(doc).contains(AmountInWords(99)));
+    QCOMPARE(doc.problems.size(), 1);
+    QVERIFY(doc.problems[0].contains("Memo_BigMoney"));
+}
+
+void TestPrinting::customerSheetListsTheWorkspaceRows()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    f.loginWith(QStringLiteral("张三"), 1, {30});
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all().scopedTo(f.data->db(), f.data->op(),
+                                                                     CustomerList::kSeeAllRight)));
+    QVERIFY(f.data->Qry_Cust->setCurrentRow(1));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare("frx_cust", false);
+    const QStringList texts = allTexts(doc);
+    QVERIFY(texts.contains(QStringLiteral("北京华信国际贸易有限公司")));
+    QVERIFY(texts.contains(QStringLiteral("上海100%_O'Neil贸易")));
+    QVERIFY(!texts.contains(QStringLiteral("厦门远洋物流")));
+    QVERIFY(!texts.contains(QStringLiteral("上海1000贸易")));
+    QCOMPARE(f.data->Qry_Cust->currentRow(), 1);
+}
+
+void TestPrinting::missingTemplateGivesEmptyReport()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.filePath("nothing"));
+    QCOMPARE(library.loadAll().size(), ReportLibrary::catalog().size());
+    Report *r = library.find("frx_cust");
+    QVERIFY(r->tpl().isEmpty());
+    ReportRunner runner(*f.data, library);
+    int shown = 0;
+    runner.setShowPreview([&](TFrm_Preview &w) {
+        ++shown;
+        QCOMPARE(w.pageCount(), 1);
+    });
+    runner.preview(nullptr, "frx_cust", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(shown, 1);
+    TFrm_Designer designer(*r);
+    QVERIFY(designer.items().isEmpty());
+}
+
+void TestPrinting::previewNavigatesAndExports()
+{
+    ReportDocument doc;
+    for (int i = 0; i < 3; ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10, 80, 10);
+        item.text = QStringLiteral("第%1页").arg(i + 1);
+        item.family = ReportTemplate::defaultFamily();
+        doc.pages << PlacedPage{QSizeF(210, 100), {item}};
+    }
+    FakeSeams seams;
+    QTemporaryDir dir;
+    TFrm_Preview w(doc, QStringLiteral("请款单"));
+    QCOMPARE(w.zoom(), 100);
+    QCOMPARE(w.page(), 0);
+    w.setPage(5);
+    QCOMPARE(w.page(), 2);
+    w.setPage(-1);
+    QCOMPARE(w.page(), 0);
+    w.setZoom(150);
+    QCOMPARE(w.findChild<QComboBox *>("ZoomBox")->currentText(), QStringLiteral("150%"));
+
+    seams.fileNames << dir.filePath("out.pdf") << dir.filePath("out.html")
+                    << dir.filePath("out.png");
+    QVERIFY(w.exportPdf());
+    QVERIFY(w.exportHtml());
+    QVERIFY(w.exportImage());
+    QVERIFY(QFile::exists(dir.filePath("out.pdf")));
+    QVERIFY(QFile::exists(dir.filePath("out_3.png")));
+    QFile html(dir.filePath("out.html"));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(html.readAll()).contains(QStringLiteral("第2页")));
+    // A cancelled file dialog writes nothing.
+    QVERIFY(!w.exportPdf());
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestPrinting::designerEditsAndSaves()
+{
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    Report *r = library.find("frx_cust");
+    FakeSeams seams;
+    TFrm_Designer d(*r);
+    const int before = int(d.items().size());
+    QVERIFY(before > 0);
+    DesignItem *title = d.items().first();
+    d.select(title);
+    auto *text = d.findChild<QLineEdit *>("Edit_Text");
+    text->setText(QStringLiteral("客户清单 [DATE]"));
+    emit text->textEdited(text->text());
+    d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(12);
+    d.findChild<QDoubleSpinBox *>("Spin_W")->setValue(100);
+    d.findChild<QComboBox *>("Combo_Align")->setCurrentIndex(2);
+    d.findChild<QCheckBox *>("Check_Frame")->setChecked(true);
+
+    DesignItem *added = d.addText();
+    QVERIFY(added);
+    QCOMPARE(added->band(), title->band());
+    d.select(added);
+    d.deleteSelected();
+    QCOMPARE(d.items().size(), before);
+    d.select(added = d.addText());
+    QVERIFY(d.save());
+    QVERIFY(seams.shown.isEmpty());
+
+    ReportTemplate saved;
+    QVERIFY(TemplateXml::load(r->file(), &saved));
+    QCOMPARE(int(saved.bands[0].objects.size()), int(r->tpl().bands[0].objects.size()));
+    const ReportObject &o = saved.bands[0].objects[0];
+    QCOMPARE(o.text, QStringLiteral("客户清单 [DATE]"));
+    QCOMPARE(o.rect.x(), 12.0);
+    QCOMPARE(o.rect.width(), 100.0);
+    QVERIFY(o.align & Qt::AlignRight);
+    QVERIFY(o.frame);
+    QCOMPARE(saved.bands[0].objects.size(), 2);
+    QCOMPARE(saved.bands[0].objects[1].text, QStringLiteral("文本"));
+}
+
+void TestPrinting::billEditorButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("asked");
+    // The editor prints the lines it holds (Lines::AsHeld is 0).
+    QTest::newRow("对账单") << "SpeedButton14"
+                            << "amount frx_dz 0";
+    QTest::newRow("请款单") << "SpeedButton15"
+                            << "amount frx_Bills 0";
+    QTest::newRow("标签打印") << "SpeedButton6"
+                              << "preview frx_EnveLabel 0";
+}
+
+void TestPrinting::billEditorButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, asked);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    f.loginWith("张三", 1, {21, 22, 23, 31, 32});
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QVERIFY(f.data->Qry_Cust->first());
+    RecordingPrinter printer;
+    TFrm_AddBill dlg(*f.data, TFrm_AddBill::Mode::Edit);
+    auto *b = dlg.findChild<QPushButton *>(button);
+    QVERIFY(b);
+    b->click();
+    QCOMPARE(printer.asked, QStringList{asked});
+    QVERIFY(seams.shown.isEmpty());
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
