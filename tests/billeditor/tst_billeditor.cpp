@@ -3,6 +3,7 @@
 #include "billstore.h"
 #include "clock.h"
 #include "customerfixture.h"
+#include "boxes.h"
 #include "fakeseams.h"
 #include "money.h"
 #include "recordset.h"
@@ -16,31 +17,22 @@
 namespace {
 using Mode = TFrm_AddBill::Mode;
 
+void set(QWidget &dlg, const char *name, const QString &text)
+{
+    QVERIFY2(Boxes::type(dlg, QLatin1String(name), text), name);
+}
+
+QString get(QWidget &dlg, const char *name)
+{
+    return Boxes::text(dlg, QLatin1String(name));
+}
+
 const QList<QPair<const char *, const char *>> kHeader = {
     {"Combo_shifa", "中国"}, {"Combo_md", "美国"},     {"Combo_ck", "一号仓"},
     {"Combo_jc", "送货"},    {"Combo_yunshu", "空运"}, {"Combo_fukuan", "发货人"},
     {"Combo_fs", "汇款"},    {"Combo_bz", "人民币"},   {"edit_bao", "1.5"},
     {"edit_tihuo", "2"},     {"Edit_bj", "0"},         {"Edit_je", "0"},
     {"Edit_za", "0.25"}};
-
-void set(QWidget &dlg, const char *name, const QString &text)
-{
-    if (auto *c = dlg.findChild<QComboBox *>(name))
-        c->setEditText(text);
-    else if (auto *e = dlg.findChild<QLineEdit *>(name))
-        e->setText(text);
-    else
-        QFAIL(name);
-}
-
-QString get(QWidget &dlg, const char *name)
-{
-    if (auto *c = dlg.findChild<QComboBox *>(name))
-        return c->currentText();
-    if (auto *e = dlg.findChild<QLineEdit *>(name))
-        return e->text();
-    return QStringLiteral("<missing>");
-}
 
 void fillHeader(QWidget &dlg)
 {

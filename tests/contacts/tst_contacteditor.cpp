@@ -3,6 +3,7 @@
 #include "contactentry.h"
 #include "customerfixture.h"
 #include "datagrid.h"
+#include "boxes.h"
 #include "fakeseams.h"
 #include "recipientpicker.h"
 #include "recordnavigator.h"
@@ -16,6 +17,16 @@
 
 namespace {
 using Mode = TFrm_AddContact::Mode;
+
+void type(QWidget &dlg, const char *name, const QString &text)
+{
+    QVERIFY2(Boxes::type(dlg, QLatin1String(name), text), name);
+}
+
+QString text(QWidget &dlg, const char *name)
+{
+    return Boxes::text(dlg, QLatin1String(name));
+}
 
 // C01 (北京华信…) gets three recipients: 王五 and 钱七 of 张三, 赵六 of 李四.
 void addRecipients(Database &db)
@@ -45,25 +56,6 @@ void openCustomers(TFrm_Data &data, bool none = false)
         data.Qry_Cust->openKeyed("Custom", "CustID", none ? "1 = 0" : QString(), {}, "CustCode"));
     if (!none)
         QCOMPARE(data.currentCustCode(), QStringLiteral("C01"));
-}
-
-void type(QWidget &dlg, const char *name, const QString &text)
-{
-    QWidget *w = dlg.findChild<QWidget *>(name);
-    QVERIFY2(w, name);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else
-        qobject_cast<QPlainTextEdit *>(w)->setPlainText(text);
-}
-
-QString text(QWidget &dlg, const char *name)
-{
-    if (auto *e = dlg.findChild<QLineEdit *>(name))
-        return e->text();
-    if (auto *m = dlg.findChild<QPlainTextEdit *>(name))
-        return m->toPlainText();
-    return QStringLiteral("<missing %1>").arg(QLatin1String(name));
 }
 
 bool okEnabled(QWidget &dlg)

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "customereditor.h"
 #include "editorfixture.h"
+#include "boxes.h"
 #include "fakeseams.h"
 #include "recordset.h"
 
@@ -21,6 +22,16 @@
 namespace {
 using Mode = TFrm_AddCust::Mode;
 
+void type(QWidget &dlg, const char *name, const QString &text)
+{
+    QVERIFY2(Boxes::type(dlg, QLatin1String(name), text), name);
+}
+
+QString text(QWidget &dlg, const char *name)
+{
+    return Boxes::text(dlg, QLatin1String(name));
+}
+
 void addCustomer(Database &db, const QString &code, const QString &company, const QString &tel,
                  const QString &mobile = {}, const QString &fax = {})
 {
@@ -33,30 +44,6 @@ void addCustomer(Database &db, const QString &code, const QString &company, cons
 void openList(TFrm_Data &data)
 {
     QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", {}, {}, "CustCode"));
-}
-
-void type(QWidget &dlg, const char *name, const QString &text)
-{
-    QWidget *w = dlg.findChild<QWidget *>(name);
-    QVERIFY2(w, name);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setEditText(text);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        m->setPlainText(text);
-}
-
-QString text(QWidget &dlg, const char *name)
-{
-    QWidget *w = dlg.findChild<QWidget *>(name);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
-    return {};
 }
 
 void clickSave(TFrm_AddCust &dlg)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "writeblock.h"
+
 #include "database.h"
 #include "testdatamodule.h"
 
@@ -62,22 +64,9 @@ struct OperatorFixture : TestDataModule
         return out;
     }
 
-    // Makes every `event` (INSERT, UPDATE, DELETE) on `table` fail, as a broken write would.
     bool blockWrites(const QString &table, const QString &event)
     {
-        Database &d = db();
-        const QString name = QStringLiteral("k7_block_%1_%2").arg(table, event).toLower();
-        if (d.isPostgres()) {
-            return d.exec(QStringLiteral("CREATE OR REPLACE FUNCTION k7_block() RETURNS trigger "
-                                         "AS $$ BEGIN RAISE EXCEPTION 'blocked'; END $$ "
-                                         "LANGUAGE plpgsql")) &&
-                   d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
-                                         "EXECUTE FUNCTION k7_block()")
-                              .arg(name, event, table));
-        }
-        return d.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN "
-                                     "SELECT RAISE(ABORT, 'blocked'); END")
-                          .arg(name, event, table));
+        return ::blockWrites(db(), table, event);
     }
 };
 

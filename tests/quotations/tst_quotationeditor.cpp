@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "customerfixture.h"
+#include "boxes.h"
 #include "fakeseams.h"
 #include "quotationeditor.h"
 #include "quotationentry.h"
@@ -17,6 +18,16 @@
 namespace {
 using Mode = TFrm_Addbj::Mode;
 
+void type(QWidget &dlg, const char *name, const QString &text)
+{
+    QVERIFY2(Boxes::type(dlg, QLatin1String(name), text), name);
+}
+
+QString text(QWidget &dlg, const char *name)
+{
+    return Boxes::text(dlg, QLatin1String(name));
+}
+
 // Every box but the code, in the order the save checks them, with a valid text.
 const QList<QPair<const char *, QString>> &filledBoxes()
 {
@@ -27,30 +38,6 @@ const QList<QPair<const char *, QString>> &filledBoxes()
         {"Edit_bj", "王五"},      {"Edit_dh", "021-1"},      {"Edit_fax", "021-2"},
         {"Edit_yj", "w@x.com"}};
     return boxes;
-}
-
-void type(QWidget &dlg, const char *name, const QString &text)
-{
-    QWidget *w = dlg.findChild<QWidget *>(name);
-    QVERIFY2(w, name);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setEditText(text);
-    else
-        qobject_cast<QPlainTextEdit *>(w)->setPlainText(text);
-}
-
-QString text(QWidget &dlg, const char *name)
-{
-    QWidget *w = dlg.findChild<QWidget *>(name);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
-    return QStringLiteral("<missing>");
 }
 
 void fillAll(QWidget &dlg)
