@@ -71,6 +71,20 @@ bool headless(int argc, char **argv)
 
 namespace Startup {
 
+void installCommands(TFrm_Main &main)
+{
+    installCustomerCommands(main);
+    installContactCommands(main);
+    installMaintenanceCommands(main);
+    installQuotationCommands(main);
+    installBillCommands(main);
+    installStatisticsCommands(main);
+    installImportCommands(main);
+    installOperatorCommands(main);
+    installDictionaryCommands(main);
+    installActivityCommands(main);
+}
+
 std::unique_ptr<Database> openDatabase(IniFile &ini)
 {
     if (!ini.existed() && !ConnectionConfig::writeDefaults(ini))
@@ -165,16 +179,7 @@ int runK7(int argc, char **argv)
 
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);
-    installCustomerCommands(main);
-    installContactCommands(main);
-    installMaintenanceCommands(main);
-    installQuotationCommands(main);
-    installBillCommands(main);
-    installStatisticsCommands(main);
-    installImportCommands(main);
-    installOperatorCommands(main);
-    installDictionaryCommands(main);
-    installActivityCommands(main);
+    Startup::installCommands(main);
     // A new installation gets the shipped templates; redesigned ones are left alone.
     ReportLibrary reports(AppHome::reportsDir());
     QString reportError;

@@ -4,6 +4,7 @@
 
 class Database;
 class IniFile;
+class TFrm_Main;
 
 // The program: options, Config.ini, the connection, the login and the main window.
 int runK7(int argc, char **argv);
@@ -18,5 +19,7 @@ std::unique_ptr<Database> openDatabase(IniFile &ini);
 // Makes sure the tables exist: the embedded database silently, a server database when the
 // operator agrees. False, with the reason shown, when the program cannot go on.
 bool ensureSchema(Database &db);
+// Gives every command of the main window its work (printing aside, which needs the reports).
+void installCommands(TFrm_Main &main);
 
 } // namespace Startup

@@ -5,7 +5,7 @@
 #include "fakeseams.h"
 #include "tickdateedit.h"
 
-#include "../dictionaries/screentest.h"
+#include "screentest.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "remindersetting.h"
 #include "reminderwindow.h"
 
-#include "../dictionaries/screentest.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QCheckBox>

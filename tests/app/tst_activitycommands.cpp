@@ -9,7 +9,7 @@
 #include "recordset.h"
 #include "workspace.h"
 
-#include "../dictionaries/screentest.h"
+#include "screentest.h"
 
 #include <QAction>
 #include <QComboBox>
