@@ -5,7 +5,11 @@
 #include "fakeseams.h"
 #include "logindialog.h"
 #include "mainwindow.h"
+#include "printcommands.h"
 #include "recordset.h"
+#include "reportlibrary.h"
+#include "reportrunner.h"
+#include "previewwindow.h"
 #include "screentest.h"
 #include "startup.h"
 #include "statisticswindow.h"
@@ -13,6 +17,8 @@
 #include "workspace.h"
 
 #include <QAction>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -58,6 +64,22 @@ void TestEndToEnd::firstMorning()
     Database &db = data.db();
     TFrm_Main main(data);
     Startup::installCommands(main);
+    QTemporaryDir reportsDir;
+    ReportLibrary reports(reportsDir.path());
+    QCOMPARE(reports.installMissing().size(), 7);
+    QVERIFY(reports.loadAll().isEmpty());
+    ReportRunner runner(data, reports);
+    QStringList printed;
+    runner.setShowPreview([&printed](TFrm_Preview &preview) {
+        for (int page = 0; page < preview.pageCount(); ++page)
+            printed += preview.document().texts(page);
+    });
+    ReportPrinter::install(&runner);
+    struct Uninstall
+    {
+        ~Uninstall() { ReportPrinter::install(nullptr); }
+    } uninstall;
+    installPrintCommands(main, reports, runner);
 
     TFrm_Login login(data);
     login.prepare();
@@ -127,6 +149,15 @@ void TestEndToEnd::firstMorning()
              QStringLiteral("王五"));
     QCOMPARE(db.value("SELECT COUNT(*) FROM T_SaleDetail WHERE BillCode = ?", {code}).toInt(), 1);
     QCOMPARE(workspace->grid("Grid_Sale")->model()->rowCount(), 1);
+
+    // The statement of the bill, from the workspace's bill page, with its total in words.
+    QWidget *billPage = workspace->grid("Grid_Sale")->parentWidget();
+    QTest::mouseClick(billPage->findChild<QToolButton *>("Btn_Print_0"), Qt::LeftButton);
+    QVERIFY2(printed.contains(code), qPrintable(printed.join('|')));
+    QVERIFY(printed.contains(QStringLiteral("肆佰叁拾贰元零角零分")));
+    printed.clear();
+    c.action("N21")->trigger();
+    QVERIFY(printed.contains(QStringLiteral("宏达'国际 100%贸易")));
 
     c.action("M_jy")->trigger();
     auto *stats = main.findChild<StatisticsWindow *>("TFrm_A_jy");
