@@ -11,9 +11,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,13 +33,26 @@ const QList<QPair<QString, Qt::Alignment>> &alignments()
     return list;
 }
 
+// By ReportBand::Type.
+constexpr const char16_t *kBandNames[] = {u"页眉", u"栏头", u"主数据", u"汇总", u"页脚"};
+constexpr double kMinBandHeight = 1;
+
 QString bandCaption(const ReportBand &b)
 {
-    static const char16_t *names[] = {u"页眉", u"栏头", u"主数据", u"汇总", u"页脚"};
-    QString caption = QString::fromUtf16(names[int(b.type)]) + u' ' + b.name;
+    QString caption = QString::fromUtf16(kBandNames[int(b.type)]) + u' ' + b.name;
     if (!b.dataSet.isEmpty())
         caption += QStringLiteral(" (%1)").arg(b.dataSet);
     return caption;
+}
+
+template <typename Slot>
+void addButton(QBoxLayout *layout, const char *name, const char16_t *caption, Slot slot)
+{
+    auto *b = new QPushButton(QString::fromUtf16(caption), layout->parentWidget());
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, slot);
+    layout->addWidget(b);
 }
 
 } // namespace
@@ -55,6 +70,7 @@ TFrm_Designer::TFrm_Designer(Report &report, QWidget *parent)
     row->addWidget(m_view, 1);
     row->addWidget(buildPanel());
     buildScene();
+    setCurrentBand(0);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &TFrm_Designer::showSelection);
     // Dragging moves the item; the panel's place follows without touching the text boxes.
     connect(m_scene, &QGraphicsScene::changed, this, [this] {
@@ -75,25 +91,37 @@ QWidget *TFrm_Designer::buildPanel()
 {
     auto *panel = new QWidget(this);
     auto *col = new QVBoxLayout(panel);
+    col->addWidget(buildObjectBox());
+    col->addWidget(buildBandBox());
+    addButton(col, "Btn_Save", u"保存", [this] { save(); });
+    addButton(col, "Btn_Close", u"关闭", [this] { reject(); });
+    col->addStretch();
+    return panel;
+}
+
+QWidget *TFrm_Designer::buildObjectBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("对象"), this);
+    auto *col = new QVBoxLayout(box);
     auto *form = new QFormLayout;
-    m_text = new QLineEdit(panel);
+    m_text = new QLineEdit(box);
     m_text->setObjectName(QStringLiteral("Edit_Text"));
     form->addRow(QStringLiteral("文本"), m_text);
-    m_family = new QLineEdit(panel);
+    m_family = new QLineEdit(box);
     m_family->setObjectName(QStringLiteral("Edit_Family"));
     m_family->setPlaceholderText(ReportTemplate::defaultFamily());
     form->addRow(QStringLiteral("字体"), m_family);
-    m_size = new QDoubleSpinBox(panel);
+    m_size = new QDoubleSpinBox(box);
     m_size->setObjectName(QStringLiteral("Spin_Size"));
     m_size->setRange(4, 72);
     form->addRow(QStringLiteral("字号"), m_size);
-    m_bold = new QCheckBox(QStringLiteral("粗体"), panel);
+    m_bold = new QCheckBox(QStringLiteral("粗体"), box);
     m_bold->setObjectName(QStringLiteral("Check_Bold"));
     form->addRow(m_bold);
-    m_frame = new QCheckBox(QStringLiteral("边框"), panel);
+    m_frame = new QCheckBox(QStringLiteral("边框"), box);
     m_frame->setObjectName(QStringLiteral("Check_Frame"));
     form->addRow(m_frame);
-    m_align = new QComboBox(panel);
+    m_align = new QComboBox(box);
     m_align->setObjectName(QStringLiteral("Combo_Align"));
     for (const auto &a : alignments())
         m_align->addItem(a.first);
@@ -101,7 +129,7 @@ QWidget *TFrm_Designer::buildPanel()
     const char *names[] = {"Spin_X", "Spin_Y", "Spin_W", "Spin_H"};
     const char16_t *captions[] = {u"左(mm)", u"上(mm)", u"宽(mm)", u"高(mm)"};
     for (int i = 0; i < 4; ++i) {
-        m_geometry[i] = new QDoubleSpinBox(panel);
+        m_geometry[i] = new QDoubleSpinBox(box);
         m_geometry[i]->setObjectName(QLatin1String(names[i]));
         m_geometry[i]->setRange(i < 2 ? -500 : 0.5, 1000);
         m_geometry[i]->setDecimals(1);
@@ -115,31 +143,83 @@ QWidget *TFrm_Designer::buildPanel()
     connect(m_bold, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_frame, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
-    auto button = [&](const char *name, const char *caption, auto slot) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), panel);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
-        col->addWidget(b);
-    };
-    button("Btn_AddText", "新增文本", [this] { addText(); });
-    button("Btn_Delete", "删除", [this] { deleteSelected(); });
-    button("Btn_Save", "保存", [this] { save(); });
-    button("Btn_Close", "关闭", [this] { reject(); });
-    col->addStretch();
-    return panel;
+    addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
+    addButton(col, "Btn_Delete", u"删除", [this] { deleteSelected(); });
+    return box;
+}
+
+QWidget *TFrm_Designer::buildBandBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("区域"), this);
+    auto *form = new QFormLayout(box);
+    m_band = new QComboBox(box);
+    m_band->setObjectName(QStringLiteral("Combo_Band"));
+    form->addRow(QStringLiteral("区域"), m_band);
+    m_bandHeight = new QDoubleSpinBox(box);
+    m_bandHeight->setObjectName(QStringLiteral("Spin_BandHeight"));
+    m_bandHeight->setRange(kMinBandHeight, 1000);
+    m_bandHeight->setDecimals(1);
+    form->addRow(QStringLiteral("高度(mm)"), m_bandHeight);
+    m_dataSet = new QComboBox(box);
+    m_dataSet->setObjectName(QStringLiteral("Combo_DataSet"));
+    m_dataSet->addItems(dataSetNames());
+    form->addRow(QStringLiteral("数据集"), m_dataSet);
+    m_bandType = new QComboBox(box);
+    m_bandType->setObjectName(QStringLiteral("Combo_BandType"));
+    for (const char16_t *name : kBandNames)
+        m_bandType->addItem(QString::fromUtf16(name));
+    auto *add = new QPushButton(QStringLiteral("新增区域"), box);
+    add->setObjectName(QStringLiteral("Btn_AddBand"));
+    add->setAutoDefault(false);
+    form->addRow(m_bandType, add);
+    auto *del = new QPushButton(QStringLiteral("删除区域"), box);
+    del->setObjectName(QStringLiteral("Btn_DeleteBand"));
+    del->setAutoDefault(false);
+    form->addRow(del);
+    connect(m_band, &QComboBox::currentIndexChanged, this, &TFrm_Designer::showBand);
+    connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        if (!m_showing)
+            setBandHeight(currentBand(), mm);
+    });
+    connect(m_dataSet, &QComboBox::currentTextChanged, this, [this](const QString &set) {
+        if (!m_showing)
+            setBandDataSet(currentBand(), set);
+    });
+    connect(add, &QPushButton::clicked, this,
+            [this] { addBand(ReportBand::Type(m_bandType->currentIndex())); });
+    connect(del, &QPushButton::clicked, this, [this] { deleteBand(currentBand()); });
+    return box;
 }
 
 void TFrm_Designer::buildScene()
 {
     for (int b = 0; b < m_tpl.bands.size(); ++b) {
-        QGraphicsRectItem *band = addBand(b);
+        QGraphicsRectItem *band = drawBand(b);
         for (const ReportObject &o : m_tpl.bands[b].objects)
             new DesignItem(o, b, band);
     }
+    m_showing = true;
+    m_band->clear();
+    for (const ReportBand &b : std::as_const(m_tpl.bands))
+        m_band->addItem(bandCaption(b));
+    m_showing = false;
 }
 
-QGraphicsRectItem *TFrm_Designer::addBand(int index)
+void TFrm_Designer::syncFromScene()
+{
+    m_tpl = designed();
+}
+
+void TFrm_Designer::rebuildScene(int currentBand)
+{
+    m_scene->clear();
+    m_bandItems.clear();
+    buildScene();
+    setCurrentBand(currentBand);
+    showSelection();
+}
+
+QGraphicsRectItem *TFrm_Designer::drawBand(int index)
 {
     double y = 0;
     for (QGraphicsRectItem *prior : std::as_const(m_bandItems))
@@ -154,6 +234,101 @@ QGraphicsRectItem *TFrm_Designer::addBand(int index)
     caption->setPos(0, y - kBandGap + 1);
     m_bandItems << item;
     return item;
+}
+
+int TFrm_Designer::currentBand() const
+{
+    return m_band->currentIndex();
+}
+
+void TFrm_Designer::setCurrentBand(int index)
+{
+    m_band->setCurrentIndex(std::clamp(index, -1, int(m_band->count()) - 1));
+    showBand();
+}
+
+void TFrm_Designer::showBand()
+{
+    const int index = currentBand();
+    const bool valid = index >= 0 && index < m_tpl.bands.size();
+    const ReportBand band = valid ? m_tpl.bands[index] : ReportBand{};
+    m_showing = true;
+    m_bandHeight->setEnabled(valid);
+    m_bandHeight->setValue(band.height);
+    const bool master = valid && band.type == ReportBand::Type::MasterData;
+    m_dataSet->setEnabled(master);
+    m_dataSet->setCurrentIndex(master ? int(dataSetNames().indexOf(band.dataSet)) : -1);
+    m_showing = false;
+}
+
+QStringList TFrm_Designer::dataSetNames()
+{
+    return {QStringLiteral("C"), QStringLiteral("Bj"), QStringLiteral("R"), QStringLiteral("B"),
+            QStringLiteral("S")};
+}
+
+QString TFrm_Designer::uniqueBandName(ReportBand::Type type) const
+{
+    QString stem = bandTypeName(type);
+    stem[0] = stem[0].toUpper();
+    int n = 1;
+    while (m_tpl.findBand(stem + QString::number(n)))
+        ++n;
+    return stem + QString::number(n);
+}
+
+int TFrm_Designer::addBand(ReportBand::Type type)
+{
+    syncFromScene();
+    ReportBand band;
+    band.type = type;
+    band.name = uniqueBandName(type);
+    band.height = type == ReportBand::Type::MasterData ? 6 : 10;
+    if (type == ReportBand::Type::MasterData)
+        band.dataSet = dataSetNames().constFirst();
+    // Bands stay in the order the renderer places their kinds.
+    int at = 0;
+    while (at < m_tpl.bands.size() && int(m_tpl.bands[at].type) <= int(type))
+        ++at;
+    m_tpl.bands.insert(at, band);
+    rebuildScene(at);
+    return at;
+}
+
+bool TFrm_Designer::deleteBand(int index)
+{
+    syncFromScene();
+    if (index < 0 || index >= m_tpl.bands.size())
+        return false;
+    const ReportBand &band = m_tpl.bands[index];
+    if (!band.objects.isEmpty() &&
+        !Ui::ask(this, QStringLiteral("删除区域"),
+                 QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
+                     .arg(band.name)
+                     .arg(band.objects.size())))
+        return false;
+    m_tpl.bands.removeAt(index);
+    rebuildScene(std::min(index, int(m_tpl.bands.size()) - 1));
+    return true;
+}
+
+void TFrm_Designer::setBandHeight(int index, double mm)
+{
+    if (index < 0 || index >= m_tpl.bands.size())
+        return;
+    syncFromScene();
+    m_tpl.bands[index].height = std::clamp(mm, kMinBandHeight, 1000.0);
+    rebuildScene(index);
+}
+
+void TFrm_Designer::setBandDataSet(int index, const QString &dataSet)
+{
+    if (index < 0 || index >= m_tpl.bands.size() ||
+        m_tpl.bands[index].type != ReportBand::Type::MasterData || dataSet.trimmed().isEmpty())
+        return;
+    syncFromScene();
+    m_tpl.bands[index].dataSet = dataSet.trimmed();
+    rebuildScene(index);
 }
 
 QList<DesignItem *> TFrm_Designer::items() const
@@ -183,30 +358,30 @@ void TFrm_Designer::select(DesignItem *item)
 
 DesignItem *TFrm_Designer::addText()
 {
-    int band = selected() ? selected()->band() : 0;
     if (m_tpl.bands.isEmpty()) {
         // An empty report gets a page header to put its first text in.
-        ReportBand header;
-        header.type = ReportBand::Type::PageHeader;
-        header.name = QStringLiteral("PageHeader1");
-        header.height = 20;
-        m_tpl.bands << header;
-        addBand(0);
-        band = 0;
+        setBandHeight(addBand(ReportBand::Type::PageHeader), 20);
     }
-    int n = int(items().size()) + 1;
-    while (m_tpl.findObject(QStringLiteral("Memo%1").arg(n)) ||
-           std::any_of(items().cbegin(), items().cend(), [n](DesignItem *d) {
-               return d->object().name == QStringLiteral("Memo%1").arg(n);
-           }))
-        ++n;
+    const int band = selected() ? selected()->band() : std::max(0, currentBand());
+    const QString name = uniqueObjectName(QStringLiteral("Memo"));
     ReportObject o;
-    o.name = QStringLiteral("Memo%1").arg(n);
+    o.name = name;
     o.text = QStringLiteral("文本");
     o.rect = QRectF(0, 0, 30, std::min(6.0, std::max(1.0, m_tpl.bands[band].height)));
     auto *item = new DesignItem(o, band, m_bandItems[band]);
     select(item);
     return item;
+}
+
+QString TFrm_Designer::uniqueObjectName(const QString &stem) const
+{
+    QSet<QString> taken;
+    for (DesignItem *d : items())
+        taken << d->object().name.toLower();
+    int n = int(taken.size()) + 1;
+    while (taken.contains((stem + QString::number(n)).toLower()))
+        ++n;
+    return stem + QString::number(n);
 }
 
 void TFrm_Designer::deleteSelected()
@@ -264,6 +439,8 @@ void TFrm_Designer::showSelection()
     for (int i = 0; i < 4; ++i)
         m_geometry[i]->setValue(g[i]);
     m_showing = false;
+    if (d && d->band() != currentBand())
+        setCurrentBand(d->band());
 }
 
 void TFrm_Designer::applyPanel()

@@ -11,12 +11,14 @@ class QDoubleSpinBox;
 class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QGroupBox;
 class QLineEdit;
 class Report;
 
 // The report designer: the template's bands one under another with their objects; select,
 // move and resize objects with the mouse, edit a text object's text, font, alignment, frame
-// and place in the panel, add and delete texts, and save to the template's file.
+// and place in the panel, add and delete texts, add and delete bands, set a band's height and
+// a master band's data set, and save to the template's file.
 class TFrm_Designer : public QDialog
 {
     Q_OBJECT
@@ -29,14 +31,36 @@ public:
     // A new text in the selected object's band (the first band, or a new page header, else).
     DesignItem *addText();
     void deleteSelected();
+
+    // The band the panel shows and new objects go into; -1 when there is none.
+    int currentBand() const;
+    void setCurrentBand(int index);
+    // A new band of that type after the bands of its kind; its index.
+    int addBand(ReportBand::Type type);
+    // Asks first when the band holds objects; false when nothing was deleted.
+    bool deleteBand(int index);
+    void setBandHeight(int index, double mm);
+    // Master bands only.
+    void setBandDataSet(int index, const QString &dataSet);
+    // The data set names a master band may repeat for.
+    static QStringList dataSetNames();
+
     // The page as designed, written to the report's file; false, after saying why, on failure.
     bool save();
     ReportTemplate designed() const;
 
 private:
     QWidget *buildPanel();
+    QWidget *buildObjectBox();
+    QWidget *buildBandBox();
     void buildScene();
-    QGraphicsRectItem *addBand(int index);
+    // Takes the scene's objects into m_tpl, then draws m_tpl afresh.
+    void syncFromScene();
+    void rebuildScene(int currentBand);
+    QGraphicsRectItem *drawBand(int index);
+    void showBand();
+    QString uniqueBandName(ReportBand::Type type) const;
+    QString uniqueObjectName(const QString &stem) const;
     void showSelection();
     void applyPanel();
 
@@ -53,4 +77,8 @@ private:
     QCheckBox *m_frame = nullptr;
     QComboBox *m_align = nullptr;
     QDoubleSpinBox *m_geometry[4] = {};
+    QComboBox *m_band = nullptr;
+    QComboBox *m_bandType = nullptr;
+    QDoubleSpinBox *m_bandHeight = nullptr;
+    QComboBox *m_dataSet = nullptr;
 };

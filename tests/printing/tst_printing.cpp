@@ -8,6 +8,7 @@
 #include "fakeseams.h"
 #include "pagepainter.h"
 #include "previewwindow.h"
+#include "report.h"
 #include "recordset.h"
 #include "reportexpression.h"
 #include "reportlibrary.h"
@@ -121,6 +122,48 @@ public:
     QStringList asked;
 };
 
+// A page header with one text, a master band over C with one text and an empty page footer.
+ReportTemplate smallTemplate()
+{
+    ReportTemplate t;
+    ReportObject title;
+    title.name = "Title";
+    title.text = QStringLiteral("标题");
+    title.rect = QRectF(0, 0, 50, 8);
+    ReportObject name = title;
+    name.name = "Name";
+    name.text = "[C.\"Company\"]";
+    name.rect = QRectF(0, 0, 80, 6);
+    t.bands << ReportBand{ReportBand::Type::PageHeader, "PageHeader1", 20, {}, false, {title}}
+            << ReportBand{ReportBand::Type::MasterData, "MasterData1", 6, "C", false, {name}}
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 10, {}, false, {}};
+    return t;
+}
+
+// The small template in a file of its own under `dir`.
+Report smallReport(const QTemporaryDir &dir)
+{
+    Report r("small", dir.filePath("small.fr3"), QStringLiteral("小报表"));
+    r.tpl() = smallTemplate();
+    return r;
+}
+
+ReportTemplate savedTemplate(TFrm_Designer &d, const Report &r)
+{
+    ReportTemplate saved;
+    if (!d.save() || !TemplateXml::load(r.file(), &saved))
+        return {};
+    return saved;
+}
+
+QList<ReportBand::Type> typesOf(const ReportTemplate &t)
+{
+    QList<ReportBand::Type> out;
+    for (const ReportBand &b : t.bands)
+        out << b.type;
+    return out;
+}
+
 } // namespace
 
 class TestPrinting : public QObject
@@ -141,6 +184,11 @@ private slots:
     void missingTemplateGivesEmptyReport();
     void previewNavigatesAndExports();
     void designerEditsAndSaves();
+    void designerAddsBands_data();
+    void designerAddsBands();
+    void designerDeletesBands_data();
+    void designerDeletesBands();
+    void designerBandHeightAndDataSet();
     void billEditorButtons_data();
     void billEditorButtons();
 };
@@ -513,6 +561,126 @@ void TestPrinting::designerEditsAndSaves()
     QVERIFY(o.frame);
     QCOMPARE(saved.bands[0].objects.size(), 2);
     QCOMPARE(saved.bands[0].objects[1].text, QStringLiteral("文本"));
+}
+
+void TestPrinting::designerAddsBands_data()
+{
+    using T = ReportBand::Type;
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("dataSet");
+    QTest::newRow("page header after the first") << int(T::PageHeader) << 1 << "PageHeader2"
+                                                 << "";
+    QTest::newRow("column header") << int(T::ColumnHeader) << 1 << "ColumnHeader1"
+                                   << "";
+    QTest::newRow("master data") << int(T::MasterData) << 2 << "MasterData2"
+                                 << "C";
+    QTest::newRow("summary before the footer") << int(T::Summary) << 2 << "Summary1"
+                                               << "";
+    QTest::newRow("page footer last") << int(T::PageFooter) << 3 << "PageFooter2"
+                                      << "";
+}
+
+void TestPrinting::designerAddsBands()
+{
+    QFETCH(int, type);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, dataSet);
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    d.findChild<QComboBox *>("Combo_BandType")->setCurrentIndex(type);
+    d.findChild<QPushButton *>("Btn_AddBand")->click();
+    QCOMPARE(d.currentBand(), index);
+    // A text added now goes into the new band.
+    d.select(nullptr);
+    QCOMPARE(d.addText()->band(), index);
+
+    const ReportTemplate saved = savedTemplate(d, r);
+    QCOMPARE(saved.bands.size(), 4);
+    const ReportBand &added = saved.bands[index];
+    QCOMPARE(int(added.type), type);
+    QCOMPARE(added.name, name);
+    QCOMPARE(added.dataSet, dataSet);
+    QCOMPARE(added.objects.size(), 1);
+    const QList<ReportBand::Type> types = typesOf(saved);
+    QVERIFY(std::is_sorted(types.cbegin(), types.cend()));
+    QCOMPARE(saved.findBand("PageHeader1")->objects[0].text, QStringLiteral("标题"));
+    QCOMPARE(saved.findBand("MasterData1")->objects[0].name, QStringLiteral("Name"));
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestPrinting::designerDeletesBands_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("empty band, no question") << 2 << QList<int>{} << false << true;
+    QTest::newRow("band with objects, yes") << 1 << QList<int>{Seams::Yes} << true << true;
+    QTest::newRow("band with objects, no") << 0 << QList<int>{Seams::No} << true << false;
+    QTest::newRow("no such band") << 7 << QList<int>{} << false << false;
+}
+
+void TestPrinting::designerDeletesBands()
+{
+    QFETCH(int, band);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, deleted);
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    FakeSeams seams;
+    seams.answers = answers;
+    TFrm_Designer d(r);
+    const QString name = r.tpl().bands.value(band).name;
+    QCOMPARE(d.deleteBand(band), deleted);
+    QCOMPARE(seams.shown.size(), asked ? 1 : 0);
+    const ReportTemplate saved = savedTemplate(d, r);
+    QCOMPARE(saved.bands.size(), deleted ? 2 : 3);
+    QCOMPARE(saved.findBand(name) != nullptr, !deleted && band < 3);
+    // What is left keeps its objects.
+    int objects = 0;
+    for (const ReportBand &b : saved.bands)
+        objects += int(b.objects.size());
+    QCOMPARE(objects, 2 - (deleted && band < 2 ? 1 : 0));
+    QCOMPARE(int(d.items().size()), objects);
+}
+
+void TestPrinting::designerBandHeightAndDataSet()
+{
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    // An object moved before the bands change keeps its new place.
+    DesignItem *title = d.items().first();
+    d.select(title);
+    d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(15);
+    QCOMPARE(d.currentBand(), 0);
+    auto *height = d.findChild<QDoubleSpinBox *>("Spin_BandHeight");
+    auto *dataSet = d.findChild<QComboBox *>("Combo_DataSet");
+    QVERIFY(!dataSet->isEnabled());
+    height->setValue(33);
+    d.setCurrentBand(1);
+    QVERIFY(dataSet->isEnabled());
+    QCOMPARE(dataSet->currentText(), QStringLiteral("C"));
+    QCOMPARE(height->value(), 6.0);
+    dataSet->setCurrentText("Bj");
+    d.setBandHeight(2, 0);    // too low: the least height
+    d.setBandDataSet(0, "S"); // a page header has no data set
+    d.setBandDataSet(1, " "); // nor does a master band lose its own
+
+    const ReportTemplate saved = savedTemplate(d, r);
+    QCOMPARE(saved.bands[0].height, 33.0);
+    QCOMPARE(saved.bands[0].dataSet, QString());
+    QCOMPARE(saved.bands[1].dataSet, QStringLiteral("Bj"));
+    QCOMPARE(saved.bands[2].height, 1.0);
+    QCOMPARE(saved.bands[0].objects[0].rect.x(), 15.0);
+    QVERIFY(seams.shown.isEmpty());
 }
 
 void TestPrinting::billEditorButtons_data()
