@@ -144,6 +144,7 @@ QWidget *TFrm_Designer::buildObjectBox()
     connect(m_frame, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
+    addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });
     addButton(col, "Btn_Delete", u"删除", [this] { deleteSelected(); });
     return box;
 }
@@ -356,21 +357,41 @@ void TFrm_Designer::select(DesignItem *item)
         item->setSelected(true);
 }
 
-DesignItem *TFrm_Designer::addText()
+int TFrm_Designer::targetBand()
 {
     if (m_tpl.bands.isEmpty()) {
-        // An empty report gets a page header to put its first text in.
+        // An empty report gets a page header to put its first object in.
         setBandHeight(addBand(ReportBand::Type::PageHeader), 20);
     }
-    const int band = selected() ? selected()->band() : std::max(0, currentBand());
-    const QString name = uniqueObjectName(QStringLiteral("Memo"));
-    ReportObject o;
-    o.name = name;
-    o.text = QStringLiteral("文本");
-    o.rect = QRectF(0, 0, 30, std::min(6.0, std::max(1.0, m_tpl.bands[band].height)));
-    auto *item = new DesignItem(o, band, m_bandItems[band]);
+    return selected() ? selected()->band() : std::max(0, currentBand());
+}
+
+DesignItem *TFrm_Designer::addObject(ReportObject object, int band)
+{
+    auto *item = new DesignItem(object, band, m_bandItems[band]);
     select(item);
     return item;
+}
+
+DesignItem *TFrm_Designer::addText()
+{
+    const int band = targetBand();
+    ReportObject o;
+    o.name = uniqueObjectName(QStringLiteral("Memo"));
+    o.text = QStringLiteral("文本");
+    o.rect = QRectF(0, 0, 30, std::min(6.0, std::max(1.0, m_tpl.bands[band].height)));
+    return addObject(o, band);
+}
+
+DesignItem *TFrm_Designer::addLine()
+{
+    const int band = targetBand();
+    ReportObject o;
+    o.kind = ReportObject::Kind::Line;
+    o.name = uniqueObjectName(QStringLiteral("Line"));
+    const double y = m_tpl.bands[band].height / 2;
+    o.rect = QRectF(QPointF(0, y), QPointF(std::min(50.0, m_tpl.page.printableWidth()), y));
+    return addObject(o, band);
 }
 
 QString TFrm_Designer::uniqueObjectName(const QString &stem) const
@@ -425,6 +446,10 @@ void TFrm_Designer::showSelection()
         w->setEnabled(text);
     for (QDoubleSpinBox *s : m_geometry)
         s->setEnabled(d);
+    // A line's box runs from its start to its end: flat, or up and left.
+    const bool line = d && o.kind == ReportObject::Kind::Line;
+    for (QDoubleSpinBox *s : {m_geometry[2], m_geometry[3]})
+        s->setMinimum(line ? -1000 : 0.5);
     m_text->setText(o.text);
     m_family->setText(o.family);
     m_size->setValue(o.fontSize);

@@ -30,6 +30,8 @@ public:
     void select(DesignItem *item);
     // A new text in the selected object's band (the first band, or a new page header, else).
     DesignItem *addText();
+    // A new horizontal line in the selected object's band, else in the current band.
+    DesignItem *addLine();
     void deleteSelected();
 
     // The band the panel shows and new objects go into; -1 when there is none.
@@ -61,6 +63,9 @@ private:
     void showBand();
     QString uniqueBandName(ReportBand::Type type) const;
     QString uniqueObjectName(const QString &stem) const;
+    // The band new objects go into, made first when the report has none.
+    int targetBand();
+    DesignItem *addObject(ReportObject object, int band);
     void showSelection();
     void applyPanel();
 

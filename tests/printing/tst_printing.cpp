@@ -189,6 +189,7 @@ private slots:
     void designerDeletesBands_data();
     void designerDeletesBands();
     void designerBandHeightAndDataSet();
+    void designerLines();
     void billEditorButtons_data();
     void billEditorButtons();
 };
@@ -680,6 +681,53 @@ void TestPrinting::designerBandHeightAndDataSet()
     QCOMPARE(saved.bands[1].dataSet, QStringLiteral("Bj"));
     QCOMPARE(saved.bands[2].height, 1.0);
     QCOMPARE(saved.bands[0].objects[0].rect.x(), 15.0);
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestPrinting::designerLines()
+{
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    r.tpl().page.left = 10;
+    r.tpl().page.top = 10;
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    d.select(nullptr);
+    d.setCurrentBand(0);
+    DesignItem *line = d.addLine();
+    QCOMPARE(line->band(), 0);
+    QCOMPARE(line->object().kind, ReportObject::Kind::Line);
+    QVERIFY(!d.findChild<QLineEdit *>("Edit_Text")->isEnabled());
+    // Moved and turned into a line running up to the right.
+    d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(5);
+    d.findChild<QDoubleSpinBox *>("Spin_Y")->setValue(4);
+    d.findChild<QDoubleSpinBox *>("Spin_W")->setValue(100);
+    d.findChild<QDoubleSpinBox *>("Spin_H")->setValue(-3);
+    DesignItem *other = d.addLine();
+    QCOMPARE(other->band(), 0);
+    QVERIFY(other->object().name != line->object().name);
+    d.deleteSelected();
+    QCOMPARE(d.items().size(), 3);
+
+    const ReportTemplate saved = savedTemplate(d, r);
+    const ReportBand &header = saved.bands[0];
+    QCOMPARE(header.objects.size(), 2);
+    const ReportObject &o = header.objects[1];
+    QCOMPARE(o.kind, ReportObject::Kind::Line);
+    QCOMPARE(o.rect, QRectF(QPointF(5, 4), QPointF(105, 1)));
+    const ReportDocument doc = ReportRenderer(saved, ReportData{}).run();
+    const PlacedItem *placed = itemNamed(doc, o.name);
+    QVERIFY(placed);
+    QCOMPARE(placed->line, QLineF(15, 14, 115, 11));
+
+    // A report without bands gets a page header for its first line.
+    Report empty("empty", dir.filePath("empty.fr3"), QStringLiteral("空"));
+    TFrm_Designer e(empty);
+    QCOMPARE(e.addLine()->band(), 0);
+    const ReportTemplate one = savedTemplate(e, empty);
+    QCOMPARE(one.bands.size(), 1);
+    QCOMPARE(one.bands[0].type, ReportBand::Type::PageHeader);
+    QCOMPARE(one.bands[0].objects.size(), 1);
     QVERIFY(seams.shown.isEmpty());
 }
 
