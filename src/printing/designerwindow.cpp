@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -45,6 +46,35 @@ QString bandCaption(const ReportBand &b)
     return caption;
 }
 
+struct Paper
+{
+    const char16_t *caption;
+    double width, height;
+};
+
+// The papers offered by name; anything else is a custom size.
+constexpr Paper kPapers[] = {{u"A4 (210×297)", 210, 297}, {u"票据 (210×100)", 210, 100}};
+constexpr double kLeastPrintable = 10; // mm a page keeps for printing, across and down
+
+bool roomToPrint(const ReportPage &p)
+{
+    const QSizeF size = p.size();
+    return p.width > 0 && p.height > 0 && p.columns >= 1 &&
+           size.width() - p.left - p.right >= kLeastPrintable &&
+           size.height() - p.top - p.bottom >= kLeastPrintable;
+}
+
+QDoubleSpinBox *mmBox(QWidget *parent, const char *name, double least, double most)
+{
+    auto *box = new QDoubleSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(least, most);
+    box->setDecimals(1);
+    // Typing "150" is not taken as 1 and 15 on the way.
+    box->setKeyboardTracking(false);
+    return box;
+}
+
 template <typename Slot>
 void addButton(QBoxLayout *layout, const char *name, const char16_t *caption, Slot slot)
 {
@@ -71,6 +101,7 @@ TFrm_Designer::TFrm_Designer(Report &report, QWidget *parent)
     row->addWidget(buildPanel());
     buildScene();
     setCurrentBand(0);
+    showPage();
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &TFrm_Designer::showSelection);
     // Dragging moves the item; the panel's place follows without touching the text boxes.
     connect(m_scene, &QGraphicsScene::changed, this, [this] {
@@ -93,6 +124,7 @@ QWidget *TFrm_Designer::buildPanel()
     auto *col = new QVBoxLayout(panel);
     col->addWidget(buildObjectBox());
     col->addWidget(buildBandBox());
+    col->addWidget(buildPageBox());
     addButton(col, "Btn_Save", u"保存", [this] { save(); });
     addButton(col, "Btn_Close", u"关闭", [this] { reject(); });
     col->addStretch();
@@ -190,6 +222,105 @@ QWidget *TFrm_Designer::buildBandBox()
             [this] { addBand(ReportBand::Type(m_bandType->currentIndex())); });
     connect(del, &QPushButton::clicked, this, [this] { deleteBand(currentBand()); });
     return box;
+}
+
+QWidget *TFrm_Designer::buildPageBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("页面"), this);
+    auto *form = new QFormLayout(box);
+    m_paper = new QComboBox(box);
+    m_paper->setObjectName(QStringLiteral("Combo_Paper"));
+    for (const Paper &p : kPapers)
+        m_paper->addItem(QString::fromUtf16(p.caption));
+    m_paper->addItem(QStringLiteral("自定义"));
+    form->addRow(QStringLiteral("纸张"), m_paper);
+    m_paperSize[0] = mmBox(box, "Spin_PaperW", 20, 2000);
+    m_paperSize[1] = mmBox(box, "Spin_PaperH", 20, 2000);
+    form->addRow(QStringLiteral("纸宽(mm)"), m_paperSize[0]);
+    form->addRow(QStringLiteral("纸高(mm)"), m_paperSize[1]);
+    m_landscape = new QCheckBox(QStringLiteral("横向"), box);
+    m_landscape->setObjectName(QStringLiteral("Check_Landscape"));
+    form->addRow(m_landscape);
+    const char *names[] = {"Spin_MarginLeft", "Spin_MarginTop", "Spin_MarginRight",
+                           "Spin_MarginBottom"};
+    const char16_t *captions[] = {u"左边距(mm)", u"上边距(mm)", u"右边距(mm)", u"下边距(mm)"};
+    for (int i = 0; i < 4; ++i) {
+        m_margins[i] = mmBox(box, names[i], 0, 500);
+        form->addRow(QString::fromUtf16(captions[i]), m_margins[i]);
+    }
+    m_columns = new QSpinBox(box);
+    m_columns->setObjectName(QStringLiteral("Spin_Columns"));
+    m_columns->setRange(1, 20);
+    m_columns->setKeyboardTracking(false);
+    form->addRow(QStringLiteral("分栏"), m_columns);
+    connect(m_paper, &QComboBox::activated, this, &TFrm_Designer::choosePaper);
+    for (QDoubleSpinBox *b :
+         {m_paperSize[0], m_paperSize[1], m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
+        connect(b, &QDoubleSpinBox::valueChanged, this, &TFrm_Designer::applyPagePanel);
+    connect(m_landscape, &QCheckBox::toggled, this, &TFrm_Designer::applyPagePanel);
+    connect(m_columns, &QSpinBox::valueChanged, this, &TFrm_Designer::applyPagePanel);
+    return box;
+}
+
+void TFrm_Designer::showPage()
+{
+    const ReportPage &p = m_tpl.page;
+    m_showing = true;
+    int paper = int(std::size(kPapers));
+    for (int i = 0; i < int(std::size(kPapers)); ++i)
+        if (kPapers[i].width == p.width && kPapers[i].height == p.height)
+            paper = i;
+    m_paper->setCurrentIndex(paper);
+    m_paperSize[0]->setValue(p.width);
+    m_paperSize[1]->setValue(p.height);
+    m_landscape->setChecked(p.landscape);
+    const double margins[] = {p.left, p.top, p.right, p.bottom};
+    for (int i = 0; i < 4; ++i)
+        m_margins[i]->setValue(margins[i]);
+    m_columns->setValue(p.columns);
+    m_showing = false;
+}
+
+void TFrm_Designer::choosePaper(int index)
+{
+    if (index < 0 || index >= int(std::size(kPapers)))
+        return; // a custom size is typed in
+    m_showing = true;
+    m_paperSize[0]->setValue(kPapers[index].width);
+    m_paperSize[1]->setValue(kPapers[index].height);
+    m_showing = false;
+    applyPagePanel();
+}
+
+void TFrm_Designer::applyPagePanel()
+{
+    if (m_showing)
+        return;
+    ReportPage p = m_tpl.page;
+    p.width = m_paperSize[0]->value();
+    p.height = m_paperSize[1]->value();
+    p.landscape = m_landscape->isChecked();
+    p.left = m_margins[0]->value();
+    p.top = m_margins[1]->value();
+    p.right = m_margins[2]->value();
+    p.bottom = m_margins[3]->value();
+    p.columns = m_columns->value();
+    if (!setPage(p))
+        Ui::warn(this, QStringLiteral("页面设置"),
+                 QStringLiteral("页边距超出了纸张，没有可打印的地方。"));
+}
+
+bool TFrm_Designer::setPage(const ReportPage &page)
+{
+    const bool ok = roomToPrint(page);
+    if (ok) {
+        syncFromScene();
+        m_tpl.page = page;
+        // Band widths follow the printable width.
+        rebuildScene(currentBand());
+    }
+    showPage();
+    return ok;
 }
 
 void TFrm_Designer::buildScene()

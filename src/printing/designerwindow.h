@@ -13,6 +13,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QGroupBox;
 class QLineEdit;
+class QSpinBox;
 class Report;
 
 // The report designer: the template's bands one under another with their objects; select,
@@ -44,6 +45,10 @@ public:
     void setBandHeight(int index, double mm);
     // Master bands only.
     void setBandDataSet(int index, const QString &dataSet);
+    // The page set-up; false, leaving the page as it was, when it leaves no room to print.
+    bool setPage(const ReportPage &page);
+    const ReportPage &page() const { return m_tpl.page; }
+
     // The data set names a master band may repeat for.
     static QStringList dataSetNames();
 
@@ -55,6 +60,10 @@ private:
     QWidget *buildPanel();
     QWidget *buildObjectBox();
     QWidget *buildBandBox();
+    QWidget *buildPageBox();
+    void showPage();
+    void applyPagePanel();
+    void choosePaper(int index);
     void buildScene();
     // Takes the scene's objects into m_tpl, then draws m_tpl afresh.
     void syncFromScene();
@@ -86,4 +95,9 @@ private:
     QComboBox *m_bandType = nullptr;
     QDoubleSpinBox *m_bandHeight = nullptr;
     QComboBox *m_dataSet = nullptr;
+    QComboBox *m_paper = nullptr;
+    QDoubleSpinBox *m_paperSize[2] = {};
+    QCheckBox *m_landscape = nullptr;
+    QDoubleSpinBox *m_margins[4] = {};
+    QSpinBox *m_columns = nullptr;
 };

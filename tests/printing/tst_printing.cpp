@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -190,6 +191,8 @@ private slots:
     void designerDeletesBands();
     void designerBandHeightAndDataSet();
     void designerLines();
+    void designerPageSetUp_data();
+    void designerPageSetUp();
     void billEditorButtons_data();
     void billEditorButtons();
 };
@@ -729,6 +732,70 @@ void TestPrinting::designerLines()
     QCOMPARE(one.bands[0].type, ReportBand::Type::PageHeader);
     QCOMPARE(one.bands[0].objects.size(), 1);
     QVERIFY(seams.shown.isEmpty());
+}
+
+void TestPrinting::designerPageSetUp_data()
+{
+    QTest::addColumn<int>("paper"); // 0 A4, 1 the bill size, 2 custom
+    QTest::addColumn<QSizeF>("custom");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("right");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QSizeF>("sheet");
+    QTest::addColumn<double>("savedRight");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("A4 landscape") << 0 << QSizeF() << true << 15.0 << 15.0 << 1 << QSizeF(297, 210)
+                                  << 15.0 << false;
+    QTest::newRow("bill size in two columns")
+        << 1 << QSizeF() << false << 5.0 << 5.0 << 2 << QSizeF(210, 100) << 5.0 << false;
+    QTest::newRow("custom size") << 2 << QSizeF(150, 80) << false << 10.0 << 10.0 << 1
+                                 << QSizeF(150, 80) << 10.0 << false;
+    // The right margin that leaves no room is refused; what came before it stays.
+    QTest::newRow("margins past the paper")
+        << 1 << QSizeF() << false << 100.0 << 105.0 << 1 << QSizeF(210, 100) << 10.0 << true;
+}
+
+void TestPrinting::designerPageSetUp()
+{
+    QFETCH(int, paper);
+    QFETCH(QSizeF, custom);
+    QFETCH(bool, landscape);
+    QFETCH(double, left);
+    QFETCH(double, right);
+    QFETCH(int, columns);
+    QFETCH(QSizeF, sheet);
+    QFETCH(double, savedRight);
+    QFETCH(bool, warned);
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    auto *combo = d.findChild<QComboBox *>("Combo_Paper");
+    QCOMPARE(combo->currentIndex(), 0);
+    combo->setCurrentIndex(paper);
+    emit combo->activated(paper);
+    if (custom.isValid()) {
+        d.findChild<QDoubleSpinBox *>("Spin_PaperW")->setValue(custom.width());
+        d.findChild<QDoubleSpinBox *>("Spin_PaperH")->setValue(custom.height());
+    }
+    d.findChild<QCheckBox *>("Check_Landscape")->setChecked(landscape);
+    d.findChild<QDoubleSpinBox *>("Spin_MarginLeft")->setValue(left);
+    d.findChild<QDoubleSpinBox *>("Spin_MarginRight")->setValue(right);
+    d.findChild<QSpinBox *>("Spin_Columns")->setValue(columns);
+    QCOMPARE(seams.shown.size(), warned ? 1 : 0);
+    // The panel shows the page as it is, not as refused.
+    QCOMPARE(d.findChild<QDoubleSpinBox *>("Spin_MarginRight")->value(), savedRight);
+    QCOMPARE(combo->currentIndex(), paper);
+
+    const ReportTemplate saved = savedTemplate(d, r);
+    QCOMPARE(saved.page.size(), sheet);
+    QCOMPARE(saved.page.landscape, landscape);
+    QCOMPARE(saved.page.left, left);
+    QCOMPARE(saved.page.right, savedRight);
+    QCOMPARE(saved.page.columns, columns);
+    QCOMPARE(saved.bands.size(), 3);
+    QCOMPARE(saved.bands[0].objects[0].text, QStringLiteral("标题"));
 }
 
 void TestPrinting::billEditorButtons_data()
