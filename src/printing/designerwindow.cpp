@@ -153,6 +153,10 @@ QWidget *TFrm_Designer::buildObjectBox()
     m_frame = new QCheckBox(QStringLiteral("边框"), box);
     m_frame->setObjectName(QStringLiteral("Check_Frame"));
     form->addRow(m_frame);
+    m_stretch = new QCheckBox(QStringLiteral("随内容伸展"), box);
+    m_stretch->setObjectName(QStringLiteral("Check_Stretch"));
+    m_stretch->setToolTip(QStringLiteral("文本换行后变高，所在区域随之变高"));
+    form->addRow(m_stretch);
     m_align = new QComboBox(box);
     m_align->setObjectName(QStringLiteral("Combo_Align"));
     for (const auto &a : alignments())
@@ -174,6 +178,7 @@ QWidget *TFrm_Designer::buildObjectBox()
     connect(m_size, &QDoubleSpinBox::valueChanged, this, &TFrm_Designer::applyPanel);
     connect(m_bold, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_frame, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
+    connect(m_stretch, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
     addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });
@@ -572,8 +577,8 @@ void TFrm_Designer::showSelection()
     m_showing = true;
     const ReportObject o = d ? d->object() : ReportObject{};
     const bool text = d && o.kind == ReportObject::Kind::Text;
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{m_text, m_family, m_size, m_bold, m_frame, m_align})
+    for (QWidget *w : std::initializer_list<QWidget *>{m_text, m_family, m_size, m_bold, m_frame,
+                                                       m_stretch, m_align})
         w->setEnabled(text);
     for (QDoubleSpinBox *s : m_geometry)
         s->setEnabled(d);
@@ -586,6 +591,7 @@ void TFrm_Designer::showSelection()
     m_size->setValue(o.fontSize);
     m_bold->setChecked(o.bold);
     m_frame->setChecked(o.frame);
+    m_stretch->setChecked(o.stretch);
     int align = 0;
     for (int i = 0; i < alignments().size(); ++i)
         if (o.align & alignments()[i].second & Qt::AlignHorizontal_Mask)
@@ -611,6 +617,7 @@ void TFrm_Designer::applyPanel()
         o.fontSize = m_size->value();
         o.bold = m_bold->isChecked();
         o.frame = m_frame->isChecked();
+        o.stretch = m_stretch->isChecked();
         o.align = alignments().value(m_align->currentIndex()).second;
     }
     o.rect = QRectF(m_geometry[0]->value(), m_geometry[1]->value(), m_geometry[2]->value(),

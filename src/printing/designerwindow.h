@@ -89,6 +89,7 @@ private:
     QDoubleSpinBox *m_size = nullptr;
     QCheckBox *m_bold = nullptr;
     QCheckBox *m_frame = nullptr;
+    QCheckBox *m_stretch = nullptr;
     QComboBox *m_align = nullptr;
     QDoubleSpinBox *m_geometry[4] = {};
     QComboBox *m_band = nullptr;

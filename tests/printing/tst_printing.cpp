@@ -73,7 +73,7 @@ QStringList allTexts(const ReportDocument &doc)
 
 // A bill of C01 with `lines` cargo lines, the own company's name, and the workspace's sets
 // standing on C01 and its bill.
-void addBill(CustomerFixture &f, int lines, double hj)
+void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QStringLiteral("加急"))
 {
     Database &db = f.data->db();
     QVERIFY(db.exec("DELETE FROM Info"));
@@ -81,7 +81,7 @@ void addBill(CustomerFixture &f, int lines, double hj)
                     {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
     QVERIFY(db.exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ? "
                     "WHERE BillCode = 'C01S'",
-                    {QDate(2026, 12, 1), hj, QStringLiteral("加急"), QStringLiteral("收件公司")}));
+                    {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司")}));
     QVERIFY(db.exec("DELETE FROM T_SaleDetail"));
     for (int i = 0; i < lines; ++i)
         QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
@@ -193,6 +193,9 @@ private slots:
     void designerLines();
     void designerPageSetUp_data();
     void designerPageSetUp();
+    void stretchedBands_data();
+    void stretchedBands();
+    void billLongNoteGrowsTheHeader();
     void billEditorButtons_data();
     void billEditorButtons();
 };
@@ -274,6 +277,7 @@ void TestPrinting::templateRoundTrip()
     text.italic = true;
     text.align = Qt::AlignRight | Qt::AlignBottom;
     text.frame = true;
+    text.stretch = true;
     ReportObject line;
     line.kind = ReportObject::Kind::Line;
     line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
@@ -300,7 +304,12 @@ void TestPrinting::templateRoundTrip()
     QCOMPARE(o.rect, text.rect);
     QCOMPARE(o.align, text.align);
     QCOMPARE(o.fontSize, 11.5);
-    QVERIFY(o.bold && o.italic && o.frame);
+    QVERIFY(o.bold && o.italic && o.frame && o.stretch);
+    // Off by default, and not written then: templates without it stay as they were.
+    QVERIFY(!TemplateXml::write(smallTemplate()).contains("stretch"));
+    ReportTemplate plain;
+    QVERIFY(TemplateXml::read(TemplateXml::write(smallTemplate()), &plain));
+    QVERIFY(!plain.bands[0].objects[0].stretch);
     QCOMPARE(back.bands[0].objects[1].kind, ReportObject::Kind::Line);
     QCOMPARE(back.bands[0].objects[1].rect, line.rect);
 }
@@ -543,6 +552,7 @@ void TestPrinting::designerEditsAndSaves()
     d.findChild<QDoubleSpinBox *>("Spin_W")->setValue(100);
     d.findChild<QComboBox *>("Combo_Align")->setCurrentIndex(2);
     d.findChild<QCheckBox *>("Check_Frame")->setChecked(true);
+    d.findChild<QCheckBox *>("Check_Stretch")->setChecked(true);
 
     DesignItem *added = d.addText();
     QVERIFY(added);
@@ -563,6 +573,8 @@ void TestPrinting::designerEditsAndSaves()
     QCOMPARE(o.rect.width(), 100.0);
     QVERIFY(o.align & Qt::AlignRight);
     QVERIFY(o.frame);
+    QVERIFY(o.stretch);
+    QVERIFY(!saved.bands[0].objects[1].stretch);
     QCOMPARE(saved.bands[0].objects.size(), 2);
     QCOMPARE(saved.bands[0].objects[1].text, QStringLiteral("文本"));
 }
@@ -796,6 +808,111 @@ void TestPrinting::designerPageSetUp()
     QCOMPARE(saved.page.columns, columns);
     QCOMPARE(saved.bands.size(), 3);
     QCOMPARE(saved.bands[0].objects[0].text, QStringLiteral("标题"));
+}
+
+void TestPrinting::stretchedBands_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<bool>("grows");
+    // 48 characters: Product_Specific holds 50.
+    const QString longText = QStringLiteral("很长的货物说明，").repeated(6);
+    QTest::newRow("long text, stretching") << longText << true << true;
+    QTest::newRow("long text, not stretching") << longText << false << false;
+    QTest::newRow("short text, stretching") << QStringLiteral("短") << true << false;
+    QTest::newRow("empty text, stretching") << QString() << true << false;
+}
+
+// Ten rows of S on a bill-size page; the note may stretch, the number beside it does not,
+// and the line under it moves down with it.
+void TestPrinting::stretchedBands()
+{
+    QFETCH(QString, product);
+    QFETCH(bool, stretch);
+    QFETCH(bool, grows);
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 10, 10);
+    QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ?", {product}));
+    RecordSet set(f.data->db());
+    QVERIFY(set.open("SELECT Product_Specific, Number FROM T_SaleDetail"));
+    ReportData data;
+    data.add("S", &set);
+
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    ReportObject note;
+    note.name = "Note";
+    note.text = "[S.\"Product_Specific\"]";
+    note.rect = QRectF(0, 0, 40, 6);
+    note.stretch = stretch;
+    ReportObject number = note;
+    number.name = "Number";
+    number.text = "[S.\"Number\"]";
+    number.rect = QRectF(50, 0, 20, 6);
+    number.stretch = false;
+    ReportObject line;
+    line.kind = ReportObject::Kind::Line;
+    line.name = "Under";
+    line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
+    ReportObject foot = number;
+    foot.name = "Foot";
+    foot.text = QStringLiteral("页脚");
+    foot.rect = QRectF(0, 0, 40, 8);
+    t.bands << ReportBand{ReportBand::Type::MasterData, "MasterData1", 7, "S", false,
+                          {note, number, line}}
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 10, {}, false, {foot}};
+
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QCOMPARE(doc.problems, QStringList());
+    const double limit = 100 - 5 - 10;
+    int notes = 0;
+    for (const PlacedPage &page : doc.pages) {
+        QList<PlacedItem> rows, lines;
+        for (const PlacedItem &i : page.items) {
+            if (i.name == "Note")
+                rows << i;
+            if (i.name == "Under")
+                lines << i;
+            if (i.name == "Number")
+                QCOMPARE(i.rect.height(), 6.0);
+        }
+        QCOMPARE(lines.size(), rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const QRectF rect = rows[r].rect;
+            QCOMPARE(rect.height() > 6.0, grows);
+            QCOMPARE(lines[r].line.y1(), rect.bottom());
+            // The band keeps its room under the note, and nothing runs into the footer.
+            if (r + 1 < rows.size())
+                QCOMPARE(rows[r + 1].rect.top(), rect.bottom() + 1);
+            QVERIFY(rect.bottom() + 1 <= limit + 1e-6);
+        }
+        notes += int(rows.size());
+    }
+    QCOMPARE(notes, 10);
+    // Ten rows of 7 mm fit one page; grown, they need more.
+    QCOMPARE(doc.pages.size() > 1, grows);
+}
+
+void TestPrinting::billLongNoteGrowsTheHeader()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    const QString note =
+        QStringLiteral("请于到港后三日内提货，逾期产生的堆存费用由收货人承担。").repeated(3);
+    addBill(f, 2, 10, note);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare("frx_Bills", true);
+    const PlacedItem *memo = itemNamed(doc, "Memo10");
+    const PlacedItem *below = itemNamed(doc, "Memo11");
+    const PlacedItem *first = itemNamed(doc, "Memo23");
+    QVERIFY(memo && below && first);
+    QCOMPARE(memo->text, note);
+    QVERIFY(memo->rect.height() > 6);
+    // The address row and the cargo lines make room for it.
+    QVERIFY(below->rect.top() >= memo->rect.bottom() - 1e-6);
+    QVERIFY(first->rect.top() >= below->rect.bottom() - 1e-6);
 }
 
 void TestPrinting::billEditorButtons_data()
