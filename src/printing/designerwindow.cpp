@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -125,6 +126,7 @@ QWidget *TFrm_Designer::buildPanel()
     col->addWidget(buildObjectBox());
     col->addWidget(buildBandBox());
     col->addWidget(buildPageBox());
+    col->addWidget(buildFieldBox(), 1);
     addButton(col, "Btn_Save", u"保存", [this] { save(); });
     addButton(col, "Btn_Close", u"关闭", [this] { reject(); });
     col->addStretch();
@@ -326,6 +328,53 @@ bool TFrm_Designer::setPage(const ReportPage &page)
     }
     showPage();
     return ok;
+}
+
+QWidget *TFrm_Designer::buildFieldBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("字段"), this);
+    auto *col = new QVBoxLayout(box);
+    m_fields = new QTreeWidget(box);
+    m_fields->setObjectName(QStringLiteral("Tree_Fields"));
+    m_fields->setHeaderHidden(true);
+    m_fields->setToolTip(QStringLiteral("双击字段插入到所选文本中"));
+    col->addWidget(m_fields);
+    connect(m_fields, &QTreeWidget::itemDoubleClicked, this, &TFrm_Designer::insertChosenField);
+    addButton(col, "Btn_InsertField", u"插入字段", [this] { insertChosenField(); });
+    return box;
+}
+
+void TFrm_Designer::setFieldNames(const ReportData::FieldNames &fields)
+{
+    m_fields->clear();
+    for (const auto &[set, names] : fields) {
+        auto *top = new QTreeWidgetItem(m_fields, {set});
+        for (const QString &name : names)
+            new QTreeWidgetItem(top, {name});
+    }
+}
+
+void TFrm_Designer::insertChosenField()
+{
+    QTreeWidgetItem *item = m_fields->currentItem();
+    // A set's own row names no field.
+    if (item && item->parent())
+        insertField(item->parent()->text(0), item->text(0));
+}
+
+DesignItem *TFrm_Designer::insertField(const QString &set, const QString &field)
+{
+    if (set.isEmpty() || field.isEmpty())
+        return nullptr;
+    const QString reference = QStringLiteral("[%1.\"%2\"]").arg(set, field);
+    DesignItem *d = selected();
+    if (!d || d->object().kind != ReportObject::Kind::Text) {
+        d = addText();
+        m_text->clear();
+    }
+    m_text->insert(reference);
+    applyPanel();
+    return d;
 }
 
 void TFrm_Designer::buildScene()

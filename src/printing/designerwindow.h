@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportdata.h"
 #include "reporttemplate.h"
 
 #include <QDialog>
@@ -14,6 +15,7 @@ class QGraphicsView;
 class QGroupBox;
 class QLineEdit;
 class QSpinBox;
+class QTreeWidget;
 class Report;
 
 // The report designer: the template's bands one under another with their objects; select,
@@ -49,6 +51,12 @@ public:
     bool setPage(const ReportPage &page);
     const ReportPage &page() const { return m_tpl.page; }
 
+    // Fills the field list that inserts [Set."Field"] references.
+    void setFieldNames(const ReportData::FieldNames &fields);
+    // The field's reference at the cursor of the selected text, else in a new text of the
+    // current band; that text.
+    DesignItem *insertField(const QString &set, const QString &field);
+
     // The data set names a master band may repeat for.
     static QStringList dataSetNames();
 
@@ -61,6 +69,8 @@ private:
     QWidget *buildObjectBox();
     QWidget *buildBandBox();
     QWidget *buildPageBox();
+    QWidget *buildFieldBox();
+    void insertChosenField();
     void showPage();
     void applyPagePanel();
     void choosePaper(int index);
@@ -101,4 +111,5 @@ private:
     QCheckBox *m_landscape = nullptr;
     QDoubleSpinBox *m_margins[4] = {};
     QSpinBox *m_columns = nullptr;
+    QTreeWidget *m_fields = nullptr;
 };

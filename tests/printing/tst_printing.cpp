@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -193,6 +194,8 @@ private slots:
     void designerLines();
     void designerPageSetUp_data();
     void designerPageSetUp();
+    void designerInsertsFields_data();
+    void designerInsertsFields();
     void stretchedBands_data();
     void stretchedBands();
     void billLongNoteGrowsTheHeader();
@@ -808,6 +811,77 @@ void TestPrinting::designerPageSetUp()
     QCOMPARE(saved.page.columns, columns);
     QCOMPARE(saved.bands.size(), 3);
     QCOMPARE(saved.bands[0].objects[0].text, QStringLiteral("标题"));
+}
+
+void TestPrinting::designerInsertsFields_data()
+{
+    QTest::addColumn<QString>("selection"); // "title", "line" or nothing
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("field"); // empty: the set's own row is chosen
+    QTest::addColumn<int>("band");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("at the cursor of the selected text")
+        << "title"
+        << "C"
+        << "Company" << 0 << QStringLiteral("标[C.\"Company\"]题");
+    QTest::newRow("no selection: a new text in the current band")
+        << ""
+        << "S"
+        << "Product" << 1 << QStringLiteral("[S.\"Product\"]");
+    QTest::newRow("a line selected: a new text in its band")
+        << "line"
+        << "Bj"
+        << "Bj_Money" << 2 << QStringLiteral("[Bj.\"Bj_Money\"]");
+    QTest::newRow("a set chosen inserts nothing") << "title"
+                                                  << "C"
+                                                  << "" << 0 << QStringLiteral("标题");
+}
+
+void TestPrinting::designerInsertsFields()
+{
+    QFETCH(QString, selection);
+    QFETCH(QString, set);
+    QFETCH(QString, field);
+    QFETCH(int, band);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    d.setFieldNames({{"C", {"Company", "Address"}}, {"Bj", {"Bj_Money"}}, {"S", {"Product"}}});
+    d.select(nullptr);
+    d.setCurrentBand(band);
+    if (selection == "line") {
+        d.addLine();
+    } else if (selection == "title") {
+        d.select(d.items().first());
+        d.findChild<QLineEdit *>("Edit_Text")->setCursorPosition(1);
+    }
+    const int before = int(d.items().size());
+    auto *tree = d.findChild<QTreeWidget *>("Tree_Fields");
+    const QList<QTreeWidgetItem *> sets = tree->findItems(set, Qt::MatchExactly);
+    QCOMPARE(sets.size(), 1);
+    QTreeWidgetItem *chosen = sets[0];
+    for (int i = 0; i < chosen->childCount() && !field.isEmpty(); ++i)
+        if (chosen->child(i)->text(0) == field)
+            chosen = chosen->child(i);
+    tree->setCurrentItem(chosen);
+    d.findChild<QPushButton *>("Btn_InsertField")->click();
+
+    const bool added = selection != "title";
+    QCOMPARE(int(d.items().size()), before + (added ? 1 : 0));
+    const ReportTemplate saved = savedTemplate(d, r);
+    const ReportObject &o = saved.bands[band].objects.last();
+    QCOMPARE(o.kind, ReportObject::Kind::Text);
+    QCOMPARE(o.text, text);
+    // The inserted text names the field as the renderer reads it.
+    const auto refs = ReportExpression::references(o.text);
+    QCOMPARE(refs.size(), field.isEmpty() ? 0 : 1);
+    if (!field.isEmpty()) {
+        QCOMPARE(refs[0].set, set);
+        QCOMPARE(refs[0].field, field);
+    }
+    QVERIFY(seams.shown.isEmpty());
 }
 
 void TestPrinting::stretchedBands_data()
