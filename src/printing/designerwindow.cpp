@@ -1,5 +1,6 @@
 #include "designerwindow.h"
 
+#include "banditem.h"
 #include "designitem.h"
 #include "report.h"
 #include "seams.h"
@@ -11,11 +12,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QSet>
 #include <QVBoxLayout>
@@ -123,19 +124,20 @@ QWidget *TFrm_Designer::buildPanel()
 {
     auto *panel = new QWidget(this);
     auto *col = new QVBoxLayout(panel);
-    col->addWidget(buildObjectBox());
-    col->addWidget(buildBandBox());
-    col->addWidget(buildPageBox());
-    col->addWidget(buildFieldBox(), 1);
+    auto *tabs = new QTabWidget(panel);
+    tabs->addTab(buildObjectBox(), QStringLiteral("对象"));
+    tabs->addTab(buildBandBox(), QStringLiteral("区域"));
+    tabs->addTab(buildPageBox(), QStringLiteral("页面"));
+    tabs->addTab(buildFieldBox(), QStringLiteral("字段"));
+    col->addWidget(tabs, 1);
     addButton(col, "Btn_Save", u"保存", [this] { save(); });
     addButton(col, "Btn_Close", u"关闭", [this] { reject(); });
-    col->addStretch();
     return panel;
 }
 
 QWidget *TFrm_Designer::buildObjectBox()
 {
-    auto *box = new QGroupBox(QStringLiteral("对象"), this);
+    auto *box = new QWidget(this);
     auto *col = new QVBoxLayout(box);
     auto *form = new QFormLayout;
     m_text = new QLineEdit(box);
@@ -185,12 +187,13 @@ QWidget *TFrm_Designer::buildObjectBox()
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
     addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });
     addButton(col, "Btn_Delete", u"删除", [this] { deleteSelected(); });
+    col->addStretch();
     return box;
 }
 
 QWidget *TFrm_Designer::buildBandBox()
 {
-    auto *box = new QGroupBox(QStringLiteral("区域"), this);
+    auto *box = new QWidget(this);
     auto *form = new QFormLayout(box);
     m_band = new QComboBox(box);
     m_band->setObjectName(QStringLiteral("Combo_Band"));
@@ -199,6 +202,7 @@ QWidget *TFrm_Designer::buildBandBox()
     m_bandHeight->setObjectName(QStringLiteral("Spin_BandHeight"));
     m_bandHeight->setRange(kMinBandHeight, 1000);
     m_bandHeight->setDecimals(1);
+    m_bandHeight->setKeyboardTracking(false);
     form->addRow(QStringLiteral("高度(mm)"), m_bandHeight);
     m_dataSet = new QComboBox(box);
     m_dataSet->setObjectName(QStringLiteral("Combo_DataSet"));
@@ -233,7 +237,7 @@ QWidget *TFrm_Designer::buildBandBox()
 
 QWidget *TFrm_Designer::buildPageBox()
 {
-    auto *box = new QGroupBox(QStringLiteral("页面"), this);
+    auto *box = new QWidget(this);
     auto *form = new QFormLayout(box);
     m_paper = new QComboBox(box);
     m_paper->setObjectName(QStringLiteral("Combo_Paper"));
@@ -332,7 +336,7 @@ bool TFrm_Designer::setPage(const ReportPage &page)
 
 QWidget *TFrm_Designer::buildFieldBox()
 {
-    auto *box = new QGroupBox(QStringLiteral("字段"), this);
+    auto *box = new QWidget(this);
     auto *col = new QVBoxLayout(box);
     m_fields = new QTreeWidget(box);
     m_fields->setObjectName(QStringLiteral("Tree_Fields"));
@@ -380,7 +384,7 @@ DesignItem *TFrm_Designer::insertField(const QString &set, const QString &field)
 void TFrm_Designer::buildScene()
 {
     for (int b = 0; b < m_tpl.bands.size(); ++b) {
-        QGraphicsRectItem *band = drawBand(b);
+        BandItem *band = drawBand(b);
         for (const ReportObject &o : m_tpl.bands[b].objects)
             new DesignItem(o, b, band);
     }
@@ -405,15 +409,19 @@ void TFrm_Designer::rebuildScene(int currentBand)
     showSelection();
 }
 
-QGraphicsRectItem *TFrm_Designer::drawBand(int index)
+BandItem *TFrm_Designer::drawBand(int index)
 {
     double y = 0;
-    for (QGraphicsRectItem *prior : std::as_const(m_bandItems))
+    for (BandItem *prior : std::as_const(m_bandItems))
         y = std::max(y, prior->pos().y() + prior->rect().height());
     y += kBandGap;
     const ReportBand &b = m_tpl.bands[index];
-    auto *item = m_scene->addRect(QRectF(0, 0, m_tpl.page.printableWidth(), b.height),
-                                  QPen(Qt::gray, 0.2), QBrush(Qt::white));
+    // Queued: the new height draws the scene afresh, which deletes the dragged item.
+    auto *item = new BandItem(m_tpl.page.printableWidth(), b.height, [this, index](double mm) {
+        QMetaObject::invokeMethod(
+            this, [this, index, mm] { setBandHeight(index, mm); }, Qt::QueuedConnection);
+    });
+    m_scene->addItem(item);
     item->setPos(0, y);
     auto *caption = m_scene->addSimpleText(bandCaption(b));
     caption->setScale(0.25);
@@ -520,7 +528,7 @@ void TFrm_Designer::setBandDataSet(int index, const QString &dataSet)
 QList<DesignItem *> TFrm_Designer::items() const
 {
     QList<DesignItem *> out;
-    for (QGraphicsRectItem *band : m_bandItems)
+    for (BandItem *band : m_bandItems)
         for (QGraphicsItem *child : band->childItems())
             if (auto *d = dynamic_cast<DesignItem *>(child))
                 out << d;

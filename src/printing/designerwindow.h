@@ -5,11 +5,11 @@
 
 #include <QDialog>
 
+class BandItem;
 class DesignItem;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
 class QGroupBox;
@@ -21,7 +21,8 @@ class Report;
 // The report designer: the template's bands one under another with their objects; select,
 // move and resize objects with the mouse, edit a text object's text, font, alignment, frame
 // and place in the panel, add and delete texts, add and delete bands, set a band's height and
-// a master band's data set, and save to the template's file.
+// a master band's data set (in the panel, or by dragging a band's lower edge), set up the
+// page, insert data set fields from a list, and save to the template's file.
 class TFrm_Designer : public QDialog
 {
     Q_OBJECT
@@ -78,7 +79,7 @@ private:
     // Takes the scene's objects into m_tpl, then draws m_tpl afresh.
     void syncFromScene();
     void rebuildScene(int currentBand);
-    QGraphicsRectItem *drawBand(int index);
+    BandItem *drawBand(int index);
     void showBand();
     QString uniqueBandName(ReportBand::Type type) const;
     QString uniqueObjectName(const QString &stem) const;
@@ -92,7 +93,7 @@ private:
     ReportTemplate m_tpl;
     QGraphicsScene *m_scene;
     QGraphicsView *m_view;
-    QList<QGraphicsRectItem *> m_bandItems;
+    QList<BandItem *> m_bandItems;
     bool m_showing = false;
     QLineEdit *m_text = nullptr;
     QLineEdit *m_family = nullptr;

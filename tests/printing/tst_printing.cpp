@@ -1,4 +1,5 @@
 #include "amountinwords.h"
+#include "banditem.h"
 #include "billeditor.h"
 #include "clock.h"
 #include "customerfixture.h"
@@ -21,6 +22,8 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSpinBox>
@@ -191,6 +194,9 @@ private slots:
     void designerDeletesBands_data();
     void designerDeletesBands();
     void designerBandHeightAndDataSet();
+    void designerSaveFailureKeepsTheReport();
+    void designerDragsBandEdge_data();
+    void designerDragsBandEdge();
     void designerLines();
     void designerPageSetUp_data();
     void designerPageSetUp();
@@ -700,6 +706,71 @@ void TestPrinting::designerBandHeightAndDataSet()
     QCOMPARE(saved.bands[2].height, 1.0);
     QCOMPARE(saved.bands[0].objects[0].rect.x(), 15.0);
     QVERIFY(seams.shown.isEmpty());
+}
+
+void TestPrinting::designerSaveFailureKeepsTheReport()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A folder that is a file: nothing can be written there.
+    Report r("small", dir.filePath("blocker/small.fr3"), QStringLiteral("小报表"));
+    r.tpl() = smallTemplate();
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    d.addBand(ReportBand::Type::Summary);
+    QVERIFY(!d.save());
+    QCOMPARE(seams.shown.size(), 1);
+    QCOMPARE(seams.shown[0].icon, Seams::Icon::Error);
+    // The report in memory is still the one last saved, not the failed design.
+    QCOMPARE(r.tpl().bands.size(), 3);
+    QCOMPARE(d.designed().bands.size(), 4);
+}
+
+void TestPrinting::designerDragsBandEdge_data()
+{
+    QTest::addColumn<double>("pressY"); // within the page header, 20 mm high
+    QTest::addColumn<double>("releaseY");
+    QTest::addColumn<double>("height");
+    QTest::newRow("lower edge dragged down") << 20.5 << 30.0 << 30.0;
+    QTest::newRow("dragged up past the top") << 19.5 << -5.0 << 1.0;
+    QTest::newRow("pressed inside the band") << 5.0 << 30.0 << 20.0;
+}
+
+void TestPrinting::designerDragsBandEdge()
+{
+    QFETCH(double, pressY);
+    QFETCH(double, releaseY);
+    QFETCH(double, height);
+    QTemporaryDir dir;
+    Report r = smallReport(dir);
+    FakeSeams seams;
+    TFrm_Designer d(r);
+    QGraphicsScene *scene = d.findChild<QGraphicsView *>()->scene();
+    BandItem *header = nullptr;
+    for (QGraphicsItem *i : scene->items())
+        if (auto *b = dynamic_cast<BandItem *>(i); b && (!header || b->y() < header->y()))
+            header = b;
+    QVERIFY(header);
+    auto send = [&](QEvent::Type type, double y) {
+        QGraphicsSceneMouseEvent e(type);
+        e.setButton(Qt::LeftButton);
+        e.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+        e.setPos(QPointF(10, y));
+        e.setScenePos(header->mapToScene(e.pos()));
+        scene->sendEvent(header, &e);
+    };
+    send(QEvent::GraphicsSceneMousePress, pressY);
+    send(QEvent::GraphicsSceneMouseMove, releaseY);
+    send(QEvent::GraphicsSceneMouseRelease, releaseY);
+    QCoreApplication::processEvents();
+    QCOMPARE(d.findChild<QDoubleSpinBox *>("Spin_BandHeight")->value(), height);
+
+    const ReportTemplate saved = savedTemplate(d, r);
+    QCOMPARE(saved.bands[0].height, height);
+    QCOMPARE(saved.bands[1].height, 6.0);
+    QCOMPARE(saved.bands[0].objects.size(), 1);
 }
 
 void TestPrinting::designerLines()
