@@ -277,6 +277,12 @@ void ReportRenderer::placeMaster(const ReportBand &band)
     double rowHeight = 0; // the tallest band across the columns of this row
     for (int r = 0; r < rows.rows.size() && !m_truncated; ++r) {
         const LaidBand laid = lay(band, RowScope(outer, band.dataSet, rows, r));
+        // A grown band that no longer fits beside the others starts the next row.
+        if (column > 0 && !fits(laid.height)) {
+            m_y += rowHeight;
+            rowHeight = 0;
+            column = 0;
+        }
         // A band taller than the page still gets a page of its own.
         if (column == 0 && needPageFor(laid.height)) {
             finishPage();

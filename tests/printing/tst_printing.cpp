@@ -959,13 +959,15 @@ void TestPrinting::stretchedBands_data()
 {
     QTest::addColumn<QString>("product");
     QTest::addColumn<bool>("stretch");
+    QTest::addColumn<int>("columns");
     QTest::addColumn<bool>("grows");
     // 48 characters: Product_Specific holds 50.
     const QString longText = QStringLiteral("很长的货物说明，").repeated(6);
-    QTest::newRow("long text, stretching") << longText << true << true;
-    QTest::newRow("long text, not stretching") << longText << false << false;
-    QTest::newRow("short text, stretching") << QStringLiteral("短") << true << false;
-    QTest::newRow("empty text, stretching") << QString() << true << false;
+    QTest::newRow("long text, stretching") << longText << true << 1 << true;
+    QTest::newRow("long text, stretching, two columns") << longText << true << 2 << true;
+    QTest::newRow("long text, not stretching") << longText << false << 1 << false;
+    QTest::newRow("short text, stretching") << QStringLiteral("短") << true << 1 << false;
+    QTest::newRow("empty text, stretching") << QString() << true << 1 << false;
 }
 
 // Ten rows of S on a bill-size page; the note may stretch, the number beside it does not,
@@ -974,21 +976,28 @@ void TestPrinting::stretchedBands()
 {
     QFETCH(QString, product);
     QFETCH(bool, stretch);
+    QFETCH(int, columns);
     QFETCH(bool, grows);
     K7_CUSTOMER_FIXTURE(f);
     addBill(f, 10, 10);
     QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ?", {product}));
+    // Across two columns, the first column's rows stay short.
+    if (columns == 2)
+        QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ? WHERE Product IN "
+                                  "('货1', '货3', '货5', '货7', '货9')",
+                                  {QStringLiteral("短")}));
     RecordSet set(f.data->db());
-    QVERIFY(set.open("SELECT Product_Specific, Number FROM T_SaleDetail"));
+    QVERIFY(set.open(
+        "SELECT Product_Specific, Number FROM T_SaleDetail ORDER BY length(Product), Product"));
     ReportData data;
     data.add("S", &set);
 
     ReportTemplate t;
-    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.page = {210, 100, false, 5, 5, 5, 5, columns, 0};
     ReportObject note;
     note.name = "Note";
     note.text = "[S.\"Product_Specific\"]";
-    note.rect = QRectF(0, 0, 40, 6);
+    note.rect = QRectF(0, 0, 30, 6);
     note.stretch = stretch;
     ReportObject number = note;
     number.name = "Number";
@@ -1024,10 +1033,10 @@ void TestPrinting::stretchedBands()
         QCOMPARE(lines.size(), rows.size());
         for (int r = 0; r < rows.size(); ++r) {
             const QRectF rect = rows[r].rect;
-            QCOMPARE(rect.height() > 6.0, grows);
+            QCOMPARE(rect.height() > 6.0, grows && rows[r].text == product);
             QCOMPARE(lines[r].line.y1(), rect.bottom());
             // The band keeps its room under the note, and nothing runs into the footer.
-            if (r + 1 < rows.size())
+            if (columns == 1 && r + 1 < rows.size())
                 QCOMPARE(rows[r + 1].rect.top(), rect.bottom() + 1);
             QVERIFY(rect.bottom() + 1 <= limit + 1e-6);
         }
