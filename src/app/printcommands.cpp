@@ -27,9 +27,10 @@ void installPrintCommands(TFrm_Main &main, ReportLibrary &library, ReportRunner 
     TFrm_Main *m = &main;
     for (const Binding &b : kDesign) {
         const QString report = QLatin1String(b.report);
-        main.setHandler(QLatin1String(b.command), [m, &library, report] {
+        main.setHandler(QLatin1String(b.command), [m, &library, &runner, report] {
             if (Report *r = library.find(report)) {
                 TFrm_Designer designer(*r, m);
+                designer.setFieldNames(runner.fieldNames());
                 designer.exec();
             }
         });

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "reportdata.h"
 #include "reporttemplate.h"
 
 #include <QDialog>
 
+class BandItem;
 class DesignItem;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QGraphicsRectItem;
 class QGraphicsScene;
 class QGraphicsView;
+class QGroupBox;
 class QLineEdit;
+class QSpinBox;
+class QTreeWidget;
 class Report;
 
 // The report designer: the template's bands one under another with their objects; select,
 // move and resize objects with the mouse, edit a text object's text, font, alignment, frame
-// and place in the panel, add and delete texts, and save to the template's file.
+// and place in the panel, add and delete texts, add and delete bands, set a band's height and
+// a master band's data set (in the panel, or by dragging a band's lower edge), set up the
+// page, insert data set fields from a list, and save to the template's file.
 class TFrm_Designer : public QDialog
 {
     Q_OBJECT
@@ -28,15 +34,58 @@ public:
     void select(DesignItem *item);
     // A new text in the selected object's band (the first band, or a new page header, else).
     DesignItem *addText();
+    // A new horizontal line in the selected object's band, else in the current band.
+    DesignItem *addLine();
     void deleteSelected();
+
+    // The band the panel shows and new objects go into; -1 when there is none.
+    int currentBand() const;
+    void setCurrentBand(int index);
+    // A new band of that type after the bands of its kind; its index.
+    int addBand(ReportBand::Type type);
+    // Asks first when the band holds objects; false when nothing was deleted.
+    bool deleteBand(int index);
+    void setBandHeight(int index, double mm);
+    // Master bands only.
+    void setBandDataSet(int index, const QString &dataSet);
+    // The page set-up; false, leaving the page as it was, when it leaves no room to print.
+    bool setPage(const ReportPage &page);
+    const ReportPage &page() const { return m_tpl.page; }
+
+    // Fills the field list that inserts [Set."Field"] references.
+    void setFieldNames(const ReportData::FieldNames &fields);
+    // The field's reference at the cursor of the selected text, else in a new text of the
+    // current band; that text.
+    DesignItem *insertField(const QString &set, const QString &field);
+
+    // The data set names a master band may repeat for.
+    static QStringList dataSetNames();
+
     // The page as designed, written to the report's file; false, after saying why, on failure.
     bool save();
     ReportTemplate designed() const;
 
 private:
     QWidget *buildPanel();
+    QWidget *buildObjectBox();
+    QWidget *buildBandBox();
+    QWidget *buildPageBox();
+    QWidget *buildFieldBox();
+    void insertChosenField();
+    void showPage();
+    void applyPagePanel();
+    void choosePaper(int index);
     void buildScene();
-    QGraphicsRectItem *addBand(int index);
+    // Takes the scene's objects into m_tpl, then draws m_tpl afresh.
+    void syncFromScene();
+    void rebuildScene(int currentBand);
+    BandItem *drawBand(int index);
+    void showBand();
+    QString uniqueBandName(ReportBand::Type type) const;
+    QString uniqueObjectName(const QString &stem) const;
+    // The band new objects go into, made first when the report has none.
+    int targetBand();
+    DesignItem *addObject(ReportObject object, int band);
     void showSelection();
     void applyPanel();
 
@@ -44,13 +93,24 @@ private:
     ReportTemplate m_tpl;
     QGraphicsScene *m_scene;
     QGraphicsView *m_view;
-    QList<QGraphicsRectItem *> m_bandItems;
+    QList<BandItem *> m_bandItems;
     bool m_showing = false;
     QLineEdit *m_text = nullptr;
     QLineEdit *m_family = nullptr;
     QDoubleSpinBox *m_size = nullptr;
     QCheckBox *m_bold = nullptr;
     QCheckBox *m_frame = nullptr;
+    QCheckBox *m_stretch = nullptr;
     QComboBox *m_align = nullptr;
     QDoubleSpinBox *m_geometry[4] = {};
+    QComboBox *m_band = nullptr;
+    QComboBox *m_bandType = nullptr;
+    QDoubleSpinBox *m_bandHeight = nullptr;
+    QComboBox *m_dataSet = nullptr;
+    QComboBox *m_paper = nullptr;
+    QDoubleSpinBox *m_paperSize[2] = {};
+    QCheckBox *m_landscape = nullptr;
+    QDoubleSpinBox *m_margins[4] = {};
+    QSpinBox *m_columns = nullptr;
+    QTreeWidget *m_fields = nullptr;
 };

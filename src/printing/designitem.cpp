@@ -2,6 +2,7 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 
 namespace {
@@ -32,10 +33,28 @@ void DesignItem::setObject(const ReportObject &object)
     update();
 }
 
+QRectF DesignItem::boundingRect() const
+{
+    // Room for the grip and the selection frame; a line's box may be inverted or flat.
+    return rect().normalized().adjusted(-kGrip, -kGrip, kGrip, kGrip);
+}
+
+QPainterPath DesignItem::shape() const
+{
+    if (!isLine())
+        return QGraphicsRectItem::shape();
+    // A flat line is still easy to pick.
+    QPainterPath path(rect().topLeft());
+    path.lineTo(rect().bottomRight());
+    QPainterPathStroker stroker;
+    stroker.setWidth(2 * kGrip);
+    return stroker.createStroke(path);
+}
+
 void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
 {
     const QRectF r = rect();
-    if (m_object.kind == ReportObject::Kind::Line) {
+    if (isLine()) {
         painter->setPen(QPen(Qt::black, std::max(0.2, m_object.lineWidth)));
         painter->drawLine(r.topLeft(), r.bottomRight());
     } else {
@@ -57,7 +76,8 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
     }
     if (option->state & QStyle::State_Selected) {
         painter->setPen(QPen(Qt::blue, 0.3, Qt::DashLine));
-        painter->drawRect(r);
+        if (!isLine())
+            painter->drawRect(r);
         painter->fillRect(QRectF(r.bottomRight() - QPointF(kGrip, kGrip), QSizeF(kGrip, kGrip)),
                           Qt::blue);
     }
@@ -77,8 +97,12 @@ void DesignItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     prepareGeometryChange();
-    setRect(
-        QRectF(0, 0, std::max(kMinSize, event->pos().x()), std::max(kMinSize, event->pos().y())));
+    // A line's end goes anywhere; a text keeps a least size.
+    const QPointF p = event->pos();
+    if (isLine())
+        setRect(QRectF(QPointF(0, 0), p));
+    else
+        setRect(QRectF(0, 0, std::max(kMinSize, p.x()), std::max(kMinSize, p.y())));
 }
 
 void DesignItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)

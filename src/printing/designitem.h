@@ -5,7 +5,7 @@
 #include <QGraphicsRectItem>
 
 // One object of a template on the designer's page: moved by dragging, resized by dragging
-// its bottom-right corner. Scene units are millimetres.
+// its bottom-right corner (a line's end). Scene units are millimetres.
 class DesignItem : public QGraphicsRectItem
 {
 public:
@@ -16,6 +16,8 @@ public:
     ReportObject object() const;
     void setObject(const ReportObject &object);
 
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
@@ -24,6 +26,8 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+    bool isLine() const { return m_object.kind == ReportObject::Kind::Line; }
+
     ReportObject m_object;
     int m_band;
     bool m_resizing = false;

@@ -24,6 +24,14 @@ QStringList ReportData::names() const
     return out;
 }
 
+ReportData::FieldNames ReportData::fieldNames() const
+{
+    FieldNames out;
+    for (const auto &entry : m_sets)
+        out << qMakePair(entry.first, entry.second ? entry.second->fieldNames() : QStringList());
+    return out;
+}
+
 ReportData::Rows ReportData::rows(const QString &name, const QStringList &fields) const
 {
     Rows out;

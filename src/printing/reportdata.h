@@ -25,6 +25,9 @@ public:
     // Names are matched without regard to case; null when unknown.
     RecordSet *set(const QString &name) const;
     QStringList names() const;
+    // Each set's name with its field names (none for a set not open yet), for the designer.
+    using FieldNames = QList<QPair<QString, QStringList>>;
+    FieldNames fieldNames() const;
 
     // Every row's values of `fields` (unknown fields read as nothing).
     Rows rows(const QString &name, const QStringList &fields) const;

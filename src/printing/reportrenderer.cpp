@@ -3,6 +3,8 @@
 #include "recordset.h"
 #include "reportexpression.h"
 
+#include <QFontMetricsF>
+
 namespace {
 
 QString sumKey(const QString &set, const QString &field, const QString &band)
@@ -19,6 +21,31 @@ QStringList fieldsOf(const ReportBand &band, const QString &set)
                 !out.contains(ref.field, Qt::CaseInsensitive))
                 out << ref.field;
     return out;
+}
+
+// The height a text needs, wrapped within its width as PagePainter draws it.
+double wrappedHeight(const PlacedItem &item)
+{
+    if (item.text.isEmpty())
+        return 0;
+    constexpr double kPerMm = 10; // measured large, away from hinting at small sizes
+    constexpr double kPad = 0.5;  // PagePainter's inner margin on each side
+    QFont f = item.font();
+    f.setPixelSize(std::max(1, qRound(item.fontSize * 25.4 / 72 * kPerMm)));
+    const double width = std::max(1.0, (item.rect.width() - 2 * kPad) * kPerMm);
+    const QRectF need = QFontMetricsF(f).boundingRect(
+        QRectF(0, 0, width, 1e6), int(item.align) | Qt::TextWordWrap, item.text);
+    return need.height() / kPerMm;
+}
+
+double topOf(const ReportObject &o)
+{
+    return o.rect.normalized().top();
+}
+
+double bottomOf(const ReportObject &o)
+{
+    return o.rect.normalized().bottom();
 }
 
 } // namespace
@@ -157,8 +184,9 @@ void ReportRenderer::startPage()
     for (auto type : {ReportBand::Type::PageHeader, ReportBand::Type::ColumnHeader})
         for (const ReportBand &b : m_tpl.bands)
             if (b.type == type) {
-                place(b, p.left, m_y, scope);
-                m_y += b.height;
+                const LaidBand laid = lay(b, scope);
+                put(laid, p.left, m_y);
+                m_y += laid.height;
             }
     m_bodyTop = m_y;
 }
@@ -169,31 +197,68 @@ void ReportRenderer::finishPage()
     double y = m_tpl.page.size().height() - m_tpl.page.bottom - footerHeight();
     for (const ReportBand &b : m_tpl.bands)
         if (b.type == ReportBand::Type::PageFooter) {
-            place(b, m_tpl.page.left, y, scope);
+            put(lay(b, scope), m_tpl.page.left, y);
             y += b.height;
         }
 }
 
-void ReportRenderer::place(const ReportBand &band, double x, double y, const ReportScope &scope)
+PlacedItem ReportRenderer::placedText(const ReportObject &o, const ReportScope &scope)
 {
-    PlacedPage &page = m_doc.pages.last();
+    PlacedItem item;
+    item.name = o.name;
+    item.rect = o.rect;
+    item.text = ReportExpression::expand(o.text, scope, &m_doc.problems);
+    item.family = o.family.isEmpty() ? ReportTemplate::defaultFamily() : o.family;
+    item.fontSize = o.fontSize;
+    item.bold = o.bold;
+    item.italic = o.italic;
+    item.align = o.align;
+    item.frame = o.frame;
+    if (o.stretch)
+        item.rect.setHeight(std::max(o.rect.height(), wrappedHeight(item)));
+    return item;
+}
+
+ReportRenderer::LaidBand ReportRenderer::lay(const ReportBand &band, const ReportScope &scope)
+{
+    LaidBand laid;
+    QList<double> growth; // by object: how much taller its stretching made it
     for (const ReportObject &o : band.objects) {
         PlacedItem item;
-        item.name = o.name;
         if (o.kind == ReportObject::Kind::Line) {
             item.kind = PlacedItem::Kind::Line;
-            item.line = QLineF(o.rect.topLeft(), o.rect.bottomRight()).translated(x, y);
+            item.name = o.name;
+            item.line = QLineF(o.rect.topLeft(), o.rect.bottomRight());
             item.lineWidth = o.lineWidth;
         } else {
-            item.rect = o.rect.translated(x, y);
-            item.text = ReportExpression::expand(o.text, scope, &m_doc.problems);
-            item.family = o.family.isEmpty() ? ReportTemplate::defaultFamily() : o.family;
-            item.fontSize = o.fontSize;
-            item.bold = o.bold;
-            item.italic = o.italic;
-            item.align = o.align;
-            item.frame = o.frame;
+            item = placedText(o, scope);
         }
+        growth << (item.kind == PlacedItem::Kind::Text ? item.rect.height() - o.rect.height() : 0);
+        laid.items << item;
+    }
+    // Whatever lies under a grown text moves down by as much; the band keeps its room below.
+    double extra = 0;
+    for (int i = 0; i < band.objects.size(); ++i) {
+        double shift = 0;
+        for (int j = 0; j < band.objects.size(); ++j)
+            if (j != i && growth[j] > 0 &&
+                topOf(band.objects[i]) >= bottomOf(band.objects[j]) - 1e-6)
+                shift = std::max(shift, growth[j]);
+        PlacedItem &item = laid.items[i];
+        item.rect.translate(0, shift);
+        item.line.translate(0, shift);
+        extra = std::max(extra, shift + growth[i]);
+    }
+    laid.height = band.height + extra;
+    return laid;
+}
+
+void ReportRenderer::put(const LaidBand &laid, double x, double y)
+{
+    PlacedPage &page = m_doc.pages.last();
+    for (PlacedItem item : laid.items) {
+        item.rect.translate(x, y);
+        item.line.translate(x, y);
         page.items << item;
     }
 }
@@ -209,9 +274,17 @@ void ReportRenderer::placeMaster(const ReportBand &band)
     const int columns = std::max(1, p.columns);
     const Scope outer(m_data, m_sums);
     int column = 0;
+    double rowHeight = 0; // the tallest band across the columns of this row
     for (int r = 0; r < rows.rows.size() && !m_truncated; ++r) {
+        const LaidBand laid = lay(band, RowScope(outer, band.dataSet, rows, r));
+        // A grown band that no longer fits beside the others starts the next row.
+        if (column > 0 && !fits(laid.height)) {
+            m_y += rowHeight;
+            rowHeight = 0;
+            column = 0;
+        }
         // A band taller than the page still gets a page of its own.
-        if (column == 0 && !fits(band.height) && m_y > m_bodyTop + 1e-6) {
+        if (column == 0 && needPageFor(laid.height)) {
             finishPage();
             if (full()) {
                 m_truncated = true;
@@ -219,10 +292,12 @@ void ReportRenderer::placeMaster(const ReportBand &band)
             }
             startPage();
         }
-        place(band, p.left + column * p.columnStep(), m_y, RowScope(outer, band.dataSet, rows, r));
+        put(laid, p.left + column * p.columnStep(), m_y);
+        rowHeight = std::max(rowHeight, laid.height);
         if (++column == columns) {
             column = 0;
-            m_y += band.height;
+            m_y += rowHeight;
+            rowHeight = 0;
         }
         if (band.newPageAfterRow && r + 1 < rows.rows.size()) {
             finishPage();
@@ -232,20 +307,22 @@ void ReportRenderer::placeMaster(const ReportBand &band)
             }
             startPage();
             column = 0;
+            rowHeight = 0;
         }
     }
     if (column != 0)
-        m_y += band.height;
+        m_y += rowHeight;
 }
 
 void ReportRenderer::placeSummary(const ReportBand &band)
 {
     if (m_truncated)
         return;
-    if (!fits(band.height) && m_y > m_bodyTop + 1e-6) {
+    const LaidBand laid = lay(band, Scope(m_data, m_sums));
+    if (needPageFor(laid.height)) {
         finishPage();
         startPage();
     }
-    place(band, m_tpl.page.left, m_y, Scope(m_data, m_sums));
-    m_y += band.height;
+    put(laid, m_tpl.page.left, m_y);
+    m_y += laid.height;
 }

@@ -7,6 +7,8 @@
 // Lays a template out over its data sets into pages: page header and column header at the
 // top of every page, the master bands once per row of their data set (across the page's
 // columns, then down), the summary after them and the page footer at the foot of each page.
+// A band grows with its stretching texts (objects under them move down with them) and goes
+// to the next page when it no longer fits; page footers keep their designed height.
 class ReportRenderer
 {
 public:
@@ -20,13 +22,22 @@ private:
     struct MasterRows;
     class Scope;
     class RowScope;
+    // A band's items laid out for one place, relative to the band, and its height there.
+    struct LaidBand
+    {
+        QList<PlacedItem> items;
+        double height = 0;
+    };
 
     void prepareSums();
     ReportData::Rows masterRows(const ReportBand &band) const;
     void startPage();
     void finishPage();
     bool full() const { return m_doc.pages.size() >= kMaxPages; }
-    void place(const ReportBand &band, double x, double y, const class ReportScope &scope);
+    LaidBand lay(const ReportBand &band, const class ReportScope &scope);
+    PlacedItem placedText(const ReportObject &o, const ReportScope &scope);
+    void put(const LaidBand &laid, double x, double y);
+    bool needPageFor(double height) const { return !fits(height) && m_y > m_bodyTop + 1e-6; }
     void placeMaster(const ReportBand &band);
     void placeSummary(const ReportBand &band);
     double footerHeight() const;

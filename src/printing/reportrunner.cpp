@@ -33,6 +33,11 @@ void ReportRunner::show(QWidget *parent, const QString &report, bool amountInWor
     m_show(window);
 }
 
+ReportData::FieldNames ReportRunner::fieldNames() const
+{
+    return ReportData::fromDataModule(m_data).fieldNames();
+}
+
 ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, QWidget *parent)
 {
     const Report *r = m_library.find(report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportdata.h"
 #include "reportdocument.h"
 #include "reportprinter.h"
 #include "reporttemplate.h"
@@ -27,6 +28,9 @@ public:
 
     void preview(QWidget *parent, const QString &report, Lines lines) override;
     void previewWithAmountInWords(QWidget *parent, const QString &report, Lines lines) override;
+
+    // The data sets' field names, for the designer's field list.
+    ReportData::FieldNames fieldNames() const;
 
     // The report laid out over the current rows; `amountInWords` fills Memo_BigMoney first.
     ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr);

@@ -22,6 +22,7 @@ struct ReportObject
     bool italic = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool frame = false;
+    bool stretch = false; // grows down with its wrapped text, and its band with it
     double lineWidth = 0.2;
 };
 

@@ -62,6 +62,8 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
                      o.italic ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeAttribute(QStringLiteral("align"), TemplateXml::alignName(o.align));
     w.writeAttribute(QStringLiteral("frame"), o.frame ? QStringLiteral("1") : QStringLiteral("0"));
+    if (o.stretch)
+        w.writeAttribute(QStringLiteral("stretch"), QStringLiteral("1"));
     w.writeCharacters(o.text);
     w.writeEndElement();
 }
@@ -82,6 +84,7 @@ ReportObject readText(QXmlStreamReader &r)
     if (a.hasAttribute(QLatin1String("align")))
         o.align = TemplateXml::alignFromName(a.value(QLatin1String("align")).toString());
     o.frame = flag(a, "frame");
+    o.stretch = flag(a, "stretch");
     o.text = r.readElementText(QXmlStreamReader::IncludeChildElements);
     return o;
 }

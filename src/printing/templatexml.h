@@ -12,10 +12,11 @@
 //           bottom="10" columns="1" columnWidth="0"/>
 //     <band type="masterData" name="MasterData1" height="6" dataSet="S" newPageAfterRow="0">
 //       <text name="Memo1" x="0" y="0" w="30" h="6" family="" size="9" bold="0" italic="0"
-//             align="left|vcenter" frame="1">[S."Product"]</text>
+//             align="left|vcenter" frame="1" stretch="1">[S."Product"]</text>
 //       <line x1="0" y1="6" x2="190" y2="6" width="0.2"/>
 //     </band>
 //   </report>
+// `stretch` is written only when on, so templates without it read and write as before.
 namespace TemplateXml {
 
 QByteArray write(const ReportTemplate &tpl);
