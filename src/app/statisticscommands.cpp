@@ -10,16 +10,16 @@ void installStatisticsCommands(TFrm_Main &main)
     const struct
     {
         const char *command;
-        StatisticsSpec (*spec)();
+        StatisticsDefinition (*make)();
     } screens[] = {{"M_jy", StatisticsScreens::transactions},
                    {"m_bj", StatisticsScreens::quotations},
                    {"N33", StatisticsScreens::consignees},
                    {"N43", StatisticsScreens::activities}};
     for (const auto &s : screens) {
         const QString kind = QLatin1String(s.command);
-        auto spec = s.spec;
+        auto make = s.make;
         main.registerChild(
-            kind, [spec](TFrm_Main *owner) { return new StatisticsWindow(owner->data(), spec()); });
+            kind, [make](TFrm_Main *owner) { return new StatisticsWindow(owner->data(), make()); });
         main.setHandler(kind, [m, kind] { m->ShowChildWindow(kind); });
     }
 }

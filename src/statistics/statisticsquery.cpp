@@ -4,12 +4,12 @@
 
 namespace {
 
-using Match = CriterionSpec::Match;
+using Match = CriterionDefinition::Match;
 
 QString condition(const Database &db, const FilledCriterion &f, QVariantList &params)
 {
-    const QString col = QLatin1String(f.spec.column);
-    switch (f.spec.match) {
+    const QString col = QLatin1String(f.def.column);
+    switch (f.def.match) {
     case Match::Contains:
         params << Database::containsPattern(f.value.toString());
         return db.likeNoCase(col);
@@ -35,7 +35,7 @@ QString condition(const Database &db, const FilledCriterion &f, QVariantList &pa
 
 } // namespace
 
-StatisticsQuery StatisticsQuery::build(const Database &db, const StatisticsSpec &spec,
+StatisticsQuery StatisticsQuery::build(const Database &db, const StatisticsDefinition &def,
                                        const QList<FilledCriterion> &filled, const QString &scope,
                                        const QVariantList &scopeParams)
 {
@@ -47,10 +47,10 @@ StatisticsQuery StatisticsQuery::build(const Database &db, const StatisticsSpec 
     }
     for (const FilledCriterion &f : filled)
         parts << QLatin1Char('(') + condition(db, f, q.params) + QLatin1Char(')');
-    q.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(spec.source));
+    q.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(def.source));
     if (!parts.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral("AND"));
-    if (spec.orderBy)
-        q.sql += QStringLiteral(" ORDER BY ") + QLatin1String(spec.orderBy);
+    if (def.orderBy)
+        q.sql += QStringLiteral(" ORDER BY ") + QLatin1String(def.orderBy);
     return q;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statisticsspec.h"
+#include "statisticsdefinition.h"
 
 #include <QDate>
 #include <QVariant>
@@ -10,7 +10,7 @@ class Database;
 // A filled criterion: the text typed, or the date chosen.
 struct FilledCriterion
 {
-    CriterionSpec spec;
+    CriterionDefinition def;
     QVariant value;
 };
 
@@ -22,7 +22,7 @@ struct StatisticsQuery
     QVariantList params;
 
     // "(c1)AND(c2)…" over `filled` in the order given, after the scope condition if any.
-    static StatisticsQuery build(const Database &db, const StatisticsSpec &spec,
+    static StatisticsQuery build(const Database &db, const StatisticsDefinition &def,
                                  const QList<FilledCriterion> &filled, const QString &scope,
                                  const QVariantList &scopeParams);
 };

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-using Kind = CriterionSpec::Kind;
+using Kind = CriterionDefinition::Kind;
 
 QDate firstOfMonth()
 {
@@ -32,11 +32,11 @@ QDate firstOfMonth()
 }
 } // namespace
 
-StatisticsWindow::StatisticsWindow(TFrm_Data &data, StatisticsSpec spec, QWidget *parent)
-    : QWidget(parent), m_data(data), m_spec(std::move(spec)), m_set(new RecordSet(data.db(), this))
+StatisticsWindow::StatisticsWindow(TFrm_Data &data, StatisticsDefinition def, QWidget *parent)
+    : QWidget(parent), m_data(data), m_def(std::move(def)), m_set(new RecordSet(data.db(), this))
 {
-    setObjectName(QLatin1String(m_spec.objectName));
-    setWindowTitle(QString::fromUtf8(m_spec.caption));
+    setObjectName(QLatin1String(m_def.objectName));
+    setWindowTitle(QString::fromUtf8(m_def.caption));
     m_set->setObjectName(QStringLiteral("Qry_relation"));
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -60,7 +60,7 @@ QWidget *StatisticsWindow::buildCriteria()
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
     QHash<int, int> used;
-    for (const CriterionSpec &c : std::as_const(m_spec.criteria)) {
+    for (const CriterionDefinition &c : std::as_const(m_def.criteria)) {
         QWidget *w = criterionWidget(c, panel);
         m_boxes.insert(QLatin1String(c.name), w);
         if (c.kind == Kind::Hidden) {
@@ -74,7 +74,7 @@ QWidget *StatisticsWindow::buildCriteria()
     return panel;
 }
 
-QWidget *StatisticsWindow::criterionWidget(const CriterionSpec &c, QWidget *parent)
+QWidget *StatisticsWindow::criterionWidget(const CriterionDefinition &c, QWidget *parent)
 {
     QWidget *w = nullptr;
     switch (c.kind) {
@@ -95,7 +95,8 @@ QWidget *StatisticsWindow::criterionWidget(const CriterionSpec &c, QWidget *pare
     case Kind::TickDate: {
         auto *d = new TickDateEdit(parent);
         d->setChecked(false);
-        d->setDate(c.match == CriterionSpec::Match::OnOrAfter ? firstOfMonth() : Clock::today());
+        d->setDate(c.match == CriterionDefinition::Match::OnOrAfter ? firstOfMonth()
+                                                                    : Clock::today());
         w = d;
         break;
     }
@@ -103,7 +104,8 @@ QWidget *StatisticsWindow::criterionWidget(const CriterionSpec &c, QWidget *pare
         auto *d = new QDateEdit(parent);
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setDate(c.match == CriterionSpec::Match::TextFrom ? firstOfMonth() : Clock::today());
+        d->setDate(c.match == CriterionDefinition::Match::TextFrom ? firstOfMonth()
+                                                                   : Clock::today());
         w = d;
         break;
     }
@@ -125,7 +127,7 @@ QWidget *StatisticsWindow::buildButtons()
     int at = 0;
     connect(button("BitBtn1", "查询&F", at++), &QPushButton::clicked, this,
             &StatisticsWindow::search);
-    if (m_spec.hasClear)
+    if (m_def.hasClear)
         connect(button("BitBtn2", "清空&D", at++), &QPushButton::clicked, this,
                 &StatisticsWindow::clear);
     connect(button("SpeedButton1", "Excel", at++), &QPushButton::clicked, this,
@@ -139,12 +141,12 @@ QWidget *StatisticsWindow::buildButtons()
 QList<FilledCriterion> StatisticsWindow::filledCriteria() const
 {
     QList<FilledCriterion> out;
-    for (const char *name : m_spec.joinOrder) {
-        const auto it =
-            std::find_if(m_spec.criteria.cbegin(), m_spec.criteria.cend(),
-                         [name](const CriterionSpec &c) { return qstrcmp(c.name, name) == 0; });
+    for (const char *name : m_def.joinOrder) {
+        const auto it = std::find_if(
+            m_def.criteria.cbegin(), m_def.criteria.cend(),
+            [name](const CriterionDefinition &c) { return qstrcmp(c.name, name) == 0; });
         QWidget *w = m_boxes.value(QLatin1String(name));
-        if (it == m_spec.criteria.cend() || !w)
+        if (it == m_def.criteria.cend() || !w)
             continue;
         // Blanks alone count as filled: the text is searched as typed.
         if (auto *e = qobject_cast<QLineEdit *>(w); e && !e->text().isEmpty())
@@ -162,13 +164,13 @@ QList<FilledCriterion> StatisticsWindow::filledCriteria() const
 bool StatisticsWindow::search()
 {
     const QList<FilledCriterion> filled = filledCriteria();
-    if (filled.isEmpty() && m_spec.needsCriterion) {
+    if (filled.isEmpty() && m_def.needsCriterion) {
         Ui::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
         return false;
     }
     QVariantList scopeParams;
-    const QString scope = m_spec.scope ? m_spec.scope(m_data, scopeParams) : QString();
-    return run(StatisticsQuery::build(m_data.db(), m_spec, filled, scope, scopeParams));
+    const QString scope = m_def.scope ? m_def.scope(m_data, scopeParams) : QString();
+    return run(StatisticsQuery::build(m_data.db(), m_def, filled, scope, scopeParams));
 }
 
 bool StatisticsWindow::run(const StatisticsQuery &q)
@@ -182,7 +184,7 @@ bool StatisticsWindow::run(const StatisticsQuery &q)
         return false;
     }
     m_last = q;
-    BuildGridColumns(m_grid, m_set, QLatin1String(m_spec.gridKey));
+    BuildGridColumns(m_grid, m_set, QLatin1String(m_def.gridKey));
     return true;
 }
 
@@ -200,9 +202,9 @@ bool StatisticsWindow::refresh()
 {
     if (m_last.sql.isEmpty()) {
         StatisticsQuery all;
-        all.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(m_spec.source));
+        all.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(m_def.source));
         QVariantList scopeParams;
-        const QString scope = m_spec.scope ? m_spec.scope(m_data, scopeParams) : QString();
+        const QString scope = m_def.scope ? m_def.scope(m_data, scopeParams) : QString();
         if (!scope.isEmpty()) {
             all.sql += QStringLiteral(" WHERE ") + scope;
             all.params = scopeParams;
@@ -219,20 +221,20 @@ void StatisticsWindow::exportExcel()
 
 void StatisticsWindow::print()
 {
-    PrintPreviewGrid(m_grid, QString::fromUtf8(m_spec.printTitle), this);
+    PrintPreviewGrid(m_grid, QString::fromUtf8(m_def.printTitle), this);
 }
 
 void StatisticsWindow::openCurrent()
 {
-    if (!m_spec.open || !m_spec.codeColumn || !m_set->isOpen() || m_set->currentRow() < 0)
+    if (!m_def.open || !m_def.codeColumn || !m_set->isOpen() || m_set->currentRow() < 0)
         return;
-    m_spec.open(m_data, m_set->value(QLatin1String(m_spec.codeColumn)).toString(), this);
+    m_def.open(m_data, m_set->value(QLatin1String(m_def.codeColumn)).toString(), this);
 }
 
 void StatisticsWindow::contextMenu(const QPoint &at)
 {
     QMenu menu(this);
-    const QString key = QLatin1String(m_spec.gridKey);
+    const QString key = QLatin1String(m_def.gridKey);
     menu.addAction(QStringLiteral("设置列显示"), this, [this, key] {
         TFrm_Field::choose(m_data.db(), key, this,
                            [this, key] { BuildGridColumns(m_grid, m_set, key); });

@@ -15,11 +15,11 @@ class StatisticsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    StatisticsWindow(TFrm_Data &data, StatisticsSpec spec, QWidget *parent = nullptr);
+    StatisticsWindow(TFrm_Data &data, StatisticsDefinition def, QWidget *parent = nullptr);
 
     RecordSet *rows() const { return m_set; }
     DataGrid *grid() const { return m_grid; }
-    const StatisticsSpec &spec() const { return m_spec; }
+    const StatisticsDefinition &definition() const { return m_def; }
 
     // The filled criteria in join order.
     QList<FilledCriterion> filledCriteria() const;
@@ -37,12 +37,12 @@ public:
 private:
     QWidget *buildCriteria();
     QWidget *buildButtons();
-    QWidget *criterionWidget(const CriterionSpec &c, QWidget *parent);
+    QWidget *criterionWidget(const CriterionDefinition &c, QWidget *parent);
     void contextMenu(const QPoint &at);
     bool run(const StatisticsQuery &q);
 
     TFrm_Data &m_data;
-    StatisticsSpec m_spec;
+    StatisticsDefinition m_def;
     RecordSet *m_set;
     DataGrid *m_grid;
     QHash<QString, QWidget *> m_boxes;

@@ -144,7 +144,7 @@ void TestStatistics::joinOrderFollowsTheScreen()
     type(w, "Combo_depart", "日本");
     QStringList columns;
     for (const FilledCriterion &c : w.filledCriteria())
-        columns << QLatin1String(c.spec.column);
+        columns << QLatin1String(c.def.column);
     QCOMPARE(columns, (QStringList{"md", "Mobile", "Company"}));
 }
 

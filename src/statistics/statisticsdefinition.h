@@ -10,7 +10,7 @@ class QWidget;
 class TFrm_Data;
 
 // One criterion of a statistics screen: where it sits, and the condition it adds when filled.
-struct CriterionSpec
+struct CriterionDefinition
 {
     enum class Kind { Box, List, TickDate, Date, Hidden };
     enum class Match { Contains, StartsWith, OnOrAfter, OnOrBefore, TextFrom, TextTo };
@@ -26,15 +26,15 @@ struct CriterionSpec
 };
 
 // What differs between the statistics screens; StatisticsWindow does the rest.
-struct StatisticsSpec
+struct StatisticsDefinition
 {
     const char *objectName;
     const char *caption;
     const char *source; // view or table read
     const char *gridKey;
     const char *printTitle;
-    QList<CriterionSpec> criteria; // in screen order
-    QList<const char *> joinOrder; // objectNames, in the order their conditions are joined
+    QList<CriterionDefinition> criteria; // in screen order
+    QList<const char *> joinOrder;       // objectNames, in the order their conditions are joined
     const char *orderBy = nullptr;
     bool needsCriterion = true; // "没有查询项目!" when nothing is filled
     bool hasClear = true;
