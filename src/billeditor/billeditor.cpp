@@ -585,7 +585,9 @@ void TFrm_AddBill::done(int result)
         lines->cancelUpdates();
     const QString code = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
     if (!code.isEmpty()) {
-        BillStore::recomputeTotals(m_data.db(), code);
+        if (!BillStore::recomputeTotals(m_data.db(), code))
+            Ui::error(this, QStringLiteral("错误"),
+                      QStringLiteral("单据合计未能更新：") + m_data.db().lastError());
         refreshBills(code);
     }
     m_data.billDetailLink()->setActive(m_linesWereLinked);

@@ -1,6 +1,7 @@
 #include "customfieldsdialog.h"
 
 #include "database.h"
+#include "dialogbuttons.h"
 #include "schema.h"
 #include "seams.h"
 #include "settingsstore.h"
@@ -38,16 +39,9 @@ TFrm_option::TFrm_option(Database &db, QWidget *parent) : QDialog(parent), m_db(
         grid->addWidget(box, 2 + i / 2, (i % 2) * 2 + 1);
         m_boxes << box;
     }
-    auto *ok = new QPushButton(QStringLiteral("确定(&S)"), this);
-    ok->setObjectName(QStringLiteral("Btn_OK"));
-    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("Btn_Close"));
+    QPushButton *ok = nullptr;
+    QHBoxLayout *buttons = okCloseRow(this, QStringLiteral("确定(&S)"), &ok);
     connect(ok, &QPushButton::clicked, this, &TFrm_option::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
     auto *top = new QVBoxLayout(this);
     top->addWidget(pages);
     top->addLayout(buttons);

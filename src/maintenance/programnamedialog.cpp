@@ -1,6 +1,7 @@
 #include "programnamedialog.h"
 
 #include "database.h"
+#include "dialogbuttons.h"
 #include "schema.h"
 #include "seams.h"
 #include "settingsstore.h"
@@ -26,16 +27,9 @@ Tfrm_optionsetup::Tfrm_optionsetup(Database &db, QWidget *parent) : QDialog(pare
         Schema::maxLength(QStringLiteral("T_SoftInfo"), QStringLiteral("SoftName")));
     form->addRow(QStringLiteral("程序名称"), m_name);
 
-    auto *ok = new QPushButton(QStringLiteral("保存(&S)"), this);
-    ok->setObjectName(QStringLiteral("Btn_OK"));
-    auto *close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    close->setObjectName(QStringLiteral("Btn_Close"));
+    QPushButton *ok = nullptr;
+    QHBoxLayout *buttons = okCloseRow(this, QStringLiteral("保存(&S)"), &ok);
     connect(ok, &QPushButton::clicked, this, &Tfrm_optionsetup::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(close);
     auto *top = new QVBoxLayout(this);
     top->addWidget(pages);
     top->addLayout(buttons);

@@ -168,9 +168,14 @@ bool StatisticsWindow::search()
         Ui::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
         return false;
     }
+    return run(query(filled));
+}
+
+StatisticsQuery StatisticsWindow::query(const QList<FilledCriterion> &filled)
+{
     QVariantList scopeParams;
     const QString scope = m_def.scope ? m_def.scope(m_data, scopeParams) : QString();
-    return run(StatisticsQuery::build(m_data.db(), m_def, filled, scope, scopeParams));
+    return StatisticsQuery::build(m_data.db(), m_def, filled, scope, scopeParams);
 }
 
 bool StatisticsWindow::run(const StatisticsQuery &q)
@@ -200,18 +205,8 @@ void StatisticsWindow::clear()
 
 bool StatisticsWindow::refresh()
 {
-    if (m_last.sql.isEmpty()) {
-        StatisticsQuery all;
-        all.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(m_def.source));
-        QVariantList scopeParams;
-        const QString scope = m_def.scope ? m_def.scope(m_data, scopeParams) : QString();
-        if (!scope.isEmpty()) {
-            all.sql += QStringLiteral(" WHERE ") + scope;
-            all.params = scopeParams;
-        }
-        return run(all);
-    }
-    return run(m_last);
+    // Before the first search: the whole source, within the operator's scope.
+    return run(m_last.sql.isEmpty() ? query({}) : m_last);
 }
 
 void StatisticsWindow::exportExcel()

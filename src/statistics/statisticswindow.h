@@ -39,6 +39,7 @@ private:
     QWidget *buildButtons();
     QWidget *criterionWidget(const CriterionDefinition &c, QWidget *parent);
     void contextMenu(const QPoint &at);
+    StatisticsQuery query(const QList<FilledCriterion> &filled);
     bool run(const StatisticsQuery &q);
 
     TFrm_Data &m_data;
