@@ -194,6 +194,29 @@ QString Database::startsPattern(const QString &text)
     return escapeLike(text) + u'%';
 }
 
+QHash<QString, QString> Database::declaredTypes(const QString &table)
+{
+    QHash<QString, QString> out;
+    if (isPostgres())
+        return out;
+    for (const QVariantList &r :
+         rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
+        out.insert(r.value(0).toString().toLower(), r.value(1).toString().toUpper());
+    return out;
+}
+
+bool Database::insertReturningKey(const QString &sql, const QVariantList &params,
+                                  const QString &keyField, QVariant *newKey)
+{
+    const bool returning = isPostgres() && !keyField.isEmpty();
+    QSqlQuery q = query(returning ? sql + QStringLiteral(" RETURNING ") + keyField : sql, params);
+    if (!q.isActive())
+        return false;
+    if (!keyField.isEmpty() && newKey)
+        *newKey = returning ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+    return true;
+}
+
 bool Database::beginTransaction()
 {
     if (m_txDepth > 0) {
