@@ -169,6 +169,11 @@ QString Database::likeNoCase(const QString &column) const
 
 QString Database::equalsNoCase(const QString &column) const
 {
+    // SQLite's text columns are NOCASE: a plain comparison ignores case and can use the
+    // column's index, where lower() would read the whole table. PostgreSQL's unique indexes
+    // are on lower(column).
+    if (!isPostgres())
+        return column + QStringLiteral(" = ?");
     return QStringLiteral("lower(%1) = lower(?)").arg(column);
 }
 
@@ -205,15 +210,27 @@ QHash<QString, QString> Database::declaredTypes(const QString &table)
     return out;
 }
 
+QString Database::returningClause(const QString &keyField) const
+{
+    return isPostgres() && !keyField.isEmpty() ? QStringLiteral(" RETURNING ") + keyField
+                                               : QString();
+}
+
+QVariant Database::insertedKey(QSqlQuery &q) const
+{
+    if (isPostgres())
+        return q.next() ? q.value(0) : QVariant();
+    return q.lastInsertId();
+}
+
 bool Database::insertReturningKey(const QString &sql, const QVariantList &params,
                                   const QString &keyField, QVariant *newKey)
 {
-    const bool returning = isPostgres() && !keyField.isEmpty();
-    QSqlQuery q = query(returning ? sql + QStringLiteral(" RETURNING ") + keyField : sql, params);
+    QSqlQuery q = query(sql + returningClause(keyField), params);
     if (!q.isActive())
         return false;
     if (!keyField.isEmpty() && newKey)
-        *newKey = returning ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+        *newKey = insertedKey(q);
     return true;
 }
 

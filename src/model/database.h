@@ -69,6 +69,10 @@ public:
     // Runs an INSERT; with a `keyField`, *newKey receives the key the database gave the row.
     bool insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyField,
                             QVariant *newKey);
+    // The same in two pieces, for a statement prepared once and run for many rows: what to
+    // append to the INSERT, and the key from the executed statement.
+    QString returningClause(const QString &keyField) const;
+    QVariant insertedKey(QSqlQuery &q) const;
 
     bool beginTransaction();
     bool commit();

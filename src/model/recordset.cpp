@@ -616,12 +616,38 @@ bool RecordSet::insertRow(Row &row)
                                   .arg(m_table, cols.join(u','), marks.join(u','));
     const bool needKey = k >= 0 && row.values[k].isNull();
     QVariant newKey;
-    if (!m_db.insertReturningKey(sql, params, needKey ? m_keyField : QString(), &newKey))
-        return fail(m_db.lastError());
+    if (!runInsert(sql, params, needKey ? m_keyField : QString(), &newKey))
+        return fail(m_lastError);
     if (needKey)
         row.values[k] = newKey;
     if (k >= 0)
         row.key = row.values[k];
+    return true;
+}
+
+bool RecordSet::runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
+                          QVariant *newKey)
+{
+    if (!m_prepared) {
+        if (m_db.insertReturningKey(sql, params, keyField, newKey))
+            return true;
+        return fail(m_db.lastError());
+    }
+    const QString full = sql + m_db.returningClause(keyField);
+    auto it = m_prepared->find(full);
+    if (it == m_prepared->end()) {
+        QSqlQuery q(m_db.handle());
+        if (!q.prepare(full))
+            return fail(q.lastError().text());
+        it = m_prepared->insert(full, q);
+    }
+    for (int i = 0; i < params.size(); ++i)
+        it->bindValue(i, params[i]);
+    if (!it->exec())
+        return fail(it->lastError().text());
+    if (!keyField.isEmpty())
+        *newKey = m_db.insertedKey(*it);
+    it->finish();
     return true;
 }
 
@@ -672,16 +698,21 @@ bool RecordSet::applyUpdates()
             return false;
     // Work on copies so a failure leaves every pending change as it was.
     QVector<std::pair<Row *, Row>> done;
+    QHash<QString, QSqlQuery> prepared;
+    m_prepared = &prepared;
     for (int i = 0; i < rowCount(); ++i) {
         Row *r = m_store->heldRow(i);
         if (!r || r->status == RowStatus::Unchanged)
             continue;
         Row copy = *r;
         const bool ok = copy.status == RowStatus::Inserted ? insertRow(copy) : updateRow(copy);
-        if (!ok)
+        if (!ok) {
+            m_prepared = nullptr;
             return false;
+        }
         done.push_back({r, copy});
     }
+    m_prepared = nullptr;
     if (!tx.commit())
         return fail(m_db.lastError());
     for (auto &[target, copy] : done) {

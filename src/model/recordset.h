@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
@@ -161,6 +162,8 @@ private:
     void useStore(Mode mode);
     bool writeRow(Row &row);
     bool insertRow(Row &row);
+    bool runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
+                   QVariant *newKey);
     bool updateRow(Row &row);
     bool deleteByKey(const QVariant &key);
     bool fail(const QString &error);
@@ -203,4 +206,6 @@ private:
     QList<SortKey> m_sort;
     QString m_lastError;
     RecordSetModel *m_model = nullptr;
+    // While applyUpdates() writes many rows alike: their statements, prepared once.
+    QHash<QString, QSqlQuery> *m_prepared = nullptr;
 };
