@@ -37,7 +37,9 @@ const QList<QPair<QString, Qt::Alignment>> &alignments()
 }
 
 // By ReportBand::Type.
-constexpr const char16_t *kBandNames[] = {u"页眉", u"栏头", u"主数据", u"汇总", u"页脚"};
+// In the order of ReportBand::Type.
+constexpr const char16_t *kBandNames[] = {u"报表标题", u"页眉",   u"栏头", u"分组头",
+                                          u"主数据",   u"分组尾", u"汇总", u"页脚"};
 constexpr double kMinBandHeight = 1;
 
 QString bandCaption(const ReportBand &b)
