@@ -2,6 +2,7 @@
 
 #include "apphome.h"
 #include "pagepainter.h"
+#include "printsetup.h"
 #include "seams.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +66,7 @@ QWidget *TFrm_Preview::buildToolBar()
         row->addWidget(b);
     };
     button("Btn_Print", "打印", [this] { print(); });
+    button("Btn_DirectPrint", "直接打印", [this] { printDirect(); });
     button("Btn_Pdf", "导出PDF", [this] { exportPdf(); });
     button("Btn_Html", "导出HTML", [this] { exportHtml(); });
     button("Btn_Image", "导出图片", [this] { exportImage(); });
@@ -167,27 +170,48 @@ bool TFrm_Preview::exportImage()
 void TFrm_Preview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    PrintSetup::prepare(printer, m_doc, jobName());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    printTo(printer);
+    if (!printTo(printer))
+        Ui::error(this, QStringLiteral("错误"),
+                  QStringLiteral("无法打印到 ") + printer.printerName());
 }
 
-void TFrm_Preview::printTo(QPrinter &printer) const
+bool TFrm_Preview::printDirect()
 {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        Ui::warn(this, QStringLiteral("提示"), QStringLiteral("没有默认打印机"));
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    PrintSetup::prepare(printer, m_doc, jobName());
+    if (!printTo(printer)) {
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法打印到 ") + info.printerName());
+        return false;
+    }
+    return true;
+}
+
+bool TFrm_Preview::printTo(QPrinter &printer) const
+{
+    const int fromPage = printer.fromPage();
+    const int toPage = printer.toPage();
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(m_doc.pages.first().size, QPageSize::Millimeter));
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
-    const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int to = printer.toPage() > 0 ? printer.toPage() - 1 : pageCount() - 1;
+        return false;
+    const int from = fromPage > 0 ? fromPage - 1 : 0;
+    const int to = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
     const double k = printer.resolution() / 25.4;
-    for (int i = from; i <= to && i < pageCount(); ++i) {
+    for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
         PagePainter::paint(m_doc.pages[i], painter, k);
     }
-    painter.end();
+    return painter.end();
 }

@@ -28,9 +28,16 @@ public:
     bool exportPdf();
     bool exportHtml();
     bool exportImage();
-    // "打印": the print dialog, then the printer it names.
+    // The print job's name (the title unless set: bills add their number).
+    void setJobName(const QString &name) { m_jobName = name; }
+    QString jobName() const { return m_jobName.isEmpty() ? m_title : m_jobName; }
+    // "打印": the print dialog, set to the report's paper, then the printer it names.
     void print();
-    void printTo(QPrinter &printer) const;
+    // "直接打印": the default printer without a dialog; false, after saying why, when there
+    // is none or it cannot print.
+    bool printDirect();
+    // The pages of the printer's range on the paper it is set to (PrintSetup::prepare).
+    bool printTo(QPrinter &printer) const;
 
 private:
     QWidget *buildToolBar();
@@ -39,6 +46,7 @@ private:
 
     ReportDocument m_doc;
     QString m_title;
+    QString m_jobName;
     int m_page = 0;
     int m_zoom = 100;
     QLabel *m_view = nullptr;

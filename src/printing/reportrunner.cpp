@@ -29,8 +29,18 @@ void ReportRunner::show(QWidget *parent, const QString &report, bool amountInWor
     if (lines == Lines::OfCurrentBill)
         followCurrentBill(m_data);
     const Report *r = m_library.find(report);
-    TFrm_Preview window(prepare(report, amountInWords, parent), r ? r->caption() : report, parent);
+    const QString caption = r ? r->caption() : report;
+    TFrm_Preview window(prepare(report, amountInWords, parent), caption, parent);
+    window.setJobName(jobName(caption, amountInWords));
     m_show(window);
+}
+
+QString ReportRunner::jobName(const QString &caption, bool ofBill) const
+{
+    RecordSet *bills = m_data.Qry_BILL;
+    if (!ofBill || !bills->isOpen() || bills->currentRow() < 0)
+        return caption;
+    return caption + u' ' + bills->value(QStringLiteral("BillCode")).toString();
 }
 
 ReportData::FieldNames ReportRunner::fieldNames() const

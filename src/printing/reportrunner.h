@@ -29,6 +29,9 @@ public:
     void preview(QWidget *parent, const QString &report, Lines lines) override;
     void previewWithAmountInWords(QWidget *parent, const QString &report, Lines lines) override;
 
+    // The print job's name: the report's caption, with the bill number for bills.
+    QString jobName(const QString &caption, bool ofBill) const;
+
     // The data sets' field names, for the designer's field list.
     ReportData::FieldNames fieldNames() const;
 

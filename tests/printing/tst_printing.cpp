@@ -11,6 +11,7 @@
 #include "pagepainter.h"
 #include "printingtools.h"
 #include "previewwindow.h"
+#include "printsetup.h"
 #include "report.h"
 #include "recordset.h"
 #include "reportexpression.h"
@@ -27,6 +28,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -169,6 +172,10 @@ private slots:
     void companyChangePrintsAtOnce();
     void shippedTemplatesToPdf_data();
     void shippedTemplatesToPdf();
+    void paperAndJobName_data();
+    void paperAndJobName();
+    void printsOnACupsQueue_data();
+    void printsOnACupsQueue();
 };
 
 void TestPrinting::billWithAmountInWords()
@@ -878,6 +885,126 @@ void TestPrinting::shippedTemplatesToPdf()
         QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in:\n") + text));
     for (const auto &[name, embedded] : PrintingTools::pdfFonts(pdf))
         QVERIFY2(embedded, qPrintable(name));
+}
+
+void TestPrinting::paperAndJobName_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("sizeId");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("A4 landscape") << QSizeF(297, 210) << int(QPageSize::A4)
+                                  << int(QPageLayout::Landscape) << "A4";
+    QTest::newRow("A4 portrait") << QSizeF(210, 297) << int(QPageSize::A4)
+                                 << int(QPageLayout::Portrait) << "A4";
+    QTest::newRow("bill paper") << QSizeF(210, 100) << int(QPageSize::Custom)
+                                << int(QPageLayout::Portrait) << "210 x 100 mm";
+    QTest::newRow("envelope") << QSizeF(220, 200) << int(QPageSize::Custom)
+                              << int(QPageLayout::Portrait) << "220 x 200 mm";
+}
+
+void TestPrinting::paperAndJobName()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(int, sizeId);
+    QFETCH(int, orientation);
+    QFETCH(QString, name);
+    const QPageLayout layout = PrintSetup::pageLayout(size);
+    QCOMPARE(int(layout.pageSize().id()), sizeId);
+    QCOMPARE(int(layout.orientation()), orientation);
+    QCOMPARE(layout.pageSize().name(), name);
+    QCOMPARE(layout.fullRect(QPageLayout::Millimeter).size(), size);
+    ReportDocument doc;
+    doc.pages << PlacedPage{size, {}};
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    PrintSetup::prepare(printer, doc, QStringLiteral("请款单 KH1"));
+    QCOMPARE(printer.docName(), QStringLiteral("请款单 KH1"));
+    QCOMPARE(int(printer.pageLayout().orientation()), orientation);
+    QVERIFY(printer.fullPage());
+}
+
+void TestPrinting::printsOnACupsQueue_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<QSizeF>("points");
+    QTest::addColumn<QString>("inFileName");
+    QTest::newRow("customer sheet, direct") << "frx_cust" << 0 << 0 << QSizeF(842, 595) << "";
+    QTest::newRow("bill, direct") << "frx_Bills" << 0 << 0 << QSizeF(595.3, 283.5)
+                                  << "KH2026120100000123";
+    QTest::newRow("bill, pages 2 to 3")
+        << "frx_Bills" << 2 << 3 << QSizeF(595.3, 283.5) << "KH2026120100000123";
+}
+
+// Printed through the machine's CUPS to a cups-pdf queue the test command sets up; the PDF
+// that arrives has the report's pages on the report's paper.
+void TestPrinting::printsOnACupsQueue()
+{
+    QFETCH(QString, report);
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(QSizeF, points);
+    QFETCH(QString, inFileName);
+    if (qEnvironmentVariable("K7_TEST_BACKEND") == QLatin1String("postgresql"))
+        QSKIP("the printer does not depend on the database: printed once, on SQLite");
+    const QString queue = qEnvironmentVariable("K7_TEST_PRINTER");
+    if (queue.isEmpty()) {
+        const QString why = qEnvironmentVariable("K7_CUPS_SKIP");
+        if (why.isEmpty() && !qEnvironmentVariable("CI").isEmpty())
+            QFAIL("no CUPS queue: run the tests with ./k7 test");
+        QSKIP(qPrintable(QStringLiteral("no CUPS queue: ") +
+                         (why.isEmpty() ? QStringLiteral("run the tests with ./k7 test") : why)));
+    }
+    K7_NEED_PROGRAM("pdfinfo");
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 12, 897.68, QStringLiteral("加急"), QStringLiteral("KH2026120100000123"));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    const bool bill = report == QLatin1String("frx_Bills");
+    TFrm_Preview w(runner.prepare(report, bill), library.find(report)->caption());
+    w.setJobName(runner.jobName(library.find(report)->caption(), bill));
+    QVERIFY(!bill || w.jobName().endsWith(QStringLiteral(" KH2026120100000123")));
+    const int expectedPages = fromPage ? toPage - fromPage + 1 : w.pageCount();
+    QVERIFY(w.pageCount() >= (bill ? 3 : 1));
+
+    const QDir out(qEnvironmentVariable("K7_CUPS_PDF_OUT"));
+    const QStringList before = out.entryList({"*.pdf"}, QDir::Files);
+    if (fromPage == 0) {
+        FakeSeams seams;
+        QVERIFY(w.printDirect());
+        QVERIFY(seams.shown.isEmpty());
+    } else {
+        QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+        PrintSetup::prepare(printer, w.document(), w.jobName());
+        printer.setFromTo(fromPage, toPage);
+        QVERIFY(w.printTo(printer));
+    }
+    QString arrived;
+    for (int i = 0; i < 300 && arrived.isEmpty(); ++i) {
+        QTest::qWait(200);
+        for (const QString &file : out.entryList({"*.pdf"}, QDir::Files))
+            if (!before.contains(file))
+                arrived = out.filePath(file);
+    }
+    QVERIFY2(!arrived.isEmpty(), "nothing arrived from the CUPS queue within a minute");
+    QTest::qWait(500); // cups-pdf may still be writing
+    QVERIFY(arrived.contains(inFileName));
+    const QString info = PrintingTools::run("pdfinfo", {arrived});
+    const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QCOMPARE(pages.captured(1).toInt(), expectedPages);
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+    QVERIFY2(size.hasMatch(), qPrintable(info));
+    // A landscape job comes out as the printer feeds it: the sheet upright, the page turned.
+    const double sw = size.captured(1).toDouble(), sh = size.captured(2).toDouble();
+    const bool turned = points.width() > points.height() && sh > sw;
+    QVERIFY2(std::abs((turned ? sh : sw) - points.width()) < 2 &&
+                 std::abs((turned ? sw : sh) - points.height()) < 2,
+             qPrintable(info));
 }
 
 QTEST_MAIN(TestPrinting)
