@@ -1,5 +1,6 @@
 #pragma once
 
+#include "designdocument.h"
 #include "reportdata.h"
 #include "reporttemplate.h"
 
@@ -65,7 +66,35 @@ public:
     bool save();
     ReportTemplate designed() const;
 
+    // The template and its undo steps; the window records each edit there.
+    DesignDocument &document() { return *m_doc; }
+    void undo();
+    void redo();
+    // The selected objects as the document names them.
+    QList<DesignDocument::Ref> selectedRefs() const;
+    void selectRefs(const QList<DesignDocument::Ref> &refs);
+    // Arrow keys: the selection moves by the grid (0.1 mm with Ctrl).
+    void nudge(QPointF delta);
+    void copySelected();
+    void cutSelected();
+    void pasteCopied();
+    void duplicateSelected();
+    void alignSelected(DesignDocument::Edge edge);
+    void sameSizeSelected(bool width, bool height);
+    void setSnapToGrid(bool on);
+
+    // Asks "报表已修改，是否保存？" first when the report changed.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Records the window's state as one undoable step.
+    void record(const QString &what);
+    // Runs a document step and shows its outcome.
+    void afterDocumentStep(const QList<DesignDocument::Ref> &select);
+    QWidget *buildEditBox();
     QWidget *buildPanel();
     QWidget *buildObjectBox();
     QWidget *buildBandBox();
@@ -91,6 +120,8 @@ private:
 
     Report &m_report;
     ReportTemplate m_tpl;
+    DesignDocument *m_doc = nullptr;
+    bool m_recording = false;
     QGraphicsScene *m_scene;
     QGraphicsView *m_view;
     QList<BandItem *> m_bandItems;
@@ -99,6 +130,9 @@ private:
     QLineEdit *m_family = nullptr;
     QDoubleSpinBox *m_size = nullptr;
     QCheckBox *m_bold = nullptr;
+    QCheckBox *m_italic = nullptr;
+    QCheckBox *m_underline = nullptr;
+    QComboBox *m_valign = nullptr;
     QCheckBox *m_frame = nullptr;
     QCheckBox *m_stretch = nullptr;
     QComboBox *m_align = nullptr;
