@@ -19,6 +19,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -267,6 +268,12 @@ void TFrm_Designer::sameSizeSelected(bool width, bool height)
     afterDocumentStep(refs);
 }
 
+void TFrm_Designer::setZoom(int percent)
+{
+    m_zoom = std::clamp(percent, 25, 400);
+    m_view->setTransform(QTransform::fromScale(kScale * m_zoom / 100.0, kScale * m_zoom / 100.0));
+}
+
 void TFrm_Designer::setSnapToGrid(bool on)
 {
     m_doc->setGrid(m_doc->grid(), on);
@@ -357,6 +364,18 @@ QWidget *TFrm_Designer::buildEditBox()
     addButton(col, "Btn_AlignBottom", u"底边对齐", [this] { alignSelected(Edge::Bottom); });
     addButton(col, "Btn_SameWidth", u"同样宽度", [this] { sameSizeSelected(true, false); });
     addButton(col, "Btn_SameHeight", u"同样高度", [this] { sameSizeSelected(false, true); });
+    auto *zoom = new QComboBox(box);
+    zoom->setObjectName(QStringLiteral("Combo_Zoom"));
+    for (int percent : {50, 75, 100, 150, 200, 300})
+        zoom->addItem(QStringLiteral("%1%").arg(percent), percent);
+    zoom->setCurrentIndex(2);
+    connect(zoom, &QComboBox::currentIndexChanged, this,
+            [this, zoom](int i) { setZoom(zoom->itemData(i).toInt()); });
+    col->addWidget(zoom);
+    addButton(col, "Btn_Preview", u"预览", [this] {
+        if (m_preview)
+            m_preview(designed());
+    });
     auto *snap = new QCheckBox(QStringLiteral("对齐网格 (1mm)"), box);
     snap->setObjectName(QStringLiteral("Check_Snap"));
     snap->setChecked(m_doc->snaps());
@@ -371,8 +390,10 @@ QWidget *TFrm_Designer::buildObjectBox()
     auto *box = new QWidget(this);
     auto *col = new QVBoxLayout(box);
     auto *form = new QFormLayout;
-    m_text = new QLineEdit(box);
+    // Several lines: a line break in the text is one on the page.
+    m_text = new QPlainTextEdit(box);
     m_text->setObjectName(QStringLiteral("Edit_Text"));
+    m_text->setFixedHeight(70);
     form->addRow(QStringLiteral("文本"), m_text);
     m_family = new QLineEdit(box);
     m_family->setObjectName(QStringLiteral("Edit_Family"));
@@ -419,7 +440,7 @@ QWidget *TFrm_Designer::buildObjectBox()
         connect(m_geometry[i], &QDoubleSpinBox::valueChanged, this, &TFrm_Designer::applyPanel);
     }
     col->addLayout(form);
-    connect(m_text, &QLineEdit::textEdited, this, &TFrm_Designer::applyPanel);
+    connect(m_text, &QPlainTextEdit::textChanged, this, &TFrm_Designer::applyPanel);
     connect(m_family, &QLineEdit::textEdited, this, &TFrm_Designer::applyPanel);
     connect(m_size, &QDoubleSpinBox::valueChanged, this, &TFrm_Designer::applyPanel);
     connect(m_bold, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
@@ -586,12 +607,25 @@ QWidget *TFrm_Designer::buildFieldBox()
     auto *col = new QVBoxLayout(box);
     m_fields = new QTreeWidget(box);
     m_fields->setObjectName(QStringLiteral("Tree_Fields"));
-    m_fields->setHeaderHidden(true);
+    m_fields->setColumnCount(2);
+    m_fields->setHeaderLabels({QStringLiteral("字段"), QStringLiteral("名称")});
     m_fields->setToolTip(QStringLiteral("双击字段插入到所选文本中"));
     col->addWidget(m_fields);
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, &TFrm_Designer::insertChosenField);
     addButton(col, "Btn_InsertField", u"插入字段", [this] { insertChosenField(); });
     return box;
+}
+
+void TFrm_Designer::setFieldCaptions(const QHash<QString, QString> &captions)
+{
+    m_captions.clear();
+    for (auto it = captions.constBegin(); it != captions.constEnd(); ++it)
+        m_captions.insert(it.key().toLower(), it.value());
+    for (int i = 0; i < m_fields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *set = m_fields->topLevelItem(i);
+        for (int j = 0; j < set->childCount(); ++j)
+            set->child(j)->setText(1, m_captions.value(set->child(j)->text(0).toLower()));
+    }
 }
 
 void TFrm_Designer::setFieldNames(const ReportData::FieldNames &fields)
@@ -600,7 +634,7 @@ void TFrm_Designer::setFieldNames(const ReportData::FieldNames &fields)
     for (const auto &[set, names] : fields) {
         auto *top = new QTreeWidgetItem(m_fields, {set});
         for (const QString &name : names)
-            new QTreeWidgetItem(top, {name});
+            new QTreeWidgetItem(top, {name, m_captions.value(name.toLower())});
     }
 }
 
@@ -622,7 +656,7 @@ DesignItem *TFrm_Designer::insertField(const QString &set, const QString &field)
         d = addText();
         m_text->clear();
     }
-    m_text->insert(reference);
+    m_text->insertPlainText(reference);
     applyPanel();
     return d;
 }
@@ -900,7 +934,7 @@ void TFrm_Designer::showSelection()
     const bool line = d && o.kind == ReportObject::Kind::Line;
     for (QDoubleSpinBox *s : {m_geometry[2], m_geometry[3]})
         s->setMinimum(line ? -1000 : 0.5);
-    m_text->setText(o.text);
+    m_text->setPlainText(o.text);
     m_family->setText(o.family);
     m_size->setValue(o.fontSize);
     m_bold->setChecked(o.bold);
@@ -933,7 +967,7 @@ void TFrm_Designer::applyPanel()
         return;
     ReportObject o = d->object();
     if (o.kind == ReportObject::Kind::Text) {
-        o.text = m_text->text();
+        o.text = m_text->toPlainText();
         o.family = m_family->text().trimmed();
         o.fontSize = m_size->value();
         o.bold = m_bold->isChecked();

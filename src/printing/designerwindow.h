@@ -5,6 +5,9 @@
 #include "reporttemplate.h"
 
 #include <QDialog>
+#include <QHash>
+
+#include <functional>
 
 class BandItem;
 class DesignItem;
@@ -15,6 +18,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QGroupBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QSpinBox;
 class QTreeWidget;
 class Report;
@@ -53,6 +57,15 @@ public:
     bool setPage(const ReportPage &page);
     const ReportPage &page() const { return m_tpl.page; }
 
+    // The Chinese captions of fields (T_FieldShow), shown beside their names in the list.
+    void setFieldCaptions(const QHash<QString, QString> &captions);
+    // "预览": shows the template as designed, unsaved, over the current data.
+    void setPreview(std::function<void(const ReportTemplate &)> preview)
+    {
+        m_preview = std::move(preview);
+    }
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
     // Fills the field list that inserts [Set."Field"] references.
     void setFieldNames(const ReportData::FieldNames &fields);
     // The field's reference at the cursor of the selected text, else in a new text of the
@@ -122,11 +135,14 @@ private:
     ReportTemplate m_tpl;
     DesignDocument *m_doc = nullptr;
     bool m_recording = false;
+    int m_zoom = 100;
+    QHash<QString, QString> m_captions;
+    std::function<void(const ReportTemplate &)> m_preview;
     QGraphicsScene *m_scene;
     QGraphicsView *m_view;
     QList<BandItem *> m_bandItems;
     bool m_showing = false;
-    QLineEdit *m_text = nullptr;
+    QPlainTextEdit *m_text = nullptr;
     QLineEdit *m_family = nullptr;
     QDoubleSpinBox *m_size = nullptr;
     QCheckBox *m_bold = nullptr;

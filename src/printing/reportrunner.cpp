@@ -9,6 +9,8 @@
 #include "reportrenderer.h"
 #include "seams.h"
 
+#include <QSqlQuery>
+
 ReportRunner::ReportRunner(TFrm_Data &data, ReportLibrary &library)
     : m_data(data), m_library(library), m_show([](TFrm_Preview &w) { w.exec(); })
 {
@@ -41,6 +43,28 @@ QString ReportRunner::jobName(const QString &caption, bool ofBill) const
     if (!ofBill || !bills->isOpen() || bills->currentRow() < 0)
         return caption;
     return caption + u' ' + bills->value(QStringLiteral("BillCode")).toString();
+}
+
+QHash<QString, QString> ReportRunner::fieldCaptions() const
+{
+    QHash<QString, QString> out;
+    QSqlQuery q = m_data.db().query(QStringLiteral("SELECT Field, Name FROM T_FieldShow ORDER BY ID"));
+    while (q.next()) {
+        const QString field = q.value(0).toString().trimmed().toLower();
+        const QString name = q.value(1).toString().trimmed();
+        if (!field.isEmpty() && !name.isEmpty() && !out.contains(field))
+            out.insert(field, name);
+    }
+    return out;
+}
+
+void ReportRunner::previewTemplate(QWidget *parent, const ReportTemplate &tpl, const QString &title)
+{
+    QStringList problems;
+    const ReportTemplate withWords = withAmountInWords(tpl, m_data, &problems);
+    const ReportData data = ReportData::fromDataModule(m_data);
+    TFrm_Preview window(ReportRenderer(withWords, data).run(), title, parent);
+    m_show(window);
 }
 
 ReportData::FieldNames ReportRunner::fieldNames() const

@@ -32,6 +32,11 @@ public:
     // The print job's name: the report's caption, with the bill number for bills.
     QString jobName(const QString &caption, bool ofBill) const;
 
+    // Field name (lower case) to its caption in T_FieldShow, for the designer's field list.
+    QHash<QString, QString> fieldCaptions() const;
+    // A template as designed, laid out over the current rows and shown, not saved.
+    void previewTemplate(QWidget *parent, const ReportTemplate &tpl, const QString &title);
+
     // The data sets' field names, for the designer's field list.
     ReportData::FieldNames fieldNames() const;
 

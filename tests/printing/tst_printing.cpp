@@ -28,6 +28,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -170,6 +171,7 @@ private slots:
     void billEditorButtons_data();
     void billEditorButtons();
     void companyChangePrintsAtOnce();
+    void fieldCaptionsFromGridSettings();
     void shippedTemplatesToPdf_data();
     void shippedTemplatesToPdf();
     void paperAndJobName_data();
@@ -343,9 +345,10 @@ void TestPrinting::designerEditsAndSaves()
     QVERIFY(before > 0);
     DesignItem *title = d.items().first();
     d.select(title);
-    auto *text = d.findChild<QLineEdit *>("Edit_Text");
-    text->setText(QStringLiteral("客户清单 [DATE]"));
-    emit text->textEdited(text->text());
+    // Two lines, and the vertical alignment the text had stays.
+    QCOMPARE(title->object().align & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    d.findChild<QComboBox *>("Combo_VAlign")->setCurrentIndex(0);
+    d.findChild<QPlainTextEdit *>("Edit_Text")->setPlainText(QStringLiteral("客户清单\n[DATE]"));
     d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(12);
     d.findChild<QDoubleSpinBox *>("Spin_W")->setValue(100);
     d.findChild<QComboBox *>("Combo_Align")->setCurrentIndex(2);
@@ -366,10 +369,10 @@ void TestPrinting::designerEditsAndSaves()
     QVERIFY(TemplateXml::load(r->file(), &saved));
     QCOMPARE(int(saved.bands[0].objects.size()), int(r->tpl().bands[0].objects.size()));
     const ReportObject &o = saved.bands[0].objects[0];
-    QCOMPARE(o.text, QStringLiteral("客户清单 [DATE]"));
+    QCOMPARE(o.text, QStringLiteral("客户清单\n[DATE]"));
     QCOMPARE(o.rect.x(), 12.0);
     QCOMPARE(o.rect.width(), 100.0);
-    QVERIFY(o.align & Qt::AlignRight);
+    QCOMPARE(o.align, Qt::AlignRight | Qt::AlignTop);
     QVERIFY(o.frame);
     QVERIFY(o.stretch);
     QVERIFY(!saved.bands[0].objects[1].stretch);
@@ -575,7 +578,7 @@ void TestPrinting::designerLines()
     DesignItem *line = d.addLine();
     QCOMPARE(line->band(), 0);
     QCOMPARE(line->object().kind, ReportObject::Kind::Line);
-    QVERIFY(!d.findChild<QLineEdit *>("Edit_Text")->isEnabled());
+    QVERIFY(!d.findChild<QPlainTextEdit *>("Edit_Text")->isEnabled());
     // Moved and turned into a line running up to the right.
     d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(5);
     d.findChild<QDoubleSpinBox *>("Spin_Y")->setValue(4);
@@ -709,18 +712,26 @@ void TestPrinting::designerInsertsFields()
     FakeSeams seams;
     TFrm_Designer d(r);
     d.setFieldNames({{"C", {"Company", "Address"}}, {"Bj", {"Bj_Money"}}, {"S", {"Product"}}});
+    d.setFieldCaptions({{"COMPANY", QStringLiteral("公司名称")}});
     d.select(nullptr);
     d.setCurrentBand(band);
     if (selection == "line") {
         d.addLine();
     } else if (selection == "title") {
         d.select(d.items().first());
-        d.findChild<QLineEdit *>("Edit_Text")->setCursorPosition(1);
+        auto *edit = d.findChild<QPlainTextEdit *>("Edit_Text");
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(1);
+        edit->setTextCursor(cursor);
     }
     const int before = int(d.items().size());
     auto *tree = d.findChild<QTreeWidget *>("Tree_Fields");
     const QList<QTreeWidgetItem *> sets = tree->findItems(set, Qt::MatchExactly);
     QCOMPARE(sets.size(), 1);
+    // Names with their captions beside them, where the grid settings have one.
+    QCOMPARE(tree->findItems("C", Qt::MatchExactly)[0]->child(0)->text(1),
+             QStringLiteral("公司名称"));
+    QCOMPARE(tree->findItems("C", Qt::MatchExactly)[0]->child(1)->text(1), QString());
     QTreeWidgetItem *chosen = sets[0];
     for (int i = 0; i < chosen->childCount() && !field.isEmpty(); ++i)
         if (chosen->child(i)->text(0) == field)
@@ -812,6 +823,26 @@ void TestPrinting::companyChangePrintsAtOnce()
     const QStringList texts = allTexts(runner.prepare("frx_Bills", true));
     QVERIFY2(texts.contains(QStringLiteral("鹭岛货运")), qPrintable(texts.join('|')));
     QVERIFY(!texts.contains(QStringLiteral("澜舟国际物流")));
+}
+
+void TestPrinting::fieldCaptionsFromGridSettings()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    Database &db = f.data->db();
+    QVERIFY(db.exec("DELETE FROM T_FieldShow"));
+    for (const auto &[table, field, name] : QList<std::tuple<QString, QString, QString>>{
+             {"custom", "Company", QStringLiteral("公司名称")},
+             {"sale", "COMPANY", QStringLiteral("另一个名称")},
+             {"sale", "hj", QStringLiteral("费用总计")},
+             {"sale", "Note", QString()}})
+        QVERIFY(db.exec("INSERT INTO T_FieldShow (TableName, Field, Name) VALUES (?, ?, ?)",
+                        {table, field, name}));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    const QHash<QString, QString> captions = ReportRunner(*f.data, library).fieldCaptions();
+    QCOMPARE(captions.value("company"), QStringLiteral("公司名称"));
+    QCOMPARE(captions.value("hj"), QStringLiteral("费用总计"));
+    QVERIFY(!captions.contains("note"));
 }
 
 void TestPrinting::shippedTemplatesToPdf_data()
