@@ -111,6 +111,10 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         }
         heights << h + 2 * L.pad;
     }
+    // A grid with sums ends with their row, as its footer shows them.
+    const bool totals = grid && grid->recordSet() == set && !grid->sumColumns().isEmpty();
+    if (totals)
+        heights << fm.height() + 2 * L.pad;
     const qreal bodyHeight = L.height - L.titleHeight - L.headerHeight - L.footerHeight;
     const QList<int> starts = pageStarts(heights, bodyHeight);
     const int pages = starts.size();
@@ -140,10 +144,21 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         };
         drawRow(
             L.headerHeight, [&](int i) { return set->caption(L.columns[i]); }, true);
-        const int end = pg + 1 < pages ? starts[pg + 1] : rows;
-        for (int r = starts[pg]; r < end; ++r)
+        const int end = pg + 1 < pages ? starts[pg + 1] : int(heights.size());
+        for (int r = starts[pg]; r < end; ++r) {
+            if (r == rows) {
+                drawRow(
+                    heights[r],
+                    [&](int i) {
+                        const QString sum = grid->footerText(L.columns[i]);
+                        return i == 0 && sum.isEmpty() ? QStringLiteral("合计") : sum;
+                    },
+                    true);
+                continue;
+            }
             drawRow(
                 heights[r], [&](int i) { return cell(set, r, L.columns[i]); }, false);
+        }
         const QRectF foot(0, L.height - L.footerHeight, L.width, L.footerHeight);
         p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printed);
         p.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
@@ -180,7 +195,7 @@ bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString
 
 } // namespace GridPrint
 
-void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent)
+void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, bool landscape)
 {
     if (!grid || !grid->recordSet())
         return;
@@ -188,7 +203,8 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(title);
-    printer.setPageOrientation(GridPrint::orientationFor(grid));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape
+                                         : GridPrint::orientationFor(grid));
     QPrintPreviewDialog dialog(&printer, parent ? parent : grid);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,

@@ -45,6 +45,7 @@ private slots:
     void pageStarts_data();
     void pageStarts();
     void pdfHoldsChineseAndPageFooter();
+    void totalsRowAfterTheLastRow();
 };
 
 void TestGridPrint::pageStarts_data()
@@ -111,6 +112,35 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
     QVERIFY(pages > 1);
     QVERIFY(text.contains(asExtracted(QString("第1页 共%1页").arg(pages))));
     QVERIFY(text.contains(asExtracted(QString("第%1页 共%1页").arg(pages))));
+}
+
+// The grid's footer sums print as a last row.
+void TestGridPrint::totalsRowAfterTheLastRow()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(db.exec("INSERT INTO T_sale (BillCode, CustCode, hj) VALUES (?, 'C1', ?)",
+                        {QString("B%1").arg(i), 100.25 * (i + 1)}));
+    RecordSet set(db);
+    QVERIFY(set.open("SELECT BillCode, hj FROM T_sale ORDER BY BillCode"));
+    DataGrid grid;
+    grid.setRecordSet(&set);
+    grid.setSumColumns({set.fieldIndex("hj")});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sums.pdf");
+    QString error;
+    QVERIFY2(GridPrint::writePdf(pdf, &set, &grid, "合计", &error), qPrintable(error));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    lines.removeIf([](const QString &l) { return !l.contains("300.75") && !l.contains("601.5"); });
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains(asExtracted("合计")), qPrintable(lines.join('|')));
+    QVERIFY2(lines[1].trimmed().endsWith("601.5"), qPrintable(lines.join('|')));
 }
 
 QTEST_MAIN(TestGridPrint)
