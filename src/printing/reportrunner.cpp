@@ -34,6 +34,12 @@ void ReportRunner::show(QWidget *parent, const QString &report, bool amountInWor
     const QString caption = r ? r->caption() : report;
     TFrm_Preview window(prepare(report, amountInWords, parent), caption, parent);
     window.setJobName(jobName(caption, amountInWords));
+    if (r)
+        window.setRelayout(
+            [this, report, amountInWords](const ReportPage &page) {
+                return prepare(report, amountInWords, nullptr, &page);
+            },
+            r->tpl().page);
     m_show(window);
 }
 
@@ -48,7 +54,8 @@ QString ReportRunner::jobName(const QString &caption, bool ofBill) const
 QHash<QString, QString> ReportRunner::fieldCaptions() const
 {
     QHash<QString, QString> out;
-    QSqlQuery q = m_data.db().query(QStringLiteral("SELECT Field, Name FROM T_FieldShow ORDER BY ID"));
+    QSqlQuery q =
+        m_data.db().query(QStringLiteral("SELECT Field, Name FROM T_FieldShow ORDER BY ID"));
     while (q.next()) {
         const QString field = q.value(0).toString().trimmed().toLower();
         const QString name = q.value(1).toString().trimmed();
@@ -72,10 +79,13 @@ ReportData::FieldNames ReportRunner::fieldNames() const
     return ReportData::fromDataModule(m_data).fieldNames();
 }
 
-ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, QWidget *parent)
+ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, QWidget *parent,
+                                     const ReportPage *page)
 {
     const Report *r = m_library.find(report);
     ReportTemplate tpl = r ? r->tpl() : ReportTemplate{};
+    if (page)
+        tpl.page = *page;
     QStringList problems;
     if (amountInWords) {
         tpl = withAmountInWords(tpl, m_data, &problems);

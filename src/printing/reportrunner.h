@@ -41,7 +41,9 @@ public:
     ReportData::FieldNames fieldNames() const;
 
     // The report laid out over the current rows; `amountInWords` fills Memo_BigMoney first.
-    ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr);
+    // `page` lays it out on another page than its template's (the preview's page set-up).
+    ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr,
+                           const ReportPage *page = nullptr);
 
     // The current bill's total in words written into a copy of the template. A template
     // without the memo prints as it is and says so among the document's problems.

@@ -12,6 +12,7 @@
 #include "printingtools.h"
 #include "previewwindow.h"
 #include "printsetup.h"
+#include "sheetexport.h"
 #include "report.h"
 #include "recordset.h"
 #include "reportexpression.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -171,6 +173,8 @@ private slots:
     void billEditorButtons_data();
     void billEditorButtons();
     void companyChangePrintsAtOnce();
+    void previewFindsAndExportsXlsx();
+    void previewPageSetUpLaysOutAgain();
     void fieldCaptionsFromGridSettings();
     void shippedTemplatesToPdf_data();
     void shippedTemplatesToPdf();
@@ -823,6 +827,88 @@ void TestPrinting::companyChangePrintsAtOnce()
     const QStringList texts = allTexts(runner.prepare("frx_Bills", true));
     QVERIFY2(texts.contains(QStringLiteral("鹭岛货运")), qPrintable(texts.join('|')));
     QVERIFY(!texts.contains(QStringLiteral("澜舟国际物流")));
+}
+
+void TestPrinting::previewFindsAndExportsXlsx()
+{
+    ReportDocument doc;
+    const QList<QStringList> pages{{QStringLiteral("北京华信"), QStringLiteral("合计")},
+                                   {QStringLiteral("厦门远洋"), QStringLiteral("合计")},
+                                   {QStringLiteral("上海")}};
+    for (const QStringList &texts : pages) {
+        PlacedPage page{QSizeF(210, 100), {}};
+        for (int i = 0; i < texts.size(); ++i) {
+            PlacedItem item;
+            item.rect = QRectF(10 + 100 * i, 10, 80, 10);
+            item.text = texts[i];
+            item.family = ReportTemplate::defaultFamily();
+            page.items << item;
+        }
+        doc.pages << page;
+    }
+    FakeSeams seams;
+    TFrm_Preview w(doc, QStringLiteral("对账单"));
+    // Next, next, round again, back.
+    for (const auto &[forward, page] :
+         QList<QPair<bool, int>>{{true, 0}, {true, 1}, {true, 0}, {false, 1}}) {
+        QVERIFY(w.find(QStringLiteral("合计"), forward));
+        QCOMPARE(w.page(), page);
+        QCOMPARE(w.found(), QRectF(110, 10, 80, 10));
+    }
+    // Shown under a yellow marker.
+    const QImage shown = w.findChild<QLabel *>("PageView")->pixmap().toImage();
+    const QColor marked = shown.pixelColor(qRound(185 / 25.4 * 96), qRound(15 / 25.4 * 96));
+    QVERIFY2(marked.red() > 200 && marked.green() > 200 && marked.blue() < 200,
+             qPrintable(marked.name()));
+    QVERIFY(w.find(QStringLiteral("上海")));
+    QCOMPARE(w.page(), 2);
+    QVERIFY(!w.find(QStringLiteral("广州")));
+    QCOMPARE(seams.lastText(), QStringLiteral("未找到“广州”"));
+    QCOMPARE(w.found(), QRectF());
+
+    QCOMPARE(SheetExport::rows(doc),
+             (QList<QStringList>{{QStringLiteral("北京华信"), QStringLiteral("合计")},
+                                 {QStringLiteral("厦门远洋"), QStringLiteral("合计")},
+                                 {QStringLiteral("上海")}}));
+    QTemporaryDir dir;
+    seams.fileNames << dir.filePath("out.xlsx");
+    QVERIFY(w.exportXlsx());
+    QFile xlsx(dir.filePath("out.xlsx"));
+    QVERIFY(xlsx.open(QIODevice::ReadOnly));
+    QCOMPARE(xlsx.read(2), QByteArray("PK"));
+    seams.fileNames << dir.filePath("missing/out.xlsx");
+    QVERIFY(!w.exportXlsx());
+    QCOMPARE(seams.shown.last().caption, QStringLiteral("错误"));
+}
+
+// Turned to portrait in the preview, the customer sheet is laid out again on it.
+void TestPrinting::previewPageSetUpLaysOutAgain()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    int shown = 0;
+    runner.setShowPreview([&](TFrm_Preview &w) {
+        ++shown;
+        QVERIFY(w.canSetUpPage());
+        QCOMPARE(w.document().pages[0].size, QSizeF(297, 210));
+        ReportPage page = w.pageSetUp();
+        page.landscape = false;
+        w.applyPageSetUp(page);
+        QCOMPARE(w.document().pages[0].size, QSizeF(210, 297));
+        QVERIFY(allTexts(w.document()).contains(QStringLiteral("厦门远洋物流")));
+        // The footer sits at the foot of the taller page.
+        for (const PlacedItem &i : w.document().pages[0].items)
+            QVERIFY(i.rect.bottom() <= 297 - 10 + 1e-6);
+    });
+    runner.preview(nullptr, "frx_cust", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(shown, 1);
+    // The template itself keeps its paper.
+    QVERIFY(library.find("frx_cust")->tpl().page.landscape);
 }
 
 void TestPrinting::fieldCaptionsFromGridSettings()
