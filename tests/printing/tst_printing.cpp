@@ -991,7 +991,9 @@ void TestPrinting::shippedTemplatesToPdf()
     library.loadAll();
     const ReportDocument doc = ReportRunner(*f.data, library).prepare(report, amountInWords);
     QCOMPARE(doc.problems, QStringList());
-    const QString pdf = dir.filePath("out.pdf");
+    // K7_KEEP_PDF_DIR keeps the files, to look at them.
+    const QString keep = qEnvironmentVariable("K7_KEEP_PDF_DIR");
+    const QString pdf = keep.isEmpty() ? dir.filePath("out.pdf") : keep + u'/' + report + ".pdf";
     QString error;
     QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
     for (int p = 0; p < doc.pages.size(); ++p)
