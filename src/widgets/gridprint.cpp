@@ -1,5 +1,8 @@
 #include "gridprint.h"
 
+#include "pdftextlayer.h"
+#include "textbox.h"
+
 #include "clock.h"
 #include "datagrid.h"
 #include "recordset.h"
@@ -7,6 +10,8 @@
 #include "seams.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QSaveFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -62,7 +67,8 @@ QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight)
     return starts;
 }
 
-int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title)
+int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title,
+           PdfTextLayer *layer)
 {
     QPainter p;
     if (!device || !set || !p.begin(device))
@@ -125,9 +131,8 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         if (pg > 0)
             device->newPage();
         p.setPen(Qt::black);
-        p.setFont(L.title);
-        p.drawText(QRectF(0, 0, L.width, L.titleHeight), Qt::AlignCenter, title);
-        p.setFont(L.body);
+        TextBox::draw(p, QRectF(0, 0, L.width, L.titleHeight), Qt::AlignCenter, title, L.title,
+                      layer);
         p.setPen(line);
         qreal y = L.titleHeight;
         auto drawRow = [&](qreal h, const std::function<QString(int)> &text, bool header) {
@@ -137,7 +142,8 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
                 if (header)
                     p.fillRect(r, QColor(230, 230, 230));
                 p.drawRect(r);
-                p.drawText(r.adjusted(L.pad, L.pad, -L.pad, -L.pad), kTextFlags, text(i));
+                TextBox::draw(p, r.adjusted(L.pad, L.pad, -L.pad, -L.pad), kTextFlags, text(i),
+                              L.body, layer);
                 x += L.widths[i];
             }
             y += h;
@@ -160,9 +166,9 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
                 heights[r], [&](int i) { return cell(set, r, L.columns[i]); }, false);
         }
         const QRectF foot(0, L.height - L.footerHeight, L.width, L.footerHeight);
-        p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printed);
-        p.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("第%1页 共%2页").arg(pg + 1).arg(pages));
+        TextBox::draw(p, foot, Qt::AlignLeft | Qt::AlignBottom, printed, L.body, layer);
+        TextBox::draw(p, foot, Qt::AlignRight | Qt::AlignBottom,
+                      QStringLiteral("第%1页 共%2页").arg(pg + 1).arg(pages), L.body, layer);
     }
     p.end();
     return pages;
@@ -181,16 +187,28 @@ QPageLayout::Orientation orientationFor(DataGrid *grid)
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
               QString *error)
 {
-    QPdfWriter pdf(path);
-    pdf.setTitle(title);
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(orientationFor(grid));
-    pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    if (render(&pdf, set, grid, title) > 0)
-        return true;
-    *error = QStringLiteral("无法写入 PDF 文件");
-    return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfTextLayer layer;
+    int pages = 0;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(title);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(orientationFor(grid));
+        pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        pages = render(&pdf, set, grid, title, &layer);
+    }
+    QSaveFile f(path);
+    if (pages <= 0 || !layer.mend(bytes, error) || !f.open(QIODevice::WriteOnly) ||
+        f.write(bytes) < 0 || !f.commit()) {
+        if (pages <= 0 || error->isEmpty())
+            *error = QStringLiteral("无法写入 PDF 文件");
+        return false;
+    }
+    return true;
 }
 
 } // namespace GridPrint

@@ -5,6 +5,7 @@
 #include <QString>
 
 class DataGrid;
+class PdfTextLayer;
 class QPagedPaintDevice;
 class QWidget;
 class RecordSet;
@@ -18,8 +19,10 @@ namespace GridPrint {
 // given height. A row taller than the body gets a page of its own; no rows is one page.
 QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight);
 
-// Paints every page on the device (a printer or a PDF writer); the number of pages.
-int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title);
+// Paints every page on the device (a printer or a PDF writer); the number of pages. For a
+// PDF, `layer` notes the texts so the file's text layer can be mended (PdfTextLayer).
+int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title,
+           PdfTextLayer *layer = nullptr);
 
 // Landscape when the grid's shown columns are wider than a portrait page.
 QPageLayout::Orientation orientationFor(DataGrid *grid);

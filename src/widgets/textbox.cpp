@@ -65,8 +65,12 @@ double draw(QPainter &painter, const QRectF &rect, int flags, const QString &tex
     t.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(t, font, painter.device());
     QTextOption option(Qt::Alignment(flags) & Qt::AlignHorizontal_Mask);
-    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap
-                                                  : QTextOption::ManualWrap);
+    if (flags & Qt::TextWrapAnywhere)
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    else if (flags & Qt::TextWordWrap)
+        option.setWrapMode(QTextOption::WordWrap);
+    else
+        option.setWrapMode(QTextOption::ManualWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     double height = 0;

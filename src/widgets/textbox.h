@@ -12,7 +12,8 @@ class QRectF;
 // characters each glyph stands for.
 namespace TextBox {
 
-// `flags`: Qt::Alignment with Qt::TextWordWrap. The height the lines take.
+// `flags`: Qt::Alignment with Qt::TextWordWrap or Qt::TextWrapAnywhere. The height the
+// lines take.
 double draw(QPainter &painter, const QRectF &rect, int flags, const QString &text,
             const QFont &font, PdfTextLayer *layer = nullptr);
 
