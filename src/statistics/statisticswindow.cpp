@@ -218,7 +218,8 @@ void StatisticsWindow::exportExcel()
 
 void StatisticsWindow::print()
 {
-    PrintPreviewGrid(m_grid, QString::fromUtf8(m_def.printTitle), this);
+    // Codes and dates keep to one line across a landscape page.
+    PrintPreviewGrid(m_grid, QString::fromUtf8(m_def.printTitle), this, true);
 }
 
 void StatisticsWindow::openCurrent()
