@@ -7,20 +7,26 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QElapsedTimer>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
-constexpr int kExcelMaxRows = 1048576;
 constexpr int kExcelMaxText = 32767;
 
 enum class Kind { Text, Number, Date };
@@ -189,9 +195,11 @@ namespace GridExport {
 QString excelFileName(const QString &typed)
 {
     QString name = typed.trimmed();
-    if (!name.isEmpty() && !name.contains(QStringLiteral(".xls"), Qt::CaseInsensitive))
-        name += QStringLiteral(".xlsx");
-    return name;
+    if (name.isEmpty() || name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return name;
+    if (name.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return name.chopped(4) + QStringLiteral(".xlsx");
+    return name + QStringLiteral(".xlsx");
 }
 
 QList<int> exportColumns(RecordSet *set, DataGrid *grid)
@@ -207,10 +215,57 @@ QList<int> exportColumns(RecordSet *set, DataGrid *grid)
 bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
                const QList<double> &widths)
 {
-    if (set->rowCount() + 1 > kExcelMaxRows) {
-        *error = QStringLiteral("记录数超过了电子表格的行数上限 %1").arg(kExcelMaxRows - 1);
+    ExportOptions options;
+    options.widths = widths;
+    return writeXlsx(path, set, columns, options, nullptr, error);
+}
+
+namespace {
+
+// Texts longer than a cell holds are cut at a whole character.
+QStringView cellSized(QStringView text, bool *cut)
+{
+    *cut = false;
+    if (text.size() <= kExcelMaxText)
+        return text;
+    qsizetype units = 0;
+    for (int chars = 0; units < text.size() && chars < kExcelMaxText; ++chars)
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    *cut = units < text.size();
+    return text.left(units);
+}
+
+} // namespace
+
+bool finishFile(const QString &tmpName, const QString &path, QString *error)
+{
+    const QByteArray from = QFile::encodeName(tmpName);
+    const QByteArray to = QFile::encodeName(path);
+    // A temporary file is made for its owner alone; the export gets a new file's rights.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(from.constData(), 0666 & ~mask) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmpName);
         return false;
     }
+    std::error_code ec;
+    std::filesystem::rename(from.constData(), to.constData(), ec);
+    if (ec) {
+        QFile::remove(tmpName);
+        *error = QString::fromLocal8Bit(ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
+               const ExportOptions &options, ExportReport *report, QString *error)
+{
+    ExportReport local;
+    ExportReport &out = report ? *report : local;
+    out = ExportReport();
+    const int sheetRows = std::max(2, options.sheetRows);
     const QFileInfo target(path);
     // Written beside the target and renamed at the end, so a failure leaves no half file.
     QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.k7export-XXXXXX.xlsx"));
@@ -221,34 +276,50 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
     tmp.close();
 
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
+    lxw_workbook_options wbOptions = {};
+    wbOptions.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &wbOptions);
     if (!wb) {
         *error = QStringLiteral("无法创建工作簿");
         return false;
     }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *bold = workbook_add_format(wb);
     format_set_bold(bold);
     lxw_format *dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     lxw_format *timeFormat = workbook_add_format(wb);
     format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
-
-    for (int i = 0; i < widths.size() && i < columns.size(); ++i)
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    // Texts are marked as texts, so "00123" or "=1+2" typed over later stays as typed.
+    lxw_format *textFormat = workbook_add_format(wb);
+    format_set_num_format_index(textFormat, 49);
 
     const QList<Kind> kinds = kindsOf(set, columns);
-    for (int i = 0; i < columns.size(); ++i) {
-        worksheet_write_string(ws, 0, lxw_col_t(i), set->caption(columns[i]).toUtf8().constData(),
-                               bold);
-    }
+    lxw_worksheet *ws = nullptr;
+    // A sheet holds a header row and sheetRows - 1 records; the rest go on "Sheet2", ...
+    auto addSheet = [&]() {
+        ++out.sheets;
+        ws = workbook_add_worksheet(wb, nullptr);
+        for (int i = 0; i < options.widths.size() && i < columns.size(); ++i)
+            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), options.widths[i], nullptr);
+        for (int i = 0; i < columns.size(); ++i)
+            worksheet_write_string(ws, 0, lxw_col_t(i),
+                                   set->caption(columns[i]).toUtf8().constData(), bold);
+    };
+    out.sheets = 0;
+    addSheet();
     lxw_error failed = LXW_NO_ERROR;
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     QByteArray utf8; // reused for every text cell
-    auto writeText = [&](lxw_row_t xr, lxw_col_t xc, QStringView text) {
-        text = text.left(kExcelMaxText);
+    int row = 0;
+    auto writeText = [&](lxw_row_t xr, lxw_col_t xc, QStringView text, int field) {
+        bool cut = false;
+        text = cellSized(text, &cut);
+        if (cut) {
+            ++out.cutCells;
+            if (out.cutPlaces.size() < 10)
+                out.cutPlaces
+                    << QStringLiteral("第 %1 行 %2").arg(row + 2).arg(set->caption(field));
+        }
         if (text.isEmpty())
             return LXW_NO_ERROR;
         const qsizetype room = toUtf8.requiredSpace(text.size()) + 1;
@@ -256,10 +327,15 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
             utf8.resize(room);
         char *end = toUtf8.appendToBuffer(utf8.data(), text);
         *end = '\0';
-        return worksheet_write_string(ws, xr, xc, utf8.constData(), nullptr);
+        return worksheet_write_string(ws, xr, xc, utf8.constData(), textFormat);
     };
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     auto writeRow = [&](int r, const QVector<QVariant> &values) {
-        const lxw_row_t xr = lxw_row_t(r + 1);
+        row = r;
+        if (r > 0 && r % (sheetRows - 1) == 0)
+            addSheet();
+        const lxw_row_t xr = lxw_row_t(r % (sheetRows - 1) + 1);
         for (int i = 0; i < values.size() && failed == LXW_NO_ERROR; ++i) {
             const QVariant &v = values[i];
             if (v.isNull())
@@ -282,17 +358,24 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
                 }
             }
             if (v.typeId() == QMetaType::QString)
-                failed = writeText(xr, xc, *static_cast<const QString *>(v.constData()));
+                failed =
+                    writeText(xr, xc, *static_cast<const QString *>(v.constData()), columns[i]);
             else
-                failed = writeText(xr, xc, RecordSetModel::displayText(v));
+                failed = writeText(xr, xc, RecordSetModel::displayText(v), columns[i]);
         }
-        return failed == LXW_NO_ERROR;
+        if (options.progress && (r == 0 || sinceProgress.elapsed() >= 50)) {
+            sinceProgress.restart();
+            if (!options.progress(r + 1))
+                out.cancelled = true;
+        }
+        return failed == LXW_NO_ERROR && !out.cancelled;
     };
     QString readError;
-    if (!set->forEachRow(columns, writeRow, &readError) && failed == LXW_NO_ERROR) {
+    const bool read = set->forEachRow(columns, writeRow, &readError);
+    if ((!read && failed == LXW_NO_ERROR) || out.cancelled) {
         workbook_close(wb);
         QFile::remove(tmp.fileName());
-        *error = readError;
+        *error = out.cancelled ? QStringLiteral("导出已取消") : readError;
         return false;
     }
     const lxw_error closed = workbook_close(wb);
@@ -303,21 +386,17 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
         *error = QString::fromUtf8(lxw_strerror(failed));
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmpName.constData(), QFile::encodeName(path).constData(), ec);
-    if (ec) {
-        QFile::remove(tmp.fileName());
-        *error = QString::fromLocal8Bit(ec.message().c_str());
-        return false;
-    }
-    return true;
+    return finishFile(tmp.fileName(), path, error);
 }
 
 bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
 {
     QString out;
+    // Text cells carry the text format of both common office suites (a style for one, the
+    // sdnum attribute for the other), so "010020" or "=1+2" is not turned into a number.
     out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                          "<title>%1</title>\n</head>\n<body>\n<table border=\"1\" "
+                          "<title>%1</title>\n<style>\ntd.t { mso-number-format:\"\\@\"; }\n"
+                          "</style>\n</head>\n<body>\n<table border=\"1\" "
                           "cellspacing=\"0\" cellpadding=\"2\">\n<tr>")
                .arg(htmlEscaped(QFileInfo(path).completeBaseName()));
     for (int c : columns)
@@ -329,8 +408,10 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
         [&](int, const QVector<QVariant> &values) {
             out += QStringLiteral("<tr>");
             for (int i = 0; i < values.size(); ++i)
-                out += QStringLiteral("<td>") + htmlEscaped(cellText(values[i], kinds[i])) +
-                       QStringLiteral("</td>");
+                out +=
+                    (kinds[i] == Kind::Text ? QStringLiteral("<td class=\"t\" sdnum=\"2052;0;@\">")
+                                            : QStringLiteral("<td>")) +
+                    htmlEscaped(cellText(values[i], kinds[i])) + QStringLiteral("</td>");
             out += QStringLiteral("</tr>\n");
             return true;
         },
@@ -357,9 +438,32 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
             return true;
         },
         error);
+    // With the byte order mark office suites take the file as UTF-8 without asking.
     return read &&
-           writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+           writeLines(path,
+                      QByteArrayLiteral("\xEF\xBB\xBF") +
+                          (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
                       error);
+}
+
+} // namespace GridExport
+
+namespace GridExport {
+
+QString doneMessage(const QString &name, const ExportReport &report)
+{
+    QString out = QStringLiteral("文件") + name + QStringLiteral("已建立");
+    if (report.sheets > 1)
+        out += QStringLiteral("，记录超过一个工作表的行数，分在 %1 个工作表(Sheet1 至 Sheet%1)")
+                   .arg(report.sheets);
+    if (report.cutCells > 0) {
+        out += QStringLiteral("，%1 个单元格的文字超过 32767 个字符，已截断：%2")
+                   .arg(report.cutCells)
+                   .arg(report.cutPlaces.join(QStringLiteral("、")));
+        if (report.cutCells > report.cutPlaces.size())
+            out += QStringLiteral(" 等");
+    }
+    return out + QStringLiteral("，是否打开文件？");
 }
 
 } // namespace GridExport
@@ -379,14 +483,33 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
     if (name.isEmpty())
         return false;
     const QList<int> columns = GridExport::exportColumns(set, grid);
+    GridExport::ExportOptions options;
+    options.widths = excelWidths(grid, columns);
+    // A bar with 取消 for exports that take longer than a second.
+    QProgressDialog progress(QStringLiteral("正在导出..."), QStringLiteral("取消"), 0,
+                             set->rowCount(), grid);
+    progress.setWindowTitle(QStringLiteral("导出Excel文件"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    options.progress = [&progress](int done) {
+        progress.setValue(done);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    GridExport::ExportReport report;
     QString error;
-    if (!GridExport::writeXlsx(name, set, columns, &error, excelWidths(grid, columns))) {
+    const bool written = GridExport::writeXlsx(name, set, columns, options, &report, &error);
+    progress.reset();
+    if (report.cancelled) {
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
+        return false;
+    }
+    if (!written) {
         Ui::error(grid, QStringLiteral("失败"),
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
-    if (Ui::ask(grid, QStringLiteral("提示"),
-                QStringLiteral("文件") + name + QStringLiteral("已建立，是否打开文件？")))
+    if (Ui::ask(grid, QStringLiteral("提示"), GridExport::doneMessage(name, report)))
         Seams::current().openUrl(QUrl::fromLocalFile(name));
     return true;
 }
