@@ -96,11 +96,10 @@ QVariant columnValue(const Target &t, const QString &cell, QString *reason)
     }
 }
 
-// Codes compared as the unique index compares them: SQLite's lower() folds ASCII only.
-QString codeKey(const QString &code, bool unicodeFold)
+// Codes folded as every database folds them (ASCII letters). Where a database also folds other
+// letters, the insert is refused and the row is still reported as a repeated code.
+QString codeKey(const QString &code)
 {
-    if (unicodeFold)
-        return code.toLower();
     QString out = code;
     for (QChar &c : out)
         if (c.unicode() >= u'A' && c.unicode() <= u'Z')
@@ -115,8 +114,7 @@ class Importer
 public:
     Importer(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
              const QString &operatorName, bool trial)
-        : m_db(db), m_query(db.handle()), m_operator(operatorName), m_trial(trial),
-          m_unicodeFold(db.isPostgres())
+        : m_db(db), m_query(db.handle()), m_operator(operatorName), m_trial(trial)
     {
         for (const Mapping &m : mappings)
             if (const ColumnDef *def = columnDef(m.column);
@@ -141,7 +139,7 @@ public:
             return false;
         }
         while (codes.next())
-            m_codes.insert(codeKey(codes.value(0).toString(), m_unicodeFold));
+            m_codes.insert(codeKey(codes.value(0).toString()));
         QStringList marks(m_columns.size(), QStringLiteral("?"));
         // Column names come from the schema, never from the mapping's text.
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -172,7 +170,7 @@ public:
             *reason = QStringLiteral("客户名称不能为空!");
             return false;
         }
-        const QString key = codeKey(code, m_unicodeFold);
+        const QString key = codeKey(code);
         if (m_codes.contains(key)) {
             *reason = QStringLiteral("客户编号有重复!");
             return false;
@@ -245,7 +243,6 @@ private:
     QSqlQuery m_query;
     QString m_operator;
     bool m_trial;
-    bool m_unicodeFold;
     QList<Target> m_targets;
     QStringList m_columns; // the mapped columns, then the defaulted ones
     QVariantList m_values;

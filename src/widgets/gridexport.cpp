@@ -188,6 +188,57 @@ QList<double> excelWidths(DataGrid *grid, const QList<int> &columns)
     return out;
 }
 
+const QString kCancelled = QStringLiteral("导出已取消");
+
+// Asks the progress callback at the first row and then every 50 ms, not at every row.
+class Pacer
+{
+public:
+    explicit Pacer(const std::function<bool(int)> &progress) : m_progress(progress)
+    {
+        m_clock.start();
+    }
+    bool carryOn(int row)
+    {
+        if (!m_progress || (row > 0 && m_clock.elapsed() < 50))
+            return true;
+        m_clock.restart();
+        m_cancelled = !m_progress(row + 1);
+        return !m_cancelled;
+    }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    const std::function<bool(int)> &m_progress;
+    QElapsedTimer m_clock;
+    bool m_cancelled = false;
+};
+
+// A bar with 取消 that shows itself when an export takes longer than a second.
+class ProgressBox
+{
+public:
+    ProgressBox(QWidget *parent, int rows, const QString &title)
+        : m_dialog(QStringLiteral("正在导出..."), QStringLiteral("取消"), 0, rows, parent)
+    {
+        m_dialog.setWindowTitle(title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(1000);
+    }
+    ~ProgressBox() { m_dialog.reset(); }
+    std::function<bool(int)> callback()
+    {
+        return [this](int done) {
+            m_dialog.setValue(done);
+            QCoreApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
 } // namespace
 
 namespace GridExport {
@@ -389,8 +440,10 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
     return finishFile(tmp.fileName(), path, error);
 }
 
-bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
+bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress)
 {
+    Pacer pacer(progress);
     QString out;
     // Text cells carry the text format of both common office suites (a style for one, the
     // sdnum attribute for the other), so "010020" or "=1+2" is not turned into a number.
@@ -405,7 +458,9 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
     const QList<Kind> kinds = kindsOf(set, columns);
     const bool read = set->forEachRow(
         columns,
-        [&](int, const QVector<QVariant> &values) {
+        [&](int row, const QVector<QVariant> &values) {
+            if (!pacer.carryOn(row))
+                return false;
             out += QStringLiteral("<tr>");
             for (int i = 0; i < values.size(); ++i)
                 out +=
@@ -417,11 +472,15 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
         },
         error);
     out += QStringLiteral("</table>\n</body>\n</html>\n");
-    return read && writeLines(path, out.toUtf8(), error);
+    if (pacer.cancelled())
+        *error = kCancelled;
+    return read && !pacer.cancelled() && writeLines(path, out.toUtf8(), error);
 }
 
-bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
+bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress)
 {
+    Pacer pacer(progress);
     QStringList lines;
     QStringList cells;
     for (int c : columns)
@@ -430,7 +489,9 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
     const QList<Kind> kinds = kindsOf(set, columns);
     const bool read = set->forEachRow(
         columns,
-        [&](int, const QVector<QVariant> &values) {
+        [&](int row, const QVector<QVariant> &values) {
+            if (!pacer.carryOn(row))
+                return false;
             cells.clear();
             for (int i = 0; i < values.size(); ++i)
                 cells << plainCell(cellText(values[i], kinds[i]));
@@ -438,8 +499,10 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
             return true;
         },
         error);
+    if (pacer.cancelled())
+        *error = kCancelled;
     // With the byte order mark office suites take the file as UTF-8 without asking.
-    return read &&
+    return read && !pacer.cancelled() &&
            writeLines(path,
                       QByteArrayLiteral("\xEF\xBB\xBF") +
                           (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
@@ -485,21 +548,14 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
     const QList<int> columns = GridExport::exportColumns(set, grid);
     GridExport::ExportOptions options;
     options.widths = excelWidths(grid, columns);
-    // A bar with 取消 for exports that take longer than a second.
-    QProgressDialog progress(QStringLiteral("正在导出..."), QStringLiteral("取消"), 0,
-                             set->rowCount(), grid);
-    progress.setWindowTitle(QStringLiteral("导出Excel文件"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(1000);
-    options.progress = [&progress](int done) {
-        progress.setValue(done);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
     GridExport::ExportReport report;
     QString error;
-    const bool written = GridExport::writeXlsx(name, set, columns, options, &report, &error);
-    progress.reset();
+    bool written = false;
+    {
+        ProgressBox progress(grid, set->rowCount(), QStringLiteral("导出Excel文件"));
+        options.progress = progress.callback();
+        written = GridExport::writeXlsx(name, set, columns, options, &report, &error);
+    }
     if (report.cancelled) {
         Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
         return false;
@@ -525,8 +581,16 @@ static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, cons
         return false;
     const QList<int> columns = GridExport::exportColumns(set, grid);
     QString error;
-    const bool ok = html ? GridExport::writeHtml(name, set, columns, &error)
-                         : GridExport::writeText(name, set, columns, &error);
+    bool ok = false;
+    {
+        ProgressBox progress(grid, set->rowCount(), QStringLiteral("导出数据"));
+        ok = html ? GridExport::writeHtml(name, set, columns, &error, progress.callback())
+                  : GridExport::writeText(name, set, columns, &error, progress.callback());
+    }
+    if (!ok && error == kCancelled) {
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
+        return false;
+    }
     if (!ok)
         Ui::error(grid, QStringLiteral("失败"),
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));

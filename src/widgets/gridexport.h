@@ -54,7 +54,10 @@ QString doneMessage(const QString &name, const ExportReport &report);
 // Gives the finished temporary file the rights of a new file (umask) and renames it to
 // `path`; the temporary file is removed on failure.
 bool finishFile(const QString &tmpName, const QString &path, QString *error);
-bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error);
-bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error);
+// `progress` as in ExportOptions; a cancel gives false with "导出已取消".
+bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress = {});
+bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress = {});
 
 } // namespace GridExport

@@ -64,6 +64,7 @@ private slots:
     void filesFollowUmask();
     void cutCellsAreNamed();
     void furtherSheets();
+    void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void officeSuiteReadsExports_data();
     void officeSuiteReadsExports();
@@ -380,20 +381,37 @@ void TestGridExport::furtherSheets()
     QVERIFY(GridExport::doneMessage(file, report).contains("分在 2 个工作表(Sheet1 至 Sheet2)"));
 }
 
+void TestGridExport::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("htm") << "htm";
+    QTest::newRow("txt") << "txt";
+}
+
 void TestGridExport::cancelLeavesNoFile()
 {
+    QFETCH(QString, suffix);
     K7_TEST_DB(db);
     QVERIFY(addCustomers(db));
     RecordSet set(db);
     QVERIFY(set.openKeyed("Custom", "CustID"));
-    GridExport::ExportOptions options;
-    options.progress = [](int) { return false; };
-    GridExport::ExportReport report;
+    const QList<int> columns = GridExport::exportColumns(&set, nullptr);
+    const QString file = QDir(m_out->path()).filePath("x." + suffix);
+    auto stop = [](int) { return false; };
     QString error;
-    QVERIFY(!GridExport::writeXlsx(QDir(m_out->path()).filePath("x.xlsx"), &set,
-                                   GridExport::exportColumns(&set, nullptr), options, &report,
-                                   &error));
-    QVERIFY(report.cancelled);
+    if (suffix == "xlsx") {
+        GridExport::ExportOptions options;
+        options.progress = stop;
+        GridExport::ExportReport report;
+        QVERIFY(!GridExport::writeXlsx(file, &set, columns, options, &report, &error));
+        QVERIFY(report.cancelled);
+    } else if (suffix == "htm") {
+        QVERIFY(!GridExport::writeHtml(file, &set, columns, &error, stop));
+    } else {
+        QVERIFY(!GridExport::writeText(file, &set, columns, &error, stop));
+    }
+    QCOMPARE(error, "导出已取消");
     QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
