@@ -1,12 +1,13 @@
 #include "failedrows.h"
 
+#include "gridexport.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
-#include <filesystem>
 
 namespace FailedRows {
 
@@ -57,14 +58,7 @@ bool write(const QString &path, const SheetData &sheet, const QList<CustomerImpo
         *error = QString::fromUtf8(lxw_strerror(failed));
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmpName.constData(), QFile::encodeName(path).constData(), ec);
-    if (ec) {
-        QFile::remove(tmp.fileName());
-        *error = QString::fromLocal8Bit(ec.message().c_str());
-        return false;
-    }
-    return true;
+    return GridExport::finishFile(tmp.fileName(), path, error);
 }
 
 } // namespace FailedRows

@@ -210,12 +210,13 @@ public:
                 row = given > 0 ? given - 1 : row + 1;
                 col = -1;
             } else if (name == u"c") {
+                const QXmlStreamAttributes a = r.attributes(); // a copy: taken once
                 int at = row, c = col + 1;
-                cellRef(r.attributes().value(QStringLiteral("r")), &at, &c);
+                cellRef(a.value(QStringLiteral("r")), &at, &c);
                 col = c;
                 if (at < 0)
                     continue;
-                const QString text = cell(r, at == 0);
+                const QString text = cell(r, a, at == 0);
                 if (!text.isEmpty())
                     put(cells, at, c, text);
             } else if (name == u"mergeCell") {
@@ -254,10 +255,9 @@ private:
     }
 
     // The cell's text; `plain` gives numbers without their format (the header row).
-    QString cell(QXmlStreamReader &r, bool plain)
+    QString cell(QXmlStreamReader &r, const QXmlStreamAttributes &a, bool plain)
     {
-        const QXmlStreamAttributes a = r.attributes();
-        const QString type = a.value(QStringLiteral("t")).toString();
+        const QStringView type = a.value(QStringLiteral("t"));
         const int style = a.value(QStringLiteral("s")).toInt();
         QString value;
         bool hasValue = false;
