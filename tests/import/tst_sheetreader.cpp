@@ -3,6 +3,7 @@
 #include "tinyxls.h"
 #include "xlsxfixture.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,6 +19,8 @@ private slots:
     void xlsxActiveSheet();
     void xlsxEmptySheet();
     void xls();
+    void damagedWorkbooks_data();
+    void damagedWorkbooks();
     void unreadable_data();
     void unreadable();
 
@@ -214,6 +217,43 @@ void TestSheetReader::xls()
     QCOMPARE(sheet.rows.size(), 2); // the empty last row is not data
     QCOMPARE(sheet.rows[0], (QStringList{"K001", "北京公司", "13800138000", "2.5", "2024-02-29"}));
     QCOMPARE(sheet.rows[1], (QStringList{"K002", "公司𠀀", "42", "7.5", ""}));
+}
+
+void TestSheetReader::damagedWorkbooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "customers.xlsx";
+    QTest::newRow("xls") << "customers.xls";
+}
+
+// Cut or garbled workbooks never crash the reader: it reads them or says why not.
+void TestSheetReader::damagedWorkbooks()
+{
+    QFETCH(QString, file);
+    QFile original(QStringLiteral(K7_IMPORT_FIXTURES "/") + file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    QList<QByteArray> damaged;
+    for (int tenth = 1; tenth < 10; ++tenth)
+        damaged << bytes.left(bytes.size() * tenth / 10);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray b = bytes;
+        for (int k = 0; k < 4; ++k)
+            b[random.bounded(int(b.size()))] = char(random.bounded(256));
+        damaged << b;
+    }
+    const QString path = m_dir.filePath("damaged." + QFileInfo(file).suffix());
+    for (const QByteArray &b : std::as_const(damaged)) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(b);
+        out.close();
+        SheetData sheet;
+        QString error;
+        if (!SheetReader::read(path, &sheet, &error))
+            QVERIFY(!error.isEmpty());
+    }
 }
 
 void TestSheetReader::unreadable_data()
