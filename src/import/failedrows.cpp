@@ -8,7 +8,6 @@
 
 #include <xlsxwriter.h>
 
-
 namespace FailedRows {
 
 bool write(const QString &path, const SheetData &sheet, const QList<CustomerImport::Failure> &rows,
