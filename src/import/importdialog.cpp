@@ -241,7 +241,7 @@ bool TFrm_Import::runImport(bool trial)
     options.trial = trial;
     options.progress = [this, &shown](int done) {
         // Painting every row would cost more than the row itself.
-        if (shown.elapsed() >= 50 || done == m_sheet.rows.size()) {
+        if (done == 1 || shown.elapsed() >= 50 || done == m_sheet.rows.size()) {
             m_progress->setValue(done);
             QApplication::processEvents();
             shown.restart();

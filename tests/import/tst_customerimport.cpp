@@ -93,6 +93,7 @@ private slots:
     void cancelKeepsRowsDone();
     void failedRowsImportAgain();
     void dialogTrialThenImport();
+    void dialogCancelStopsTheImport();
     void roundTripOfExport();
 
 private:
@@ -560,6 +561,29 @@ void TestCustomerImport::dialogTrialThenImport()
     QVERIFY(dlg.saveFailed());
     QVERIFY(QFileInfo::exists(m_dir.filePath("失败.xlsx")));
     QVERIFY2(seams.lastText().contains("失败的 1 条记录已保存"), qPrintable(seams.lastText()));
+}
+
+// "取消(&Q)" during an import stops it after a whole row and keeps the dialog open.
+void TestCustomerImport::dialogCancelStopsTheImport()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    FakeSeams seams;
+    SheetData sheet{{"客户代码", "客户名称"}, {{"K1", "A"}, {"K2", "B"}, {"K3", "C"}}};
+    QString error;
+    QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
+    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
+                        "('CustCode', 'Company')"));
+    TFrm_Import dlg(*f.data, "custom", sheet);
+    dlg.show();
+    auto *cancel = dlg.findChild<QPushButton *>("Btn_Cancel");
+    QTimer::singleShot(0, cancel, &QPushButton::click); // runs while the first row is shown
+    QVERIFY(dlg.start());
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(customers(f.db()), 1);
+    QVERIFY(!f.db().inTransaction());
+    QCOMPARE(seams.lastText(), "导入已取消,导入成功 1 条,导入失败 0 条,未导入 2 条");
+    cancel->click(); // not running: closes
+    QVERIFY(!dlg.isVisible());
 }
 
 // What the customer grid exports imports again, field for field, into an empty table with
