@@ -46,3 +46,4 @@ void billLines(BenchContext &ctx);
 // quotation for every second bill. Written bare, in batches, in one transaction.
 bool addBills(Database &db, int customers, int bills, QString *error);
 void reportLines(BenchContext &ctx);
+void importLines(BenchContext &ctx);

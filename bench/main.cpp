@@ -28,6 +28,7 @@ const BenchGroup kGroups[] = {
     {"customers", customerLines},
     {"bills", billLines},
     {"report", reportLines},
+    {"import", importLines},
 };
 
 DbParams serverParams(const QString &database)

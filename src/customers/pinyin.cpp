@@ -99,32 +99,44 @@ bool isHan(char32_t c)
     return QChar::script(c) == QChar::Script_Han;
 }
 
-// A run of Chinese characters, read as a whole so that ICU's own context rules apply; the
-// result is split back into one syllable per character.
+// ICU reads a character the same wherever it stands in a run of Chinese characters, except
+// at the start, where the Names rules prefer a surname reading (区 ou, 单 shan). So each
+// character is read at most twice, once per kind of place, and the initial kept: reading a
+// whole name through ICU costs about half a millisecond, a spreadsheet import one per row.
+QString initialAt(char32_t c, bool first)
+{
+    static QHash<quint64, QString> cache;
+    static QMutex mutex;
+    const quint64 key = quint64(c) << 1 | (first ? 1 : 0);
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    const QString alone = QString::fromUcs4(&c, 1);
+    QString initial;
+    if (!first) {
+        // After another character ("一"), as it stands inside a run.
+        const QStringList syllables =
+            reader().latin(QStringLiteral("一") + alone).split(u' ', Qt::SkipEmptyParts);
+        if (syllables.size() == 2)
+            initial = initialOf(syllables[1]);
+    }
+    if (initial.isEmpty())
+        initial = initialOf(reader().latin(alone));
+    QMutexLocker lock(&mutex);
+    cache.insert(key, initial);
+    return initial;
+}
+
 QString readRun(const QList<char32_t> &run)
 {
     QString out;
-    if (run.isEmpty())
-        return out;
-    QString text;
-    for (char32_t c : run)
-        text += QString::fromUcs4(&c, 1);
-    const QStringList syllables = reader().latin(text).split(u' ', Qt::SkipEmptyParts);
-    if (syllables.size() == run.size()) {
-        for (qsizetype i = 0; i < run.size(); ++i) {
-            const auto over = charOverrides().constFind(run[i]);
-            out += over != charOverrides().constEnd() ? QString(QLatin1Char(*over))
-                                                      : initialOf(syllables[i]);
-        }
-        return out;
-    }
-    // ICU left some character unread: fall back to one character at a time.
-    for (char32_t c : run) {
-        const auto over = charOverrides().constFind(c);
-        if (over != charOverrides().constEnd())
-            out += QLatin1Char(*over);
-        else
-            out += initialOf(reader().latin(QString::fromUcs4(&c, 1)));
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const auto over = charOverrides().constFind(run[i]);
+        out += over != charOverrides().constEnd() ? QString(QLatin1Char(*over))
+                                                  : initialAt(run[i], i == 0);
     }
     return out;
 }

@@ -2,11 +2,14 @@
 
 #include "clock.h"
 #include "database.h"
+#include "failedrows.h"
 #include "pinyin.h"
 #include "schema.h"
 
 #include <QDateTime>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace CustomerImport {
 
@@ -57,28 +60,14 @@ struct Target
     QString caption; // the sheet's header, for the operator
 };
 
-struct Row
+qsizetype characters(const QString &s)
 {
-    QStringList columns;
-    QVariantList values;
-
-    // Sets the column's value, adding the column when the row lacks it.
-    void put(const QString &column, const QVariant &value)
-    {
-        const qsizetype i = columns.indexOf(column);
-        if (i >= 0) {
-            values[i] = value;
-            return;
-        }
-        columns << column;
-        values << value;
-    }
-    QVariant get(const QString &column) const
-    {
-        const qsizetype i = columns.indexOf(column);
-        return i < 0 ? QVariant() : values[i];
-    }
-};
+    qsizetype n = s.size();
+    for (QChar c : s)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
 
 // The cell as the column stores it; an empty QVariant with *reason when it cannot.
 QVariant columnValue(const Target &t, const QString &cell, QString *reason)
@@ -98,7 +87,7 @@ QVariant columnValue(const Target &t, const QString &cell, QString *reason)
     default: {
         const QString s = cell.trimmed();
         // Cut texts would lose what the sheet holds, so an over-long text refuses the row.
-        if (t.def->width > 0 && s.toUcs4().size() > t.def->width) {
+        if (t.def->width > 0 && s.size() > t.def->width && characters(s) > t.def->width) {
             *reason = QStringLiteral("%1 超过 %2 个字符").arg(t.caption).arg(t.def->width);
             return {};
         }
@@ -107,71 +96,159 @@ QVariant columnValue(const Target &t, const QString &cell, QString *reason)
     }
 }
 
-// The editor's values for a new customer where the sheet gives none.
-void addDefaults(Row &row, const QString &operatorName)
+// Codes folded as every database folds them (ASCII letters). Where a database also folds other
+// letters, the insert is refused and the row is still reported as a repeated code.
+QString codeKey(const QString &code)
 {
-    if (row.get(QStringLiteral("F_User")).toString().isEmpty())
-        row.put(QStringLiteral("F_User"), operatorName);
-    if (row.get(QStringLiteral("AddDate")).isNull())
-        row.put(QStringLiteral("AddDate"), Clock::now());
-    if (!row.columns.contains(QStringLiteral("pinyin")))
-        row.put(QStringLiteral("pinyin"),
-                PinyinInitials(row.get(QStringLiteral("Company")).toString()));
+    QString out = code;
+    for (QChar &c : out)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
 }
 
-bool insert(Database &db, const Row &row, QString *error)
+// One statement prepared for the whole sheet and the existing codes read once, so that a
+// row costs its own insert and nothing more.
+class Importer
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < row.columns.size(); ++i)
-        marks << QStringLiteral("?");
-    // Column names come from the schema, never from the mapping's text.
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(kTable, row.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    Transaction tx(db);
-    if (!tx.ok() || !db.exec(sql, row.values) || !tx.commit()) {
-        *error = db.lastError();
-        return false;
+public:
+    Importer(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+             const QString &operatorName, bool trial)
+        : m_db(db), m_query(db.handle()), m_operator(operatorName), m_trial(trial)
+    {
+        for (const Mapping &m : mappings)
+            if (const ColumnDef *def = columnDef(m.column);
+                def && def->kind != ColumnKind::Identity)
+                m_targets << Target{headerIndex(sheet.headers, m.header), def, m.header};
+        for (const Target &t : m_targets)
+            m_columns << QLatin1String(t.def->name);
+        m_code = int(m_columns.indexOf(QStringLiteral("CustCode")));
+        m_company = int(m_columns.indexOf(QStringLiteral("Company")));
+        m_user = column(QStringLiteral("F_User"));
+        m_addDate = column(QStringLiteral("AddDate"));
+        m_pinyin =
+            m_columns.contains(QStringLiteral("pinyin")) ? -1 : column(QStringLiteral("pinyin"));
+        m_values.resize(m_columns.size());
     }
-    return true;
-}
 
-bool codeExists(Database &db, const QString &code)
-{
-    return db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE ") +
-                        db.equalsNoCase(QStringLiteral("CustCode")),
-                    {code})
-               .toInt() > 0;
-}
-
-// One data row into a customer; the reason of a refusal in *reason.
-bool importRow(Database &db, const QList<Target> &targets, const QStringList &cells,
-               const QString &operatorName, QString *reason)
-{
-    Row row;
-    for (const Target &t : targets) {
-        const QVariant v = columnValue(t, cells.value(t.sheetColumn), reason);
-        if (!reason->isEmpty())
+    bool prepare(QString *error)
+    {
+        QSqlQuery codes = m_db.query(QStringLiteral("SELECT CustCode FROM Custom"));
+        if (!codes.isActive()) {
+            *error = m_db.lastError();
             return false;
-        row.put(QLatin1String(t.def->name), v);
-    }
-    const QString code = row.get(QStringLiteral("CustCode")).toString();
-    if (code.isEmpty()) {
-        *reason = QStringLiteral("客户编号不能为空!");
-        return false;
-    }
-    if (row.get(QStringLiteral("Company")).toString().isEmpty()) {
-        *reason = QStringLiteral("客户名称不能为空!");
-        return false;
-    }
-    addDefaults(row, operatorName);
-    QString error;
-    if (insert(db, row, &error))
+        }
+        while (codes.next())
+            m_codes.insert(codeKey(codes.value(0).toString()));
+        QStringList marks(m_columns.size(), QStringLiteral("?"));
+        // Column names come from the schema, never from the mapping's text.
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(kTable, m_columns.join(QStringLiteral(", ")),
+                                     marks.join(QStringLiteral(", ")));
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(sql)) {
+            *error = m_query.lastError().text();
+            return false;
+        }
         return true;
-    // After the rollback, so PostgreSQL answers the question.
-    *reason = codeExists(db, code) ? QStringLiteral("客户编号有重复!") : error;
-    return false;
-}
+    }
+
+    // One data row into a customer; the reason of a refusal in *reason.
+    bool row(const QStringList &cells, QString *reason)
+    {
+        for (qsizetype i = 0; i < m_targets.size(); ++i) {
+            m_values[i] = columnValue(m_targets[i], cells.value(m_targets[i].sheetColumn), reason);
+            if (!reason->isEmpty())
+                return false;
+        }
+        const QString code = m_values[m_code].toString();
+        if (code.isEmpty()) {
+            *reason = QStringLiteral("客户编号不能为空!");
+            return false;
+        }
+        if (m_values[m_company].toString().isEmpty()) {
+            *reason = QStringLiteral("客户名称不能为空!");
+            return false;
+        }
+        const QString key = codeKey(code);
+        if (m_codes.contains(key)) {
+            *reason = QStringLiteral("客户编号有重复!");
+            return false;
+        }
+        addDefaults();
+        if (!insert(reason))
+            return false;
+        m_codes.insert(key);
+        return true;
+    }
+
+private:
+    int column(const QString &name)
+    {
+        const qsizetype i = m_columns.indexOf(name);
+        if (i >= 0)
+            return int(i);
+        m_columns << name;
+        return int(m_columns.size() - 1);
+    }
+
+    // The editor's values for a new customer where the sheet gives none.
+    void addDefaults()
+    {
+        if (m_values[m_user].toString().isEmpty())
+            m_values[m_user] = m_operator;
+        if (m_values[m_addDate].isNull())
+            m_values[m_addDate] = Clock::now();
+        if (m_pinyin >= 0)
+            m_values[m_pinyin] = PinyinInitials(m_values[m_company].toString());
+    }
+
+    bool insert(QString *reason)
+    {
+        for (qsizetype i = 0; i < m_values.size(); ++i)
+            m_query.bindValue(int(i), m_values[i]);
+        if (!m_db.beginTransaction()) {
+            *reason = m_db.lastError();
+            return false;
+        }
+        if (!m_query.exec()) {
+            *reason = m_query.lastError().text().trimmed();
+            m_db.rollback();
+            // After the rollback, so PostgreSQL answers the question.
+            if (codeExists(m_values[m_code].toString()))
+                *reason = QStringLiteral("客户编号有重复!");
+            return false;
+        }
+        m_query.finish();
+        if (m_trial) {
+            m_db.rollback();
+            return true;
+        }
+        if (!m_db.commit()) {
+            *reason = m_db.lastError();
+            return false;
+        }
+        return true;
+    }
+
+    bool codeExists(const QString &code)
+    {
+        return m_db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE ") +
+                              m_db.equalsNoCase(QStringLiteral("CustCode")),
+                          {code})
+                   .toInt() > 0;
+    }
+
+    Database &m_db;
+    QSqlQuery m_query;
+    QString m_operator;
+    bool m_trial;
+    QList<Target> m_targets;
+    QStringList m_columns; // the mapped columns, then the defaulted ones
+    QVariantList m_values;
+    int m_code = -1, m_company = -1, m_user = -1, m_addDate = -1, m_pinyin = -1;
+    QSet<QString> m_codes;
+};
 
 } // namespace
 
@@ -180,17 +257,74 @@ QString headerKey(const QString &header)
     return header.trimmed().left(kHeaderWidth);
 }
 
+namespace {
+
+// The names a header may carry for a mapping row: the caption the grid shows for the column,
+// the mapping's own display name, the column name.
+QStringList namesOf(Database &db, const QString &target, const QString &column,
+                    const QString &displayName)
+{
+    QStringList out;
+    const auto captions =
+        db.rows(QStringLiteral("SELECT Name FROM T_FieldShow WHERE ") +
+                    db.equalsNoCase(QStringLiteral("TableName")) + QStringLiteral(" AND ") +
+                    db.equalsNoCase(QStringLiteral("Field")),
+                {target, column});
+    for (const QVariantList &r : captions)
+        out << r.value(0).toString().trimmed();
+    out << displayName.trimmed() << column.trimmed();
+    out.removeAll(QString());
+    return out;
+}
+
+} // namespace
+
+QStringList prefilledHeaders(Database &db, const QString &target, const QStringList &headers,
+                             const QList<QPair<QString, QString>> &rows)
+{
+    QStringList keys;
+    for (const QString &h : headers)
+        keys << headerKey(h);
+    QStringList out(rows.size());
+    QList<bool> claimed(keys.size(), false);
+    // By name first ...
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        for (const QString &name : namesOf(db, target, rows[i].first, rows[i].second)) {
+            const int at = headerIndex(keys, name);
+            if (at >= 0 && !claimed[at]) {
+                out[i] = keys[at];
+                claimed[at] = true;
+                break;
+            }
+        }
+    }
+    // ... then by position, with headers nobody claimed by name.
+    for (qsizetype i = 0; i < rows.size() && i < keys.size(); ++i)
+        if (out[i].isNull() && !claimed[i] && !keys[i].isEmpty() &&
+            keys[i] != FailedRows::kReasonHeader)
+            out[i] = keys[i];
+        else if (out[i].isNull())
+            out[i] = QLatin1String(""); // a header of this position went to another field
+    return out;
+}
+
 bool prefill(Database &db, const QString &target, const QStringList &headers, QString *error)
 {
-    const auto ids = db.rows(QStringLiteral("SELECT ImportID FROM T_Import WHERE ") +
+    const auto ids = db.rows(QStringLiteral("SELECT ImportID, S_Field, FieldName FROM T_Import "
+                                            "WHERE ") +
                                  db.equalsNoCase(QStringLiteral("tablename")) +
                                  QStringLiteral(" ORDER BY ImportID"),
                              {target});
+    QList<QPair<QString, QString>> rows;
+    for (const QVariantList &r : ids)
+        rows << qMakePair(r.value(1).toString(), r.value(2).toString());
+    const QStringList chosen = prefilledHeaders(db, target, headers, rows);
     Transaction tx(db);
-    const qsizetype n = qMin(ids.size(), headers.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (chosen[i].isNull())
+            continue; // beyond the sheet's columns: kept from an earlier import
         if (!db.exec(QStringLiteral("UPDATE T_Import SET F_Field = ? WHERE ImportID = ?"),
-                     {headerKey(headers[i]), ids[i].value(0)})) {
+                     {chosen[i], ids[i].value(0)})) {
             *error = db.lastError();
             return false;
         }
@@ -266,33 +400,69 @@ QList<Mapping> presentMappings(const QList<Mapping> &mappings, const QStringList
     return out;
 }
 
-Outcome importRows(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
-                   const QString &operatorName, const std::function<void(int)> &progress)
+Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+            const QString &operatorName, const Options &options)
 {
-    QList<Target> targets;
-    for (const Mapping &m : mappings)
-        if (const ColumnDef *def = columnDef(m.column); def && def->kind != ColumnKind::Identity)
-            targets << Target{headerIndex(sheet.headers, m.header), def, m.header};
     Outcome out;
+    out.trial = options.trial;
+    out.blankRows = sheet.blankRows;
+    Importer importer(db, sheet, mappings, operatorName, options.trial);
+    QString error;
+    if (!importer.prepare(&error)) {
+        out.error = error;
+        return out;
+    }
     for (int i = 0; i < sheet.rows.size(); ++i) {
         QString reason;
-        if (importRow(db, targets, sheet.rows[i], operatorName, &reason)) {
+        if (importer.row(sheet.rows[i], &reason)) {
             ++out.succeeded;
         } else {
             ++out.failed;
-            out.failures << QStringLiteral("第 %1 行: %2").arg(i + 2).arg(reason);
+            out.failures << QStringLiteral("第 %1 行: %2").arg(sheet.sheetRow(i)).arg(reason);
+            out.failedRows << Failure{i, reason};
         }
-        if (progress)
-            progress(i + 1);
+        if (options.progress && !options.progress(i + 1)) {
+            out.cancelled = i + 1 < sheet.rows.size();
+            out.notDone = int(sheet.rows.size()) - (i + 1);
+            break;
+        }
     }
     return out;
 }
 
+Outcome importRows(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+                   const QString &operatorName, const std::function<void(int)> &progress)
+{
+    Options options;
+    if (progress)
+        options.progress = [&progress](int done) {
+            progress(done);
+            return true;
+        };
+    return run(db, sheet, mappings, operatorName, options);
+}
+
 QString doneMessage(const Outcome &outcome)
 {
-    return QStringLiteral("导入数据完成,导入成功 %1 条,导入失败 %2 条")
-        .arg(outcome.succeeded)
-        .arg(outcome.failed);
+    QString out;
+    if (!outcome.error.isEmpty())
+        return QStringLiteral("导入没有开始:%1").arg(outcome.error);
+    if (outcome.trial)
+        out = QStringLiteral("试导入完成,没有写入任何数据:可以导入 %1 条,导入失败 %2 条")
+                  .arg(outcome.succeeded)
+                  .arg(outcome.failed);
+    else if (outcome.cancelled)
+        out = QStringLiteral("导入已取消,导入成功 %1 条,导入失败 %2 条,未导入 %3 条")
+                  .arg(outcome.succeeded)
+                  .arg(outcome.failed)
+                  .arg(outcome.notDone);
+    else
+        out = QStringLiteral("导入数据完成,导入成功 %1 条,导入失败 %2 条")
+                  .arg(outcome.succeeded)
+                  .arg(outcome.failed);
+    if (outcome.blankRows > 0)
+        out += QStringLiteral(",空行 %1 条").arg(outcome.blankRows);
+    return out;
 }
 
 } // namespace CustomerImport

@@ -3,6 +3,7 @@
 #include "sheetdata.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -24,18 +25,45 @@ struct Mapping
     QString column; // S_Field
 };
 
+struct Failure
+{
+    int dataRow; // index into SheetData::rows
+    QString reason;
+};
+
 struct Outcome
 {
     int succeeded = 0;
     int failed = 0;
     QStringList failures; // "第 n 行: reason", n the sheet row
+    QList<Failure> failedRows;
+    int blankRows = 0;
+    bool trial = false;
+    bool cancelled = false;
+    int notDone = 0; // rows left when cancelled
+    QString error;   // why nothing ran
+};
+
+struct Options
+{
+    // "试导入": every row checked and inserted, then rolled back: nothing is kept.
+    bool trial = false;
+    // Hears the number of data rows done; false stops after that row.
+    std::function<bool(int)> progress;
 };
 
 // A header as the mapping keeps it (F_Field holds at most 50 characters).
 QString headerKey(const QString &header);
 
-// Puts the headers, in column order, into F_Field of the first mapping rows of `target` in
-// ImportID order; later rows keep theirs. False, with the reason in *error, on a failed write.
+// The header each mapping row (S_Field, FieldName in ImportID order) gets: a header equal to
+// the column's caption in the grid settings of `target`, to the row's display name or to the
+// column name, each header used once; the rows left get the header of their position unless
+// another row took it by name (then an empty text). Rows beyond the headers get a null text:
+// they keep what they had.
+QStringList prefilledHeaders(Database &db, const QString &target, const QStringList &headers,
+                             const QList<QPair<QString, QString>> &rows);
+// Writes prefilledHeaders into F_Field of the mapping rows of `target`. False, with the
+// reason in *error, on a failed write.
 bool prefill(Database &db, const QString &target, const QStringList &headers, QString *error);
 
 // The mapping rows of `target` whose F_Field is not blank, in ImportID order.
@@ -56,8 +84,12 @@ QList<Mapping> presentMappings(const QList<Mapping> &mappings, const QStringList
 // of each data row done (1 for sheet row 2). The mappings must have passed checkMappings.
 Outcome importRows(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
                    const QString &operatorName, const std::function<void(int)> &progress = {});
+// The same with a trial run and a way to stop. The existing codes are read once and the
+// insert is prepared once, so the rows cost their own inserts.
+Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+            const QString &operatorName, const Options &options);
 
-// "导入数据完成,导入成功 n 条,导入失败 m 条"
+// "导入数据完成,导入成功 n 条,导入失败 m 条", with the blank rows, a trial or a cancel said.
 QString doneMessage(const Outcome &outcome);
 
 } // namespace CustomerImport

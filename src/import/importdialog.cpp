@@ -3,6 +3,8 @@
 #include "apphome.h"
 #include "datagrid.h"
 #include "datamodule.h"
+#include "failedrows.h"
+#include "gridexport.h"
 #include "gridsettings.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,8 +86,10 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData
     setObjectName(QStringLiteral("TFrm_Import"));
     setWindowTitle(QStringLiteral("字段映射"));
 
-    auto *count =
-        new QLabel(QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rows.size()), this);
+    QString counted = QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rows.size());
+    if (m_sheet.blankRows > 0)
+        counted += QStringLiteral(",空行 %1 条").arg(m_sheet.blankRows);
+    auto *count = new QLabel(counted, this);
     count->setObjectName(QStringLiteral("Lab_Count"));
     auto *hint = new QLabel(QStringLiteral("注意:如果有疑问可查看帮助文件."), this);
     hint->setObjectName(QStringLiteral("Lab_Hint"));
@@ -106,14 +111,21 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData
     m_progress->setValue(0);
     auto *helpButton = new QPushButton(QStringLiteral("帮助(&H)"), this);
     helpButton->setObjectName(QStringLiteral("Btn_Help"));
+    m_trial = new QPushButton(QStringLiteral("试导入(&T)"), this);
+    m_trial->setObjectName(QStringLiteral("Btn_Trial"));
+    m_saveFailed = new QPushButton(QStringLiteral("保存失败记录(&F)"), this);
+    m_saveFailed->setObjectName(QStringLiteral("Btn_SaveFailed"));
+    m_saveFailed->setEnabled(false);
     m_start = new QPushButton(QStringLiteral("开始(&S)"), this);
     m_start->setObjectName(QStringLiteral("Btn_Start"));
     m_start->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
-    cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    m_cancel = new QPushButton(QStringLiteral("取消(&Q)"), this);
+    m_cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     connect(helpButton, &QPushButton::clicked, this, &TFrm_Import::help);
+    connect(m_trial, &QPushButton::clicked, this, &TFrm_Import::trial);
+    connect(m_saveFailed, &QPushButton::clicked, this, &TFrm_Import::saveFailed);
     connect(m_start, &QPushButton::clicked, this, &TFrm_Import::start);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *top = new QHBoxLayout;
     top->addWidget(count);
@@ -125,8 +137,10 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(helpButton);
+    buttons->addWidget(m_saveFailed);
+    buttons->addWidget(m_trial);
     buttons->addWidget(m_start);
-    buttons->addWidget(cancel);
+    buttons->addWidget(m_cancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
@@ -180,27 +194,91 @@ bool TFrm_Import::storePending()
 
 bool TFrm_Import::start()
 {
-    if (!m_start->isEnabled() || !storePending())
+    if (!m_start->isEnabled())
+        return false;
+    if (!runImport(false))
+        return false;
+    m_start->setEnabled(false); // one import per opening
+    m_trial->setEnabled(false);
+    return true;
+}
+
+bool TFrm_Import::trial()
+{
+    return m_trial->isEnabled() && runImport(true);
+}
+
+void TFrm_Import::reject()
+{
+    if (m_running) {
+        m_cancelled = true; // stops after the row being imported; the rows done stay
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TFrm_Import::runImport(bool trial)
+{
+    if (m_running || !storePending())
         return false;
     QList<CustomerImport::Mapping> mappings = CustomerImport::activeMappings(m_data.db(), m_target);
     if (!acceptMappings(&mappings))
         return false;
-    m_start->setEnabled(false); // one import per opening
     m_progress->setMaximum(qMax(1, int(m_sheet.rows.size())));
     m_progress->setValue(0);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_outcome = CustomerImport::importRows(
-        m_data.db(), m_sheet, mappings, m_data.op().name(), [this](int done) {
-            m_progress->setValue(done);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    QApplication::restoreOverrideCursor();
-    if (!m_outcome.failures.isEmpty()) {
-        m_failures->setPlainText(m_outcome.failures.join(u'\n'));
-        m_failures->show();
+    m_running = true;
+    m_cancelled = false;
+    const QList<QWidget *> locked{m_start, m_trial, m_saveFailed, m_grid};
+    QList<bool> wasEnabled;
+    for (QWidget *w : locked) {
+        wasEnabled << w->isEnabled();
+        w->setEnabled(false);
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer shown;
+    shown.start();
+    CustomerImport::Options options;
+    options.trial = trial;
+    options.progress = [this, &shown](int done) {
+        // Painting every row would cost more than the row itself.
+        if (done == 1 || shown.elapsed() >= 50 || done == m_sheet.rows.size()) {
+            m_progress->setValue(done);
+            QApplication::processEvents();
+            shown.restart();
+        }
+        return !m_cancelled;
+    };
+    m_outcome = CustomerImport::run(m_data.db(), m_sheet, mappings, m_data.op().name(), options);
+    QApplication::restoreOverrideCursor();
+    for (qsizetype i = 0; i < locked.size(); ++i)
+        locked[i]->setEnabled(wasEnabled[i]);
+    m_running = false;
+    m_failures->setPlainText(m_outcome.failures.join(u'\n'));
+    m_failures->setVisible(!m_outcome.failures.isEmpty());
+    m_saveFailed->setEnabled(!m_outcome.failedRows.isEmpty());
     Seams::current().message(this, kCaption, CustomerImport::doneMessage(m_outcome),
                              Seams::Icon::Information, Seams::Ok);
+    return m_outcome.error.isEmpty();
+}
+
+bool TFrm_Import::saveFailed()
+{
+    if (m_outcome.failedRows.isEmpty())
+        return false;
+    const QString name = GridExport::excelFileName(Seams::current().saveFileName(
+        this, QStringLiteral("保存失败记录"), AppHome::dir(), QStringLiteral("EXCEL文件(*.xlsx)")));
+    if (name.isEmpty())
+        return false;
+    QString error;
+    if (!FailedRows::write(name, m_sheet, m_outcome.failedRows, &error)) {
+        Ui::error(this, QStringLiteral("失败"),
+                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        return false;
+    }
+    Ui::info(this, kCaption,
+             QStringLiteral("失败的 %1 条记录已保存到 %2,改正后可以再导入.")
+                 .arg(m_outcome.failedRows.size())
+                 .arg(QDir::toNativeSeparators(name)));
     return true;
 }
 

@@ -26,6 +26,12 @@ public:
     RecordSet *mappings() const { return m_set; }
     // "开始(&S)": false when the mapping was refused (the button stays enabled) or nothing ran.
     bool start();
+    // "试导入(&T)": every row checked as the import would, nothing kept; may run again.
+    bool trial();
+    // "保存失败记录(&F)": the failed rows of the last run as a workbook with their reasons.
+    bool saveFailed();
+    // "取消(&Q)" closes the dialog, or stops a running import after the current row.
+    void reject() override;
     // "帮助(&H)"
     void help();
     const CustomerImport::Outcome &outcome() const { return m_outcome; }
@@ -33,6 +39,7 @@ public:
 private:
     void setUpGrid();
     bool storePending();
+    bool runImport(bool trial);
     bool acceptMappings(QList<CustomerImport::Mapping> *mappings);
 
     TFrm_Data &m_data;
@@ -42,6 +49,11 @@ private:
     DataGrid *m_grid;
     QProgressBar *m_progress;
     QPushButton *m_start;
+    QPushButton *m_trial;
+    QPushButton *m_saveFailed;
+    QPushButton *m_cancel;
+    bool m_running = false;
+    bool m_cancelled = false;
     QPlainTextEdit *m_failures;
     CustomerImport::Outcome m_outcome;
 };

@@ -4,13 +4,20 @@
 #include <QStringList>
 
 // The used range of one worksheet as text: row 1 as headers, then the data rows. Every data
-// row has as many cells as there are headers (empty cells are empty texts).
+// row has as many cells as there are headers (empty cells are empty texts). Rows with no
+// text at all are not data: they are left out and counted in blankRows.
 struct SheetData
 {
     QStringList headers;
     QList<QStringList> rows;
+    // The sheet row (1 = the header row) of each data row; empty when the rows follow the
+    // header without gaps (sheet row i + 2).
+    QList<int> sheetRows;
+    int blankRows = 0;
 
     int columnCount() const { return int(headers.size()); }
-    // Sheet rows including the header row, as the used range counts them.
-    int sheetRowCount() const { return headers.isEmpty() ? 0 : int(rows.size()) + 1; }
+    int sheetRow(int dataRow) const
+    {
+        return dataRow < sheetRows.size() ? sheetRows[dataRow] : dataRow + 2;
+    }
 };

@@ -76,7 +76,16 @@ bool read(const QString &path, SheetData *sheet, QString *error)
     if (cells.isEmpty())
         return true;
     sheet->headers = cells.takeFirst();
-    sheet->rows = cells;
+    sheet->rows.reserve(cells.size());
+    sheet->sheetRows.reserve(cells.size());
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (isEmptyRow(cells[i])) {
+            ++sheet->blankRows;
+            continue;
+        }
+        sheet->rows.append(std::move(cells[i]));
+        sheet->sheetRows.append(int(i) + 2);
+    }
     return true;
 }
 

@@ -2,118 +2,303 @@
 
 #include "celltext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
 
-#include <ixion/address.hpp>
-#include <ixion/cell.hpp>
-#include <ixion/formula_result.hpp>
-#include <ixion/model_context.hpp>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/document.hpp>
-#include <orcus/spreadsheet/factory.hpp>
-#include <orcus/spreadsheet/sheet.hpp>
-#include <orcus/spreadsheet/styles.hpp>
-#include <orcus/spreadsheet/view.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 
 #include <exception>
-
-namespace ss = orcus::spreadsheet;
+#include <memory>
+#include <vector>
 
 namespace XlsxReader {
 
 namespace {
 
-QString text(std::string_view s)
-{
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-// The number format of a cell: its format record names an Excel format id, which is either
-// one of the workbook's own formats (with a code) or a built-in one.
-CellText::NumberFormat numberFormat(const ss::document &doc, const ss::sheet &sh, int row, int col)
-{
-    const ss::styles &styles = doc.get_styles();
-    const ss::cell_format_t *cf = styles.get_cell_format(sh.get_cell_format(row, col));
-    if (!cf)
-        return {};
-    const size_t id = cf->number_format;
-    for (size_t i = 0; i < styles.get_number_format_count(); ++i) {
-        const ss::number_format_t *nf = styles.get_number_format(i);
-        if (nf && nf->identifier == id)
-            return CellText::classify(int(id), text(nf->format_string));
-    }
-    return CellText::classify(int(id), QString());
-}
-
-class CellReader
+// The parts of the package, read on demand.
+class Package
 {
 public:
-    CellReader(const ss::document &doc, const ss::sheet &sh, ss::sheet_t index)
-        : m_doc(doc), m_sheet(sh), m_index(index), m_date1904(doc.get_origin_date().year == 1904)
+    explicit Package(const QString &path)
+        : m_stream(QFile::encodeName(path).constData()), m_zip(&m_stream)
     {
+        m_zip.load();
     }
 
-    // `displayed`: as the cell's number format shows it; otherwise the plain value.
-    QString cell(int row, int col, bool displayed) const
+    // The part's bytes; empty when the package has no such part.
+    QByteArray part(const QString &name) const
     {
-        const ixion::model_context &cx = m_doc.get_model_context();
-        const ixion::abs_address_t at(m_index, row, col);
-        switch (cx.get_celltype(at)) {
-        case ixion::celltype_t::string:
-            return text(cx.get_string_value(at));
-        case ixion::celltype_t::numeric:
-            return numeric(cx.get_numeric_value(at), row, col, displayed);
-        case ixion::celltype_t::boolean:
-            return cx.get_boolean_value(at) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        case ixion::celltype_t::formula:
-            return formula(cx.get_formula_cell(at), row, col, displayed);
-        default:
-            return QString();
-        }
+        std::vector<unsigned char> buf;
+        const QByteArray utf8 = name.toUtf8();
+        if (!m_zip.read_file_entry(std::string_view(utf8.constData(), utf8.size()), buf))
+            return {};
+        // orcus ends the buffer with a terminating zero, which is no part of the XML.
+        qsizetype size = qsizetype(buf.size());
+        while (size > 0 && buf[size - 1] == 0)
+            --size;
+        return QByteArray(reinterpret_cast<const char *>(buf.data()), size);
     }
 
 private:
-    QString numeric(double v, int row, int col, bool displayed) const
+    orcus::zip_archive_stream_fd m_stream;
+    orcus::zip_archive m_zip;
+};
+
+// What the workbook part says about its sheets.
+struct Workbook
+{
+    QStringList sheetRelations; // r:id of every sheet in tab order
+    int activeTab = 0;
+    bool date1904 = false;
+};
+
+Workbook workbook(const QByteArray &xml)
+{
+    Workbook out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = r.name();
+        const QXmlStreamAttributes a = r.attributes();
+        if (name == u"workbookPr") {
+            const QStringView v = a.value(QStringLiteral("date1904"));
+            out.date1904 = v == u"1" || v == u"true";
+        } else if (name == u"workbookView") {
+            out.activeTab = a.value(QStringLiteral("activeTab")).toInt();
+        } else if (name == u"sheet") {
+            for (const QXmlStreamAttribute &at : a)
+                if (at.name() == u"id")
+                    out.sheetRelations << at.value().toString();
+        }
+    }
+    return out;
+}
+
+// Relation id -> part name, and the targets by relation type ("styles", "sharedStrings").
+struct Relations
+{
+    QHash<QString, QString> byId;
+    QHash<QString, QString> byType;
+};
+
+QString partName(const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+Relations relations(const QByteArray &xml)
+{
+    Relations out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement || r.name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = r.attributes();
+        const QString target = partName(a.value(QStringLiteral("Target")).toString());
+        out.byId.insert(a.value(QStringLiteral("Id")).toString(), target);
+        const QString type = a.value(QStringLiteral("Type")).toString();
+        out.byType.insert(type.mid(type.lastIndexOf(u'/') + 1), target);
+    }
+    return out;
+}
+
+// The text of an <si> or <is> element: its <t>, or the <t> of its runs; phonetic guides
+// (<rPh>) are not part of what the cell shows.
+QString stringItem(QXmlStreamReader &r)
+{
+    QString out;
+    int depthInPhonetic = 0;
+    const QString end = r.name().toString();
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (r.name() == u"rPh")
+                ++depthInPhonetic;
+            else if (r.name() == u"t" && depthInPhonetic == 0)
+                out += r.readElementText();
+        } else if (r.isEndElement()) {
+            if (r.name() == u"rPh")
+                --depthInPhonetic;
+            else if (r.name() == end)
+                break;
+        }
+    }
+    return out;
+}
+
+QStringList sharedStrings(const QByteArray &xml)
+{
+    QStringList out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"si")
+            out << stringItem(r);
+    }
+    return out;
+}
+
+// The number format code of every cell style, by style index.
+QStringList styleFormats(const QByteArray &xml)
+{
+    QHash<int, QString> codes;
+    QStringList out;
+    QXmlStreamReader r(xml);
+    bool inCellXfs = false;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isEndElement() && r.name() == u"cellXfs")
+            inCellXfs = false;
+        if (!r.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = r.attributes();
+        if (r.name() == u"numFmt") {
+            codes.insert(a.value(QStringLiteral("numFmtId")).toInt(),
+                         a.value(QStringLiteral("formatCode")).toString());
+        } else if (r.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (inCellXfs && r.name() == u"xf") {
+            const int id = a.value(QStringLiteral("numFmtId")).toInt();
+            out << codes.value(id, CellText::builtinCode(id));
+        }
+    }
+    return out;
+}
+
+// "AB12" -> column 27, row 11 (zero-based); false when it is no cell reference.
+bool cellRef(QStringView ref, int *row, int *col)
+{
+    int c = 0, i = 0;
+    while (i < ref.size() && ref[i].isLetter()) {
+        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        ++i;
+    }
+    bool ok = false;
+    const int r = ref.mid(i).toInt(&ok);
+    if (i == 0 || !ok || r < 1 || c > 16384)
+        return false;
+    *row = r - 1;
+    *col = c - 1;
+    return true;
+}
+
+class SheetParser
+{
+public:
+    SheetParser(const QStringList &strings, const QStringList &formats, bool date1904)
+        : m_strings(strings), m_formats(formats), m_date1904(date1904)
     {
-        if (!displayed)
-            return CellText::number(v);
-        return CellText::formatted(v, numberFormat(m_doc, m_sheet, row, col), m_date1904);
     }
 
-    // The result the workbook stored with the formula; nothing is recalculated.
-    QString formula(const ixion::formula_cell *fc, int row, int col, bool displayed) const
+    void parse(const QByteArray &xml, QList<QStringList> *cells)
     {
-        if (!fc)
-            return QString();
-        try {
-            const ixion::formula_result r =
-                fc->get_result_cache(ixion::formula_result_wait_policy_t::throw_exception);
-            switch (r.get_type()) {
-            case ixion::formula_result::result_type::value:
-                return numeric(r.get_value(), row, col, displayed);
-            case ixion::formula_result::result_type::string:
-                return QString::fromStdString(r.get_string());
-            case ixion::formula_result::result_type::error:
-                return text(ixion::get_formula_error_name(r.get_error()));
-            default:
-                return QString();
+        QXmlStreamReader r(xml);
+        int row = -1;
+        int col = -1;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (!r.isStartElement())
+                continue;
+            const QStringView name = r.name();
+            if (name == u"row") {
+                const int given = r.attributes().value(QStringLiteral("r")).toInt();
+                row = given > 0 ? given - 1 : row + 1;
+                col = -1;
+            } else if (name == u"c") {
+                const QXmlStreamAttributes a = r.attributes(); // a copy: taken once
+                int at = row, c = col + 1;
+                cellRef(a.value(QStringLiteral("r")), &at, &c);
+                col = c;
+                if (at < 0)
+                    continue;
+                const QString text = cell(r, a, at == 0);
+                if (!text.isEmpty())
+                    put(cells, at, c, text);
+            } else if (name == u"mergeCell") {
+                m_merges << r.attributes().value(QStringLiteral("ref")).toString();
             }
-        } catch (const std::exception &) {
-            return QString(); // no stored result
+        }
+        if (r.hasError())
+            throw std::runtime_error(r.errorString().toStdString());
+        clearCovered(cells);
+    }
+
+private:
+    static void put(QList<QStringList> *cells, int row, int col, const QString &text)
+    {
+        if (cells->size() <= row)
+            cells->resize(row + 1);
+        QStringList &line = (*cells)[row];
+        if (line.size() <= col)
+            line.resize(col + 1);
+        line[col] = text;
+    }
+
+    // Covered cells of a merged area show nothing, whatever the file kept in them.
+    void clearCovered(QList<QStringList> *cells) const
+    {
+        for (const QString &ref : m_merges) {
+            const QStringList ends = ref.split(u':');
+            int r1, c1, r2, c2;
+            if (ends.size() != 2 || !cellRef(ends[0], &r1, &c1) || !cellRef(ends[1], &r2, &c2))
+                continue;
+            for (int r = r1; r <= r2 && r < cells->size(); ++r)
+                for (int c = c1; c <= c2 && c < (*cells)[r].size(); ++c)
+                    if (r != r1 || c != c1)
+                        (*cells)[r][c].clear();
         }
     }
 
-    const ss::document &m_doc;
-    const ss::sheet &m_sheet;
-    ss::sheet_t m_index;
-    bool m_date1904;
-};
+    // The cell's text; `plain` gives numbers without their format (the header row).
+    QString cell(QXmlStreamReader &r, const QXmlStreamAttributes &a, bool plain)
+    {
+        const QStringView type = a.value(QStringLiteral("t"));
+        const int style = a.value(QStringLiteral("s")).toInt();
+        QString value;
+        bool hasValue = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isEndElement() && r.name() == u"c")
+                break;
+            if (!r.isStartElement())
+                continue;
+            if (r.name() == u"v") {
+                value = r.readElementText();
+                hasValue = true;
+            } else if (r.name() == u"is") {
+                value = stringItem(r);
+                hasValue = true;
+            }
+        }
+        if (!hasValue)
+            return QString();
+        if (type == u"s")
+            return m_strings.value(value.toInt());
+        if (type == u"inlineStr" || type == u"str" || type == u"e")
+            return value;
+        if (type == u"b")
+            return value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (type == u"d")
+            return value;
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            return value;
+        if (plain)
+            return CellText::number(number);
+        return CellText::formatted(number, m_formats.value(style), m_date1904);
+    }
 
-ss::sheet_t activeSheet(const ss::document &doc, const ss::view &view)
-{
-    const ss::sheet_t active = view.get_active_sheet();
-    return active >= 0 && size_t(active) < doc.get_sheet_count() ? active : 0;
-}
+    const QStringList &m_strings;
+    const QStringList &m_formats;
+    bool m_date1904;
+    QStringList m_merges;
+};
 
 } // namespace
 
@@ -121,29 +306,41 @@ bool read(const QString &path, QList<QStringList> *cells, QString *error)
 {
     cells->clear();
     try {
-        ss::document doc{ss::range_size_t{1048576, 16384}};
-        ss::view view{doc};
-        ss::import_factory factory{doc, view};
-        orcus::orcus_xlsx loader{&factory};
-        loader.read_file(QFile::encodeName(path).toStdString());
-        if (doc.get_sheet_count() == 0) {
+        const Package package(path);
+        const QByteArray book = package.part(QStringLiteral("xl/workbook.xml"));
+        if (book.isEmpty()) {
+            *error = QStringLiteral("文件不是.xlsx工作簿(没有workbook.xml)");
+            return false;
+        }
+        const Workbook wb = workbook(book);
+        const Relations rels =
+            relations(package.part(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        if (wb.sheetRelations.isEmpty()) {
             *error = QStringLiteral("工作簿中没有工作表");
             return false;
         }
-        const ss::sheet_t index = activeSheet(doc, view);
-        const ss::sheet *sh = doc.get_sheet(index);
-        const ixion::abs_range_t used = sh->get_data_range();
-        if (!used.valid())
-            return true; // an empty sheet
-        const CellReader reader(doc, *sh, index);
-        for (int row = 0; row <= used.last.row; ++row) {
-            QStringList line;
-            for (int col = 0; col <= used.last.column; ++col)
-                line << reader.cell(row, col, row > 0);
-            cells->append(line);
+        const int tab =
+            wb.activeTab >= 0 && wb.activeTab < wb.sheetRelations.size() ? wb.activeTab : 0;
+        const QString sheetPart = rels.byId.value(wb.sheetRelations[tab]);
+        const QByteArray sheetXml = package.part(sheetPart);
+        if (sheetXml.isEmpty()) {
+            *error = QStringLiteral("工作簿中缺少工作表 %1").arg(sheetPart);
+            return false;
         }
+        const QStringList strings = sharedStrings(package.part(rels.byType.value(
+            QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml"))));
+        const QStringList formats = styleFormats(package.part(
+            rels.byType.value(QStringLiteral("styles"), QStringLiteral("xl/styles.xml"))));
+        SheetParser(strings, formats, wb.date1904).parse(sheetXml, cells);
+        // Every row as wide as the widest.
+        qsizetype width = 0;
+        for (const QStringList &row : *cells)
+            width = std::max(width, row.size());
+        for (QStringList &row : *cells)
+            row.resize(width);
         return true;
     } catch (const std::exception &e) {
+        cells->clear();
         *error =
             QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(QString::fromLocal8Bit(e.what()));
         return false;

@@ -7,20 +7,26 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QElapsedTimer>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#include <sys/stat.h>
 
 namespace {
 
-constexpr int kExcelMaxRows = 1048576;
 constexpr int kExcelMaxText = 32767;
 
 enum class Kind { Text, Number, Date };
@@ -182,6 +188,57 @@ QList<double> excelWidths(DataGrid *grid, const QList<int> &columns)
     return out;
 }
 
+const QString kCancelled = QStringLiteral("导出已取消");
+
+// Asks the progress callback at the first row and then every 50 ms, not at every row.
+class Pacer
+{
+public:
+    explicit Pacer(const std::function<bool(int)> &progress) : m_progress(progress)
+    {
+        m_clock.start();
+    }
+    bool carryOn(int row)
+    {
+        if (!m_progress || (row > 0 && m_clock.elapsed() < 50))
+            return true;
+        m_clock.restart();
+        m_cancelled = !m_progress(row + 1);
+        return !m_cancelled;
+    }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    const std::function<bool(int)> &m_progress;
+    QElapsedTimer m_clock;
+    bool m_cancelled = false;
+};
+
+// A bar with 取消 that shows itself when an export takes longer than a second.
+class ProgressBox
+{
+public:
+    ProgressBox(QWidget *parent, int rows, const QString &title)
+        : m_dialog(QStringLiteral("正在导出..."), QStringLiteral("取消"), 0, rows, parent)
+    {
+        m_dialog.setWindowTitle(title);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(1000);
+    }
+    ~ProgressBox() { m_dialog.reset(); }
+    std::function<bool(int)> callback()
+    {
+        return [this](int done) {
+            m_dialog.setValue(done);
+            QCoreApplication::processEvents();
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
 } // namespace
 
 namespace GridExport {
@@ -189,9 +246,11 @@ namespace GridExport {
 QString excelFileName(const QString &typed)
 {
     QString name = typed.trimmed();
-    if (!name.isEmpty() && !name.contains(QStringLiteral(".xls"), Qt::CaseInsensitive))
-        name += QStringLiteral(".xlsx");
-    return name;
+    if (name.isEmpty() || name.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        return name;
+    if (name.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
+        return name.chopped(4) + QStringLiteral(".xlsx");
+    return name + QStringLiteral(".xlsx");
 }
 
 QList<int> exportColumns(RecordSet *set, DataGrid *grid)
@@ -207,10 +266,57 @@ QList<int> exportColumns(RecordSet *set, DataGrid *grid)
 bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
                const QList<double> &widths)
 {
-    if (set->rowCount() + 1 > kExcelMaxRows) {
-        *error = QStringLiteral("记录数超过了电子表格的行数上限 %1").arg(kExcelMaxRows - 1);
+    ExportOptions options;
+    options.widths = widths;
+    return writeXlsx(path, set, columns, options, nullptr, error);
+}
+
+namespace {
+
+// Texts longer than a cell holds are cut at a whole character.
+QStringView cellSized(QStringView text, bool *cut)
+{
+    *cut = false;
+    if (text.size() <= kExcelMaxText)
+        return text;
+    qsizetype units = 0;
+    for (int chars = 0; units < text.size() && chars < kExcelMaxText; ++chars)
+        units += text[units].isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    *cut = units < text.size();
+    return text.left(units);
+}
+
+} // namespace
+
+bool finishFile(const QString &tmpName, const QString &path, QString *error)
+{
+    const QByteArray from = QFile::encodeName(tmpName);
+    const QByteArray to = QFile::encodeName(path);
+    // A temporary file is made for its owner alone; the export gets a new file's rights.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::chmod(from.constData(), 0666 & ~mask) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(tmpName);
         return false;
     }
+    std::error_code ec;
+    std::filesystem::rename(from.constData(), to.constData(), ec);
+    if (ec) {
+        QFile::remove(tmpName);
+        *error = QString::fromLocal8Bit(ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
+               const ExportOptions &options, ExportReport *report, QString *error)
+{
+    ExportReport local;
+    ExportReport &out = report ? *report : local;
+    out = ExportReport();
+    const int sheetRows = std::max(2, options.sheetRows);
     const QFileInfo target(path);
     // Written beside the target and renamed at the end, so a failure leaves no half file.
     QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.k7export-XXXXXX.xlsx"));
@@ -221,34 +327,50 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
     const QByteArray tmpName = QFile::encodeName(tmp.fileName());
     tmp.close();
 
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
+    lxw_workbook_options wbOptions = {};
+    wbOptions.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &wbOptions);
     if (!wb) {
         *error = QStringLiteral("无法创建工作簿");
         return false;
     }
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *bold = workbook_add_format(wb);
     format_set_bold(bold);
     lxw_format *dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     lxw_format *timeFormat = workbook_add_format(wb);
     format_set_num_format(timeFormat, "yyyy-mm-dd hh:mm:ss");
-
-    for (int i = 0; i < widths.size() && i < columns.size(); ++i)
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), widths[i], nullptr);
+    // Texts are marked as texts, so "00123" or "=1+2" typed over later stays as typed.
+    lxw_format *textFormat = workbook_add_format(wb);
+    format_set_num_format_index(textFormat, 49);
 
     const QList<Kind> kinds = kindsOf(set, columns);
-    for (int i = 0; i < columns.size(); ++i) {
-        worksheet_write_string(ws, 0, lxw_col_t(i), set->caption(columns[i]).toUtf8().constData(),
-                               bold);
-    }
+    lxw_worksheet *ws = nullptr;
+    // A sheet holds a header row and sheetRows - 1 records; the rest go on "Sheet2", ...
+    auto addSheet = [&]() {
+        ++out.sheets;
+        ws = workbook_add_worksheet(wb, nullptr);
+        for (int i = 0; i < options.widths.size() && i < columns.size(); ++i)
+            worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), options.widths[i], nullptr);
+        for (int i = 0; i < columns.size(); ++i)
+            worksheet_write_string(ws, 0, lxw_col_t(i),
+                                   set->caption(columns[i]).toUtf8().constData(), bold);
+    };
+    out.sheets = 0;
+    addSheet();
     lxw_error failed = LXW_NO_ERROR;
     QStringEncoder toUtf8(QStringEncoder::Utf8);
     QByteArray utf8; // reused for every text cell
-    auto writeText = [&](lxw_row_t xr, lxw_col_t xc, QStringView text) {
-        text = text.left(kExcelMaxText);
+    int row = 0;
+    auto writeText = [&](lxw_row_t xr, lxw_col_t xc, QStringView text, int field) {
+        bool cut = false;
+        text = cellSized(text, &cut);
+        if (cut) {
+            ++out.cutCells;
+            if (out.cutPlaces.size() < 10)
+                out.cutPlaces
+                    << QStringLiteral("第 %1 行 %2").arg(row + 2).arg(set->caption(field));
+        }
         if (text.isEmpty())
             return LXW_NO_ERROR;
         const qsizetype room = toUtf8.requiredSpace(text.size()) + 1;
@@ -256,10 +378,15 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
             utf8.resize(room);
         char *end = toUtf8.appendToBuffer(utf8.data(), text);
         *end = '\0';
-        return worksheet_write_string(ws, xr, xc, utf8.constData(), nullptr);
+        return worksheet_write_string(ws, xr, xc, utf8.constData(), textFormat);
     };
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     auto writeRow = [&](int r, const QVector<QVariant> &values) {
-        const lxw_row_t xr = lxw_row_t(r + 1);
+        row = r;
+        if (r > 0 && r % (sheetRows - 1) == 0)
+            addSheet();
+        const lxw_row_t xr = lxw_row_t(r % (sheetRows - 1) + 1);
         for (int i = 0; i < values.size() && failed == LXW_NO_ERROR; ++i) {
             const QVariant &v = values[i];
             if (v.isNull())
@@ -282,17 +409,24 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
                 }
             }
             if (v.typeId() == QMetaType::QString)
-                failed = writeText(xr, xc, *static_cast<const QString *>(v.constData()));
+                failed =
+                    writeText(xr, xc, *static_cast<const QString *>(v.constData()), columns[i]);
             else
-                failed = writeText(xr, xc, RecordSetModel::displayText(v));
+                failed = writeText(xr, xc, RecordSetModel::displayText(v), columns[i]);
         }
-        return failed == LXW_NO_ERROR;
+        if (options.progress && (r == 0 || sinceProgress.elapsed() >= 50)) {
+            sinceProgress.restart();
+            if (!options.progress(r + 1))
+                out.cancelled = true;
+        }
+        return failed == LXW_NO_ERROR && !out.cancelled;
     };
     QString readError;
-    if (!set->forEachRow(columns, writeRow, &readError) && failed == LXW_NO_ERROR) {
+    const bool read = set->forEachRow(columns, writeRow, &readError);
+    if ((!read && failed == LXW_NO_ERROR) || out.cancelled) {
         workbook_close(wb);
         QFile::remove(tmp.fileName());
-        *error = readError;
+        *error = out.cancelled ? QStringLiteral("导出已取消") : readError;
         return false;
     }
     const lxw_error closed = workbook_close(wb);
@@ -303,21 +437,19 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
         *error = QString::fromUtf8(lxw_strerror(failed));
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmpName.constData(), QFile::encodeName(path).constData(), ec);
-    if (ec) {
-        QFile::remove(tmp.fileName());
-        *error = QString::fromLocal8Bit(ec.message().c_str());
-        return false;
-    }
-    return true;
+    return finishFile(tmp.fileName(), path, error);
 }
 
-bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
+bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress)
 {
+    Pacer pacer(progress);
     QString out;
+    // Text cells carry the text format of both common office suites (a style for one, the
+    // sdnum attribute for the other), so "010020" or "=1+2" is not turned into a number.
     out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
-                          "<title>%1</title>\n</head>\n<body>\n<table border=\"1\" "
+                          "<title>%1</title>\n<style>\ntd.t { mso-number-format:\"\\@\"; }\n"
+                          "</style>\n</head>\n<body>\n<table border=\"1\" "
                           "cellspacing=\"0\" cellpadding=\"2\">\n<tr>")
                .arg(htmlEscaped(QFileInfo(path).completeBaseName()));
     for (int c : columns)
@@ -326,21 +458,29 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
     const QList<Kind> kinds = kindsOf(set, columns);
     const bool read = set->forEachRow(
         columns,
-        [&](int, const QVector<QVariant> &values) {
+        [&](int row, const QVector<QVariant> &values) {
+            if (!pacer.carryOn(row))
+                return false;
             out += QStringLiteral("<tr>");
             for (int i = 0; i < values.size(); ++i)
-                out += QStringLiteral("<td>") + htmlEscaped(cellText(values[i], kinds[i])) +
-                       QStringLiteral("</td>");
+                out +=
+                    (kinds[i] == Kind::Text ? QStringLiteral("<td class=\"t\" sdnum=\"2052;0;@\">")
+                                            : QStringLiteral("<td>")) +
+                    htmlEscaped(cellText(values[i], kinds[i])) + QStringLiteral("</td>");
             out += QStringLiteral("</tr>\n");
             return true;
         },
         error);
     out += QStringLiteral("</table>\n</body>\n</html>\n");
-    return read && writeLines(path, out.toUtf8(), error);
+    if (pacer.cancelled())
+        *error = kCancelled;
+    return read && !pacer.cancelled() && writeLines(path, out.toUtf8(), error);
 }
 
-bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error)
+bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress)
 {
+    Pacer pacer(progress);
     QStringList lines;
     QStringList cells;
     for (int c : columns)
@@ -349,7 +489,9 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
     const QList<Kind> kinds = kindsOf(set, columns);
     const bool read = set->forEachRow(
         columns,
-        [&](int, const QVector<QVariant> &values) {
+        [&](int row, const QVector<QVariant> &values) {
+            if (!pacer.carryOn(row))
+                return false;
             cells.clear();
             for (int i = 0; i < values.size(); ++i)
                 cells << plainCell(cellText(values[i], kinds[i]));
@@ -357,9 +499,34 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
             return true;
         },
         error);
-    return read &&
-           writeLines(path, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+    if (pacer.cancelled())
+        *error = kCancelled;
+    // With the byte order mark office suites take the file as UTF-8 without asking.
+    return read && !pacer.cancelled() &&
+           writeLines(path,
+                      QByteArrayLiteral("\xEF\xBB\xBF") +
+                          (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
                       error);
+}
+
+} // namespace GridExport
+
+namespace GridExport {
+
+QString doneMessage(const QString &name, const ExportReport &report)
+{
+    QString out = QStringLiteral("文件") + name + QStringLiteral("已建立");
+    if (report.sheets > 1)
+        out += QStringLiteral("，记录超过一个工作表的行数，分在 %1 个工作表(Sheet1 至 Sheet%1)")
+                   .arg(report.sheets);
+    if (report.cutCells > 0) {
+        out += QStringLiteral("，%1 个单元格的文字超过 32767 个字符，已截断：%2")
+                   .arg(report.cutCells)
+                   .arg(report.cutPlaces.join(QStringLiteral("、")));
+        if (report.cutCells > report.cutPlaces.size())
+            out += QStringLiteral(" 等");
+    }
+    return out + QStringLiteral("，是否打开文件？");
 }
 
 } // namespace GridExport
@@ -379,14 +546,26 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
     if (name.isEmpty())
         return false;
     const QList<int> columns = GridExport::exportColumns(set, grid);
+    GridExport::ExportOptions options;
+    options.widths = excelWidths(grid, columns);
+    GridExport::ExportReport report;
     QString error;
-    if (!GridExport::writeXlsx(name, set, columns, &error, excelWidths(grid, columns))) {
+    bool written = false;
+    {
+        ProgressBox progress(grid, set->rowCount(), QStringLiteral("导出Excel文件"));
+        options.progress = progress.callback();
+        written = GridExport::writeXlsx(name, set, columns, options, &report, &error);
+    }
+    if (report.cancelled) {
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
+        return false;
+    }
+    if (!written) {
         Ui::error(grid, QStringLiteral("失败"),
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
-    if (Ui::ask(grid, QStringLiteral("提示"),
-                QStringLiteral("文件") + name + QStringLiteral("已建立，是否打开文件？")))
+    if (Ui::ask(grid, QStringLiteral("提示"), GridExport::doneMessage(name, report)))
         Seams::current().openUrl(QUrl::fromLocalFile(name));
     return true;
 }
@@ -402,8 +581,16 @@ static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, cons
         return false;
     const QList<int> columns = GridExport::exportColumns(set, grid);
     QString error;
-    const bool ok = html ? GridExport::writeHtml(name, set, columns, &error)
-                         : GridExport::writeText(name, set, columns, &error);
+    bool ok = false;
+    {
+        ProgressBox progress(grid, set->rowCount(), QStringLiteral("导出数据"));
+        ok = html ? GridExport::writeHtml(name, set, columns, &error, progress.callback())
+                  : GridExport::writeText(name, set, columns, &error, progress.callback());
+    }
+    if (!ok && error == kCancelled) {
+        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
+        return false;
+    }
     if (!ok)
         Ui::error(grid, QStringLiteral("失败"),
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));

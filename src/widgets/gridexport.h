@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class DataGrid;
 class RecordSet;
@@ -17,15 +20,44 @@ bool ExportGridToText(RecordSet *set, DataGrid *grid);
 
 namespace GridExport {
 
-// The name typed in the save dialog, trimmed; ".xlsx" is added unless it holds ".xls".
+// The name typed in the save dialog, trimmed, ending in ".xlsx": a name ending in ".xls"
+// becomes ".xlsx" (the content is an .xlsx workbook), any other gets ".xlsx" added.
 QString excelFileName(const QString &typed);
 // The set's fields to export: the grid's shown columns, or every field without a grid.
 QList<int> exportColumns(RecordSet *set, DataGrid *grid);
 
+inline constexpr int kSheetRows = 1048576; // rows of a worksheet, the header row included
+
+struct ExportOptions
+{
+    QList<double> widths;       // column widths in characters (.xlsx)
+    int sheetRows = kSheetRows; // rows per worksheet before the next one begins
+    // Hears the rows written now and then; false cancels (nothing is left at the path).
+    std::function<bool(int)> progress;
+};
+
+struct ExportReport
+{
+    int sheets = 1;        // "Sheet1", "Sheet2", ... each with the header row
+    int cutCells = 0;      // texts cut to a cell's 32 767 characters
+    QStringList cutPlaces; // the first ten: "第 n 行 caption" (n the record's row with headers)
+    bool cancelled = false;
+};
+
 // Writers; false with the reason in *error. Nothing is left at `path` on failure.
 bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
                const QList<double> &widths = {});
-bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error);
-bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error);
+bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
+               const ExportOptions &options, ExportReport *report, QString *error);
+// "文件<name>已建立，...，是否打开文件？" with the sheets and the cut cells said.
+QString doneMessage(const QString &name, const ExportReport &report);
+// Gives the finished temporary file the rights of a new file (umask) and renames it to
+// `path`; the temporary file is removed on failure.
+bool finishFile(const QString &tmpName, const QString &path, QString *error);
+// `progress` as in ExportOptions; a cancel gives false with "导出已取消".
+bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress = {});
+bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
+               const std::function<bool(int)> &progress = {});
 
 } // namespace GridExport

@@ -89,7 +89,29 @@ QByteArray sheetStream(const QList<QVariantList> &rows)
             QByteArray cell;
             put16(cell, quint16(r));
             put16(cell, quint16(c));
-            if (v.typeId() == QMetaType::QString) {
+            if (v.typeId() == QMetaType::QVariantMap) {
+                // A formula (with no tokens) and the result a spreadsheet stored with it.
+                const QVariant result = v.toMap().value(QStringLiteral("formula"));
+                put16(cell, 0);
+                const bool text = result.typeId() == QMetaType::QString;
+                if (text) {
+                    cell.append(6, '\0');
+                    put16(cell, 0xFFFF);
+                } else {
+                    putDouble(cell, result.toDouble());
+                }
+                put16(cell, 0);
+                put32(cell, 0);
+                put16(cell, 0);
+                record(s, 0x0006, cell);
+                if (text) {
+                    QByteArray str;
+                    put16(str, quint16(result.toString().size()));
+                    str.append('\x01');
+                    str.append(utf16(result.toString()));
+                    record(s, 0x0207, str);
+                }
+            } else if (v.typeId() == QMetaType::QString) {
                 put16(cell, 0);
                 put16(cell, quint16(v.toString().size()));
                 cell.append('\x01'); // UTF-16 characters
@@ -110,7 +132,7 @@ QByteArray sheetStream(const QList<QVariantList> &rows)
     return s;
 }
 
-QByteArray workbookStream(const QList<QVariantList> &rows)
+QByteArray workbookStream(const QList<QList<QVariantList>> &sheets)
 {
     QByteArray globals;
     record(globals, 0x0809, bof(0x0005));
@@ -121,19 +143,30 @@ QByteArray workbookStream(const QList<QVariantList> &rows)
         record(globals, 0x00E0, xf(0));
     record(globals, 0x00E0, xf(0));
     record(globals, 0x00E0, xf(14));
-    const QString name = QStringLiteral("Sheet1");
-    QByteArray sheetEntry;
-    put32(sheetEntry, 0); // the sheet's offset, filled in below
-    sheetEntry.append('\0');
-    sheetEntry.append('\0');
-    sheetEntry.append(char(name.size()));
-    sheetEntry.append('\x01');
-    sheetEntry.append(utf16(name));
-    const qsizetype entryAt = globals.size() + 4;
-    record(globals, 0x0085, sheetEntry);
+    QByteArray window;
+    window.append(10, '\0');
+    put16(window, quint16(sheets.size() - 1)); // the last sheet is the active one
+    window.append(6, '\0');
+    record(globals, 0x003D, window);
+    QList<qsizetype> entries;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const QString name = QStringLiteral("Sheet%1").arg(i + 1);
+        QByteArray sheetEntry;
+        put32(sheetEntry, 0); // the sheet's offset, filled in below
+        sheetEntry.append('\0');
+        sheetEntry.append('\0');
+        sheetEntry.append(char(name.size()));
+        sheetEntry.append('\x01');
+        sheetEntry.append(utf16(name));
+        entries << globals.size() + 4;
+        record(globals, 0x0085, sheetEntry);
+    }
     record(globals, 0x000A, {});
-    qToLittleEndian(quint32(globals.size()), globals.data() + entryAt);
-    QByteArray stream = globals + sheetStream(rows);
+    QByteArray stream = globals;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        qToLittleEndian(quint32(stream.size()), stream.data() + entries[i]);
+        stream += sheetStream(sheets[i]);
+    }
     // Streams under 4096 bytes would belong in the mini stream; pad past it instead.
     if (stream.size() < 4096)
         stream.append(4096 - stream.size(), '\0');
@@ -162,10 +195,13 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
 
 } // namespace
 
-bool writeTinyXls(const QString &path, const QList<QVariantList> &rows)
+bool writeTinyXls(const QString &path, const QList<QVariantList> &rows,
+                  const QList<QVariantList> &inactiveFirst)
 {
     const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
-    QByteArray stream = workbookStream(rows);
+    QByteArray stream =
+        workbookStream(inactiveFirst.isEmpty() ? QList<QList<QVariantList>>{rows}
+                                               : QList<QList<QVariantList>>{inactiveFirst, rows});
     const quint32 size = quint32(stream.size());
     stream.append((512 - stream.size() % 512) % 512, '\0');
     const quint32 sectors = quint32(stream.size() / 512);

@@ -2,6 +2,11 @@
 #include "clock.h"
 #include "customerimport.h"
 #include "datagrid.h"
+#include "demodata.h"
+#include "failedrows.h"
+#include "gridexport.h"
+#include "gridsettings.h"
+#include "sheetreader.h"
 #include "fakeseams.h"
 #include "importdialog.h"
 #include "importstart.h"
@@ -81,6 +86,15 @@ private slots:
     void help();
     void prepare_data();
     void prepare();
+    void prefillByName_data();
+    void prefillByName();
+    void blankRowsAndSheetRows();
+    void trialWritesNothing();
+    void cancelKeepsRowsDone();
+    void failedRowsImportAgain();
+    void dialogTrialThenImport();
+    void dialogCancelStopsTheImport();
+    void roundTripOfExport();
 
 private:
     QTemporaryDir m_dir;
@@ -394,6 +408,247 @@ void TestCustomerImport::prepare()
     } else {
         QCOMPARE(fFields(f.db()), before);
     }
+}
+
+void TestCustomerImport::prefillByName_data()
+{
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("first"); // F_Field of the first eight mapping rows after
+
+    // The rows: CustCode, Company, CustType, CustLevel, Category, MainContact, tel, Mobile.
+    QTest::newRow("captions in another order")
+        << QStringList{"联系电话", "客户名称", "客户代码", "手机号码"}
+        << QStringList{"客户代码", "客户名称", "", "", "旧", "旧", "联系电话", "手机号码"};
+    // "客户分类" is the grid's caption, "客户分类代码" the mapping's display name.
+    QTest::newRow("grid caption and column name")
+        << QStringList{"custcode", "客户分类", " Company "}
+        << QStringList{"custcode", "Company", "", "旧", "客户分类", "旧", "旧", "旧"};
+    QTest::newRow("no names: by position")
+        << QStringList{"编号", "公司", "类型"}
+        << QStringList{"编号", "公司", "类型", "旧", "旧", "旧", "旧", "旧"};
+    QTest::newRow("reason column of a failed-rows file")
+        << QStringList{"编号", "公司", "失败原因"}
+        << QStringList{"编号", "公司", "", "旧", "旧", "旧", "旧", "旧"};
+}
+
+// A sheet whose headers are the captions maps by name wherever the columns stand; the rest
+// go by position, never reusing a header that a name took; rows beyond keep theirs.
+void TestCustomerImport::prefillByName()
+{
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, first);
+    K7_DATA_MODULE(ImportFixture, f);
+    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = '旧'"));
+    QString error;
+    QVERIFY2(CustomerImport::prefill(f.db(), "custom", headers, &error), qPrintable(error));
+    QCOMPARE(fFields(f.db()).mid(0, 8), first);
+}
+
+// Blank rows are no failures; failures name the row of the sheet.
+void TestCustomerImport::blankRowsAndSheetRows()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    SheetData sheet;
+    sheet.headers = {"客户代码", "客户名称"};
+    sheet.rows = {{"K1", "甲"}, {"", "没有代码"}, {"K2", "乙"}};
+    sheet.sheetRows = {2, 5, 9};
+    sheet.blankRows = 5;
+    const auto out = CustomerImport::importRows(
+        f.db(), sheet, {{"客户代码", "CustCode"}, {"客户名称", "Company"}}, "Admin");
+    QCOMPARE(out.failures, QStringList{"第 5 行: 客户编号不能为空!"});
+    QCOMPARE(CustomerImport::doneMessage(out),
+             "导入数据完成,导入成功 2 条,导入失败 1 条,空行 5 条");
+}
+
+// "试导入" finds what the import would refuse, also codes repeated within the sheet, and
+// leaves the table as it was; the import after it gets the same counts.
+void TestCustomerImport::trialWritesNothing()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    QVERIFY(f.db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('K0', '老客户')"));
+    SheetData sheet;
+    sheet.headers = {"客户代码", "客户名称", "添加时间"};
+    sheet.rows = {{"K1", "甲", ""},
+                  {"k1", "重复", ""},
+                  {"K0", "已有", ""},
+                  {"K2", "乙", "明天"},
+                  {"K3", "丙", "2024-01-02"}};
+    const Mappings mappings{
+        {"客户代码", "CustCode"}, {"客户名称", "Company"}, {"添加时间", "AddDate"}};
+    CustomerImport::Options trial;
+    trial.trial = true;
+    const auto tried = CustomerImport::run(f.db(), sheet, mappings, "Admin", trial);
+    QCOMPARE(customers(f.db()), 1);
+    QCOMPARE(tried.succeeded, 2);
+    QCOMPARE(tried.failed, 3);
+    QVERIFY2(CustomerImport::doneMessage(tried).startsWith("试导入完成,没有写入任何数据"),
+             qPrintable(CustomerImport::doneMessage(tried)));
+    const auto done = CustomerImport::run(f.db(), sheet, mappings, "Admin", {});
+    QCOMPARE(done.failures, tried.failures);
+    QCOMPARE(done.succeeded, 2);
+    QCOMPARE(customers(f.db()), 3);
+}
+
+// A stop after a row keeps the rows done, each whole, and says how many were left.
+void TestCustomerImport::cancelKeepsRowsDone()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    SheetData sheet;
+    sheet.headers = {"客户代码", "客户名称"};
+    for (int i = 0; i < 5; ++i)
+        sheet.rows << QStringList{QStringLiteral("K%1").arg(i), QStringLiteral("公司%1").arg(i)};
+    CustomerImport::Options options;
+    options.progress = [](int done) { return done < 2; };
+    const auto out = CustomerImport::run(
+        f.db(), sheet, {{"客户代码", "CustCode"}, {"客户名称", "Company"}}, "Admin", options);
+    QVERIFY(out.cancelled);
+    QCOMPARE(out.succeeded, 2);
+    QCOMPARE(out.notDone, 3);
+    QCOMPARE(customers(f.db()), 2);
+    QVERIFY(!f.db().inTransaction());
+    QCOMPARE(CustomerImport::doneMessage(out),
+             "导入已取消,导入成功 2 条,导入失败 0 条,未导入 3 条");
+}
+
+// The failed rows come back as a workbook with a reason column; corrected, they import.
+void TestCustomerImport::failedRowsImportAgain()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    SheetData sheet;
+    sheet.headers = {"客户代码", "客户名称", "邮编"};
+    sheet.rows = {{"K1", "甲", "010020"}, {"K2", "", "00123"}, {"K3", "丙", ""}};
+    const Mappings mappings{
+        {"客户代码", "CustCode"}, {"客户名称", "Company"}, {"邮编", "postcode"}};
+    const auto out = CustomerImport::importRows(f.db(), sheet, mappings, "Admin");
+    QCOMPARE(out.failed, 1);
+    const QString file = m_dir.filePath("failed.xlsx");
+    QString error;
+    QVERIFY2(FailedRows::write(file, sheet, out.failedRows, &error), qPrintable(error));
+
+    SheetData again;
+    QVERIFY2(SheetReader::read(file, &again, &error), qPrintable(error));
+    QCOMPARE(again.headers, (QStringList{"客户代码", "客户名称", "邮编", "失败原因"}));
+    QCOMPARE(again.rows, (QList<QStringList>{{"K2", "", "00123", "客户名称不能为空!"}}));
+    again.rows[0][1] = "乙";
+    const auto second = CustomerImport::importRows(f.db(), again, mappings, "Admin");
+    QCOMPARE(second.succeeded, 1);
+    QCOMPARE(customer(f.db(), "K2", "postcode").toString(), "00123");
+}
+
+// The trial may run before the import; the failed rows can be saved from the dialog.
+void TestCustomerImport::dialogTrialThenImport()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    FakeSeams seams;
+    SheetData sheet{{"客户代码", "客户名称"}, {{"K1", "A"}, {"K1", "B"}}, {2, 4}, 1};
+    QString error;
+    QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
+    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
+                        "('CustCode', 'Company')"));
+    TFrm_Import dlg(*f.data, "custom", sheet);
+    QCOMPARE(dlg.findChild<QLabel *>("Lab_Count")->text(), "Excel中共有 2 条记录,空行 1 条");
+    auto *save = dlg.findChild<QPushButton *>("Btn_SaveFailed");
+    QVERIFY(!save->isEnabled());
+    QVERIFY(dlg.trial());
+    QCOMPARE(customers(f.db()), 0);
+    QVERIFY(dlg.findChild<QPlainTextEdit *>("Memo_Failed")->toPlainText().contains("第 4 行"));
+    QVERIFY(save->isEnabled());
+    QVERIFY(dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
+    QVERIFY(dlg.start());
+    QCOMPARE(customers(f.db()), 1);
+    QCOMPARE(seams.lastText(), "导入数据完成,导入成功 1 条,导入失败 1 条,空行 1 条");
+    seams.fileNames << m_dir.filePath("失败.xls");
+    QVERIFY(dlg.saveFailed());
+    QVERIFY(QFileInfo::exists(m_dir.filePath("失败.xlsx")));
+    QVERIFY2(seams.lastText().contains("失败的 1 条记录已保存"), qPrintable(seams.lastText()));
+}
+
+// "取消(&Q)" during an import stops it after a whole row and keeps the dialog open.
+void TestCustomerImport::dialogCancelStopsTheImport()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    FakeSeams seams;
+    SheetData sheet{{"客户代码", "客户名称"}, {{"K1", "A"}, {"K2", "B"}, {"K3", "C"}}};
+    QString error;
+    QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
+    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
+                        "('CustCode', 'Company')"));
+    TFrm_Import dlg(*f.data, "custom", sheet);
+    dlg.show();
+    auto *cancel = dlg.findChild<QPushButton *>("Btn_Cancel");
+    QTimer::singleShot(0, cancel, &QPushButton::click); // runs while the first row is shown
+    QVERIFY(dlg.start());
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(customers(f.db()), 1);
+    QVERIFY(!f.db().inTransaction());
+    QCOMPARE(seams.lastText(), "导入已取消,导入成功 1 条,导入失败 0 条,未导入 2 条");
+    cancel->click(); // not running: closes
+    QVERIFY(!dlg.isVisible());
+}
+
+// What the customer grid exports imports again, field for field, into an empty table with
+// the mapping the headers pre-fill.
+void TestCustomerImport::roundTripOfExport()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    DemoData::Options demo;
+    demo.customers = 60;
+    demo.details = false;
+    QString error;
+    QVERIFY2(DemoData::fill(f.db(), demo, &error), qPrintable(error));
+    // Awkward texts the office suites like to turn into numbers or formulas.
+    QVERIFY(f.db().exec("UPDATE Custom SET postcode = '010020', tel = '=1+2', fax = '1e5', "
+                        "Mobile = '00123', memo2 = ? WHERE CustID = (SELECT MIN(CustID) FROM "
+                        "Custom)",
+                        {QStringLiteral("第一行\n第二行 𠀀")}));
+    QVERIFY(f.db().exec("UPDATE T_FieldShow SET Show = 1 WHERE TableName = 'Custom'"));
+    const QString file = m_dir.filePath("customers.xlsx");
+    QList<QVariantList> source;
+    QStringList columns;
+    {
+        RecordSet set(f.db());
+        QVERIFY(set.openKeyed("Custom", "CustID"));
+        DataGrid grid;
+        BuildGridColumns(&grid, &set, "Custom");
+        QVERIFY2(GridExport::writeXlsx(file, &set, GridExport::exportColumns(&set, &grid), &error),
+                 qPrintable(error));
+    }
+    for (const QString &c : f.db().columns("Custom"))
+        if (c.compare("CustID", Qt::CaseInsensitive) != 0)
+            columns << c;
+    const QString list = columns.join(", ");
+    source = f.db().rows("SELECT " + list + " FROM Custom ORDER BY CustCode");
+    QVERIFY(f.db().exec("DELETE FROM Custom"));
+
+    SheetData sheet;
+    QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.rows.size(), 60);
+    QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
+    const Mappings mappings = CustomerImport::presentMappings(
+        CustomerImport::activeMappings(f.db(), "custom"), sheet.headers);
+    QVERIFY(!CustomerImport::checkMappings(mappings));
+    QCOMPARE(mappings.size(), 30); // every column the mapping knows, each by its caption
+    const auto out = CustomerImport::importRows(f.db(), sheet, mappings, "Other");
+    QVERIFY2(out.failed == 0, qPrintable(out.failures.join('\n')));
+
+    const auto imported = f.db().rows("SELECT " + list + " FROM Custom ORDER BY CustCode");
+    QCOMPARE(imported.size(), source.size());
+    auto text = [](const QVariant &v) {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        const QDateTime iso = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+        return iso.isValid() ? iso.toString("yyyy-MM-dd HH:mm:ss") : v.toString();
+    };
+    QSet<QString> importedColumns;
+    for (const Mapping &m : mappings)
+        importedColumns << m.column.toLower();
+    for (qsizetype r = 0; r < source.size(); ++r)
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (importedColumns.contains(columns[c].toLower())) // pinyin is derived, not read
+                QVERIFY2(text(imported[r][c]) == text(source[r][c]),
+                         qPrintable(QStringLiteral("%1 of %2: %3 became %4")
+                                        .arg(columns[c], source[r][0].toString(),
+                                             text(source[r][c]), text(imported[r][c]))));
 }
 
 QTEST_MAIN(TestCustomerImport)

@@ -3,10 +3,9 @@
 #include "tinyxls.h"
 #include "xlsxfixture.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
-
-using Kind = CellText::NumberFormat::Kind;
 
 class TestSheetReader : public QObject
 {
@@ -14,10 +13,14 @@ class TestSheetReader : public QObject
 private slots:
     void displayedNumbers_data();
     void displayedNumbers();
+    void officeSuiteWorkbooks_data();
+    void officeSuiteWorkbooks();
     void xlsxHeadersAndDisplayedTexts();
     void xlsxActiveSheet();
     void xlsxEmptySheet();
     void xls();
+    void damagedWorkbooks_data();
+    void damagedWorkbooks();
     void unreadable_data();
     void unreadable();
 
@@ -28,7 +31,7 @@ private:
 
 void TestSheetReader::displayedNumbers_data()
 {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("id"); // a built-in format, or 0 for `code`
     QTest::addColumn<QString>("code");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("shown");
@@ -38,23 +41,51 @@ void TestSheetReader::displayedNumbers_data()
     QTest::newRow("fraction") << 0 << "" << 3.5 << "3.5";
     QTest::newRow("no binary noise") << 0 << "" << 0.1 + 0.2 << "0.3";
     QTest::newRow("negative zero") << 0 << "" << -0.0 << "0";
-    QTest::newRow("General code") << 164 << "General" << 7.0 << "7";
+    QTest::newRow("General code") << 0 << "General" << 7.0 << "7";
+    QTest::newRow("General negative") << 0 << "General" << -0.5 << "-0.5";
     QTest::newRow("text format") << 49 << "" << 7.0 << "7";
+    QTest::newRow("zero padded code") << 0 << "00000" << 321.0 << "00321";
+    QTest::newRow("post code") << 0 << "000000" << 12345.0 << "012345";
+    QTest::newRow("padding, longer number") << 0 << "000" << 12345.0 << "12345";
+    QTest::newRow("telephone pattern") << 0 << "000-0000" << 1234567.0 << "123-4567";
+    QTest::newRow("built-in thousands") << 4 << "" << 1234567.891 << "1,234,567.89";
+    QTest::newRow("thousands, negative") << 0 << "#,##0.00" << -1234.5 << "-1,234.50";
+    QTest::newRow("thousands, small") << 3 << "" << 999.0 << "999";
+    QTest::newRow("scaled by a thousand") << 0 << "#,##0," << 1234567.0 << "1,235";
+    QTest::newRow("negative section") << 0 << "#,##0.00;(#,##0.00)" << -5.0 << "(5.00)";
+    QTest::newRow("zero section") << 0 << "0.00;-0.00;\"-\"" << 0.0 << "-";
+    QTest::newRow("literal text") << 0 << "0\"件\"" << 3.0 << "3件";
+    QTest::newRow("optional decimals") << 0 << "0.##" << 2.5 << "2.5";
+    QTest::newRow("leading hash") << 0 << "#.00" << 0.5 << ".50";
+    QTest::newRow("two decimals") << 0 << "0.00" << 3.14159 << "3.14";
+    QTest::newRow("rounding") << 0 << "0.00" << 2.675000001 << "2.68";
+    QTest::newRow("built-in two decimals") << 2 << "" << 1234.5 << "1234.50";
+    QTest::newRow("percent") << 0 << "0.00%" << 0.125 << "12.50%";
+    QTest::newRow("percent one decimal") << 0 << "0.0%" << 0.125 << "12.5%";
+    QTest::newRow("built-in percent") << 9 << "" << 0.5 << "50%";
+    QTest::newRow("scientific") << 11 << "" << 12345.0 << "1.23E+04";
+    QTest::newRow("colour section") << 0 << "[Red]0.0;[Blue]-0.0" << 2.0 << "2.0";
+    QTest::newRow("accounting padding") << 0 << "_(* #,##0_);_(* (#,##0)" << 1234.0 << " 1,234 ";
     QTest::newRow("built-in date") << 14 << "" << 45000.0 << "2023-03-15";
-    QTest::newRow("date code") << 164 << "yyyy-mm-dd" << 45000.0 << "2023-03-15";
-    QTest::newRow("chinese date") << 165 << "yyyy\"年\"m\"月\"d\"日\"" << 45000.0 << "2023-03-15";
-    QTest::newRow("east asian built-in") << 31 << "" << 45000.0 << "2023-03-15";
-    QTest::newRow("date and time") << 164 << "yyyy-mm-dd hh:mm" << 45000.5 << "2023-03-15 12:00:00";
-    QTest::newRow("time") << 164 << "h:mm" << 0.25 << "06:00:00";
+    QTest::newRow("date code") << 0 << "yyyy-mm-dd" << 45000.0 << "2023-03-15";
+    QTest::newRow("escaped date code") << 0 << "yyyy\\-mm\\-dd" << 45351.0 << "2024-02-29";
+    QTest::newRow("slashes") << 0 << "yyyy/m/d" << 45000.0 << "2023/3/15";
+    QTest::newRow("chinese date") << 0 << "yyyy\"年\"m\"月\"d\"日\"" << 45000.0 << "2023年3月15日";
+    QTest::newRow("chinese date, escaped")
+        << 0 << "yyyy\\年m\\月d\\日" << 45351.0 << "2024年2月29日";
+    QTest::newRow("east asian built-in") << 31 << "" << 45000.0 << "2023年3月15日";
+    QTest::newRow("month and day built-in") << 58 << "" << 45000.0 << "3月15日";
+    QTest::newRow("weekday") << 0 << "yyyy-mm-dd aaaa" << 45000.0 << "2023-03-15 星期三";
+    QTest::newRow("locale tag") << 0 << "[$-804]yyyy\"年\"m\"月\"" << 45000.0 << "2023年3月";
+    QTest::newRow("date and time") << 0 << "yyyy-mm-dd hh:mm" << 45000.5 << "2023-03-15 12:00";
+    QTest::newRow("minutes after hours") << 0 << "h:mm:ss" << 0.25 + 1.0 / 1440 << "6:01:00";
+    QTest::newRow("am/pm") << 18 << "" << 0.75 << "6:00 PM";
+    QTest::newRow("chinese am/pm") << 34 << "" << 0.75 << "下午6时00分";
+    QTest::newRow("elapsed hours") << 46 << "" << 1.5 << "36:00:00";
+    QTest::newRow("month name") << 0 << "d-mmm-yy" << 45000.0 << "15-Mar-23";
     QTest::newRow("before the phantom leap day") << 14 << "" << 59.0 << "1900-02-28";
     QTest::newRow("after it") << 14 << "" << 61.0 << "1900-03-01";
-    QTest::newRow("two decimals") << 164 << "0.00" << 3.14159 << "3.14";
-    QTest::newRow("built-in two decimals") << 4 << "" << 1234.5 << "1234.50";
-    QTest::newRow("percent") << 164 << "0.00%" << 0.125 << "12.50%";
-    QTest::newRow("built-in percent") << 9 << "" << 0.5 << "50%";
-    QTest::newRow("scientific is no date") << 11 << "0.00E+00" << 12345.0 << "12345";
-    QTest::newRow("colour section") << 164 << "[Red]0.0;[Blue]-0.0" << 2.0 << "2.0";
-    QTest::newRow("quoted letters") << 164 << "0\" days\"" << 3.0 << "3";
+    QTest::newRow("date out of range") << 14 << "" << -1.0 << "-1";
 }
 
 void TestSheetReader::displayedNumbers()
@@ -63,7 +94,40 @@ void TestSheetReader::displayedNumbers()
     QFETCH(QString, code);
     QFETCH(double, value);
     QFETCH(QString, shown);
-    QCOMPARE(CellText::formatted(value, CellText::classify(id, code)), shown);
+    QCOMPARE(CellText::formatted(value, id ? CellText::builtinCode(id) : code), shown);
+}
+
+// Workbooks made by LibreOffice from fixtures/customers.fods: what a real office suite writes.
+void TestSheetReader::officeSuiteWorkbooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "customers.xlsx";
+    QTest::newRow("xls") << "customers.xls";
+}
+
+void TestSheetReader::officeSuiteWorkbooks()
+{
+    QFETCH(QString, file);
+    SheetData sheet;
+    QString error;
+    QVERIFY2(SheetReader::read(QStringLiteral(K7_IMPORT_FIXTURES "/") + file, &sheet, &error),
+             qPrintable(error));
+    QCOMPARE(sheet.headers, (QStringList{"客户代码", "客户名称", "邮编", "金额", "比例", "加入日期",
+                                         "中文日期", "公式名称", "公式数值", "是否", "备注"}));
+    QList<QStringList> rows{
+        {"00321", "北京华信", "012345", "1,234,567.89", "12.5%", "2024-02-29", "2024年2月29日",
+         "公司北京华信", "2469135.78", "TRUE", "𠀀𠀁 生僻字"},
+        {"K004", "合并的名称", "", "-5.00", "", "", "", "", "", "", "00123"},
+        {"00123", "=1+2", "1e5", "", "", "", "", "#DIV/0!", "", "", ""},
+        {"13800138000", "最后一行", "", "", "", "", "", "", "", "", ""},
+    };
+    if (file.endsWith(".xls"))
+        rows[0][7] = "0"; // LibreOffice keeps no text result of a formula in an .xls
+    QCOMPARE(sheet.rows.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(sheet.rows[i], rows[i]);
+    QCOMPARE(sheet.sheetRows, (QList<int>{2, 4, 5, 7}));
+    QCOMPARE(sheet.blankRows, 2);
 }
 
 // Headers are values as text; data cells are what the sheet shows.
@@ -102,8 +166,8 @@ void TestSheetReader::xlsxHeadersAndDisplayedTexts()
     QCOMPARE(sheet.rows.size(), 2);
     QCOMPARE(sheet.rows[0], (QStringList{"O'Neil; 100%", "13800138000", "12.5", "2024-02-29",
                                          "2024-02-29", "25.0%", "TRUE", "2", ""}));
+    QCOMPARE(sheet.sheetRows, (QList<int>{2, 3}));
     QCOMPARE(sheet.rows[1], (QStringList{"1001", "", "", "", "", "", "", "", ""}));
-    QCOMPARE(sheet.sheetRowCount(), 3);
 }
 
 void TestSheetReader::xlsxActiveSheet()
@@ -131,23 +195,65 @@ void TestSheetReader::xlsxEmptySheet()
     QString error;
     QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
     QVERIFY(sheet.headers.isEmpty());
-    QCOMPARE(sheet.sheetRowCount(), 0);
+    QVERIFY(sheet.rows.isEmpty());
 }
 
+// The active sheet, stored formula results of both kinds.
 void TestSheetReader::xls()
 {
     const QString file = path("old.xls");
-    QVERIFY(writeTinyXls(file, {{"客户代码", "客户名称", "电话", "金额", "加入"},
-                                {"K001", "北京公司", 13800138000.0, 2.5, QDate(2024, 2, 29)},
-                                {"K002", "O'Neil; 100%", 42.0, QVariant(), QVariant()},
-                                {}}));
+    const QVariantMap textFormula{{"formula", "公司𠀀"}};
+    const QVariantMap numberFormula{{"formula", 7.5}};
+    QVERIFY(writeTinyXls(file,
+                         {{"客户代码", "客户名称", "电话", "金额", "加入"},
+                          {"K001", "北京公司", 13800138000.0, 2.5, QDate(2024, 2, 29)},
+                          {"K002", textFormula, 42.0, numberFormula, QVariant()},
+                          {}},
+                         {{"不是这一页"}}));
     SheetData sheet;
     QString error;
     QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
     QCOMPARE(sheet.headers, (QStringList{"客户代码", "客户名称", "电话", "金额", "加入"}));
     QCOMPARE(sheet.rows.size(), 2); // the empty last row is not data
     QCOMPARE(sheet.rows[0], (QStringList{"K001", "北京公司", "13800138000", "2.5", "2024-02-29"}));
-    QCOMPARE(sheet.rows[1], (QStringList{"K002", "O'Neil; 100%", "42", "", ""}));
+    QCOMPARE(sheet.rows[1], (QStringList{"K002", "公司𠀀", "42", "7.5", ""}));
+}
+
+void TestSheetReader::damagedWorkbooks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << "customers.xlsx";
+    QTest::newRow("xls") << "customers.xls";
+}
+
+// Cut or garbled workbooks never crash the reader: it reads them or says why not.
+void TestSheetReader::damagedWorkbooks()
+{
+    QFETCH(QString, file);
+    QFile original(QStringLiteral(K7_IMPORT_FIXTURES "/") + file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    QList<QByteArray> damaged;
+    for (int tenth = 1; tenth < 10; ++tenth)
+        damaged << bytes.left(bytes.size() * tenth / 10);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray b = bytes;
+        for (int k = 0; k < 4; ++k)
+            b[random.bounded(int(b.size()))] = char(random.bounded(256));
+        damaged << b;
+    }
+    const QString path = m_dir.filePath("damaged." + QFileInfo(file).suffix());
+    for (const QByteArray &b : std::as_const(damaged)) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(b);
+        out.close();
+        SheetData sheet;
+        QString error;
+        if (!SheetReader::read(path, &sheet, &error))
+            QVERIFY(!error.isEmpty());
+    }
 }
 
 void TestSheetReader::unreadable_data()

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Three customers: markup characters, a long introduction, a date, and one with blanks.
@@ -58,6 +60,14 @@ private slots:
     void writeFailureNamesTheFile();
     void htmlAndText();
     void excelTakesEditsAndTimes();
+    void filesFollowUmask_data();
+    void filesFollowUmask();
+    void cutCellsAreNamed();
+    void furtherSheets();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
+    void officeSuiteReadsExports_data();
+    void officeSuiteReadsExports();
 
 private:
     bool m_unzip = false;
@@ -107,12 +117,14 @@ void TestGridExport::excelFileName_data()
                                     << "/tmp/a.xlsx";
     QTest::newRow("other suffix kept") << "a.txt"
                                        << "a.txt.xlsx";
-    QTest::newRow(".xls as typed") << "a.xls"
-                                   << "a.xls";
+    QTest::newRow(".xls written as .xlsx") << "a.xls"
+                                           << "a.xlsx";
+    QTest::newRow(".XLS written as .xlsx") << "A.XLS"
+                                           << "A.xlsx";
     QTest::newRow(".xlsx as typed") << "a.xlsx"
                                     << "a.xlsx";
     QTest::newRow(".xls inside") << "a.xls.bak"
-                                 << "a.xls.bak";
+                                 << "a.xls.bak.xlsx";
     QTest::newRow("capitals") << "A.XLSX"
                               << "A.XLSX";
     QTest::newRow("cancelled") << ""
@@ -173,7 +185,7 @@ void TestGridExport::writesWorkbook()
     seams.answers = {Seams::No};
     seams.opened.clear();
     QVERIFY(ExportGridToExcel(&set, &grid));
-    QVERIFY(QFileInfo::exists(QDir(dir).filePath("二.xls")));
+    QVERIFY(QFileInfo::exists(QDir(dir).filePath("二.xlsx")));
     QVERIFY(seams.opened.isEmpty());
 }
 
@@ -217,14 +229,20 @@ void TestGridExport::htmlAndText()
     const QString page = QString::fromUtf8(html.readAll());
     QVERIFY(page.contains("<meta charset=\"utf-8\">"));
     QVERIFY(page.contains("<th>客户代码</th><th>客户名称</th><th>公司简介</th>"));
-    QVERIFY2(page.contains("<td>&lt;甲&amp;乙&gt; &quot;引号&quot; &#39;单&#39;</td>"),
+    // Texts are marked as texts for both office suites; numbers and dates are not.
+    QVERIFY(page.contains("td.t { mso-number-format:\"\\@\"; }"));
+    QVERIFY2(page.contains("<td class=\"t\" sdnum=\"2052;0;@\">&lt;甲&amp;乙&gt; &quot;引号&quot; "
+                           "&#39;单&#39;</td>"),
              qPrintable(page.left(600)));
+    QVERIFY(page.contains("<td>2</td>"));
     QCOMPARE(page.count("<tr>"), 4);
     QVERIFY(page.contains("<td>2024-03-05</td>"));
 
     QFile text(dir.filePath("list.txt"));
     QVERIFY(text.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(text.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    const QByteArray bytes = text.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // office suites take it as UTF-8
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n", Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QString("客户代码\t客户名称\t公司简介\t添加时间\t序号"));
     QCOMPARE(lines[2], QString("A02\t上海远洋货运\t\t\t2"));
@@ -274,6 +292,248 @@ void TestGridExport::excelTakesEditsAndTimes()
     QVERIFY(QRegularExpression("<c r=\"A2\" s=\"\\d+\"><v>45356\\.35434606")
                 .match(QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml")))
                 .hasMatch());
+}
+
+void TestGridExport::filesFollowUmask_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::newRow("022") << 022;
+    QTest::newRow("002") << 002;
+}
+
+// Every export gets the rights of any new file of the user, as a shared folder needs.
+void TestGridExport::filesFollowUmask()
+{
+    QFETCH(int, mask);
+    K7_TEST_DB(db);
+    QVERIFY(addCustomers(db));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    const QList<int> columns = GridExport::exportColumns(&set, nullptr);
+    const QDir dir(m_out->path());
+    const mode_t old = ::umask(mode_t(mask));
+    QString error;
+    const bool written = GridExport::writeXlsx(dir.filePath("a.xlsx"), &set, columns, &error) &&
+                         GridExport::writeHtml(dir.filePath("a.htm"), &set, columns, &error) &&
+                         GridExport::writeText(dir.filePath("a.txt"), &set, columns, &error);
+    ::umask(old);
+    QVERIFY2(written, qPrintable(error));
+    for (const char *name : {"a.xlsx", "a.htm", "a.txt"}) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0666 & ~mask);
+    }
+}
+
+// A text longer than a cell is cut at a whole character, and the message says where.
+void TestGridExport::cutCellsAreNamed()
+{
+    if (!m_unzip)
+        QSKIP("unzip is not installed");
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    QVERIFY(addCustomers(db) && showFive(db));
+    const QString kept = QString(32766, u'长') + QStringLiteral("𠀀");
+    QVERIFY(db.exec("UPDATE Custom SET introduce = ? WHERE CustCode = 'A02'",
+                    {kept + QString(8000, u'x')}));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    const QString file = QDir(m_out->path()).filePath("cut.xlsx");
+    seams.fileNames = {file};
+    seams.answers = {Seams::No};
+    QVERIFY(ExportGridToExcel(&set, &grid));
+    QCOMPARE(seams.lastText(), "文件" + file +
+                                   "已建立，1 个单元格的文字超过 32767 个字符，已截断：第 3 行 "
+                                   "公司简介，是否打开文件？");
+    const QString sheet = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.contains(kept + "</t>"));
+}
+
+// Records beyond a sheet's rows go on "Sheet2", ..., each with the captions.
+void TestGridExport::furtherSheets()
+{
+    if (!m_unzip)
+        QSKIP("unzip is not installed");
+    K7_TEST_DB(db);
+    QVERIFY(addCustomers(db) && showFive(db));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    const QString file = QDir(m_out->path()).filePath("sheets.xlsx");
+    GridExport::ExportOptions options;
+    options.sheetRows = 3; // the captions and two records
+    GridExport::ExportReport report;
+    QString error;
+    QVERIFY2(GridExport::writeXlsx(file, &set, GridExport::exportColumns(&set, &grid), options,
+                                   &report, &error),
+             qPrintable(error));
+    QCOMPARE(report.sheets, 2);
+    const QString book = QString::fromUtf8(unzipEntry(file, "xl/workbook.xml"));
+    QVERIFY(book.contains("name=\"Sheet1\"") && book.contains("name=\"Sheet2\""));
+    const QString first = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    const QString second = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet2.xml"));
+    QCOMPARE(first.count("<row "), 3);
+    QCOMPARE(second.count("<row "), 2);
+    QVERIFY(second.contains("客户代码") && second.contains("A03") && !second.contains("A02"));
+    QVERIFY(GridExport::doneMessage(file, report).contains("分在 2 个工作表(Sheet1 至 Sheet2)"));
+}
+
+void TestGridExport::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("htm") << "htm";
+    QTest::newRow("txt") << "txt";
+}
+
+void TestGridExport::cancelLeavesNoFile()
+{
+    QFETCH(QString, suffix);
+    K7_TEST_DB(db);
+    QVERIFY(addCustomers(db));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    const QList<int> columns = GridExport::exportColumns(&set, nullptr);
+    const QString file = QDir(m_out->path()).filePath("x." + suffix);
+    auto stop = [](int) { return false; };
+    QString error;
+    if (suffix == "xlsx") {
+        GridExport::ExportOptions options;
+        options.progress = stop;
+        GridExport::ExportReport report;
+        QVERIFY(!GridExport::writeXlsx(file, &set, columns, options, &report, &error));
+        QVERIFY(report.cancelled);
+    } else if (suffix == "htm") {
+        QVERIFY(!GridExport::writeHtml(file, &set, columns, &error, stop));
+    } else {
+        QVERIFY(!GridExport::writeText(file, &set, columns, &error, stop));
+    }
+    QCOMPARE(error, "导出已取消");
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// One CSV line as LibreOffice writes it (comma, double quotes).
+QStringList csvCells(const QString &line)
+{
+    QStringList out;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            out << cell;
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    return out << cell;
+}
+
+} // namespace
+
+void TestGridExport::officeSuiteReadsExports_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("filter"); // LibreOffice's import filter
+    QTest::addColumn<bool>("typed");     // the file says which cells are texts
+    QTest::addColumn<bool>("astral");    // the importer keeps characters beyond U+FFFF
+    QTest::newRow("xlsx") << "xlsx"
+                          << "" << true << true;
+    // LibreOffice's HTML import drops characters beyond U+FFFF, whether written as UTF-8 or
+    // as character references; the page holds them (checked below).
+    QTest::newRow("htm") << "htm"
+                         << "HTML (StarCalc)" << true << false;
+    // A text file cannot say a cell is a text: only the characters are compared.
+    QTest::newRow("txt") << "txt"
+                         << "Text - txt - csv (StarCalc):9,34" << false << true;
+}
+
+// LibreOffice opens each export and shows the cells the database holds: "010020" stays
+// "010020", "=1+2" is no formula, Chinese and supplementary-plane characters arrive whole.
+void TestGridExport::officeSuiteReadsExports()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, filter);
+    QFETCH(bool, typed);
+    QFETCH(bool, astral);
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("soffice is missing: the k7 script installs libreoffice-calc-nogui");
+        QSKIP("LibreOffice (soffice) is not installed: apt-get install libreoffice-calc-nogui");
+    }
+    K7_TEST_DB(db);
+    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, tel, fax, Mobile, postcode) VALUES "
+                    "('A01', '<甲&乙> \"引号\", ''单''', '=1+2', '1e5', '00123', '010020'), "
+                    "('A02', '𠀀𠀁 生僻字', '010-8888', '-', '13800138000', '000000')"));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    const QStringList fields{"CustCode", "Company", "tel", "fax", "Mobile", "postcode"};
+    QList<int> columns;
+    for (const QString &f : fields)
+        columns << set.fieldIndex(f);
+    const QDir dir(m_out->path());
+    const QString file = dir.filePath("export." + suffix);
+    QString error;
+    const bool written = suffix == "xlsx"  ? GridExport::writeXlsx(file, &set, columns, &error)
+                         : suffix == "htm" ? GridExport::writeHtml(file, &set, columns, &error)
+                                           : GridExport::writeText(file, &set, columns, &error);
+    QVERIFY2(written, qPrintable(error));
+    if (suffix != "xlsx") {
+        QFile raw(file);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().contains(QStringLiteral("𠀀𠀁 生僻字").toUtf8()));
+    }
+
+    QStringList args{"-env:UserInstallation=" +
+                         QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                     "--headless"};
+    if (!filter.isEmpty())
+        args << "--infilter=" + filter;
+    args << "--convert-to"
+         << "csv:Text - txt - csv (StarCalc):44,34,76"
+         << "--outdir" << dir.filePath("csv") << file;
+    QProcess office;
+    office.start(soffice, args);
+    QVERIFY2(office.waitForFinished(180000), "soffice did not finish");
+    QFile csv(dir.filePath("csv/export.csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly),
+             qPrintable("soffice wrote no csv: " + office.readAllStandardError()));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    const auto rows = db.rows("SELECT " + fields.join(", ") + " FROM Custom ORDER BY CustID");
+    QCOMPARE(lines.size(), rows.size() + 1);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList cells = csvCells(lines[r + 1].trimmed());
+        QCOMPARE(cells.size(), fields.size());
+        for (qsizetype c = 0; c < fields.size(); ++c) {
+            const QString want = rows[r][c].toString();
+            bool number = false;
+            want.toDouble(&number);
+            if (!typed && (number || want.startsWith('=') || want == "-"))
+                continue;
+            if (!astral &&
+                std::any_of(want.begin(), want.end(), [](QChar ch) { return ch.isSurrogate(); }))
+                continue;
+            QCOMPARE(cells[c], want);
+        }
+    }
 }
 
 QTEST_MAIN(TestGridExport)

@@ -1,0 +1,116 @@
+// The spreadsheet import's line: an .xlsx of the register's customers read and imported into an
+// empty database, against the same parse and a bare prepared insert per row.
+#include "benchkit.h"
+#include "customerimport.h"
+#include "database.h"
+#include "datamodule.h"
+#include "schema.h"
+#include "sheetreader.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace {
+
+// Reads an .xlsx of up to 100 000 customers (every importable column, headers = the mapping's
+// names) and imports it into an empty database, against the same parse and a bare prepared
+// insert per row, each in its own transaction. Prints the line and our rows per second.
+void importXlsx100k(Database &source, const QString &dir)
+{
+    const auto mapping = source.rows(QStringLiteral(
+        "SELECT S_Field, FieldName FROM T_Import WHERE tablename = 'custom' ORDER BY ImportID"));
+    QStringList columns, headers;
+    for (const QVariantList &m : mapping) {
+        columns << m.value(0).toString();
+        headers << m.value(1).toString();
+    }
+    const QString path = dir + QStringLiteral("/import.xlsx");
+    lxw_workbook_options opt = {};
+    opt.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    for (int i = 0; i < headers.size(); ++i)
+        worksheet_write_string(ws, 0, i, headers[i].toUtf8().constData(), nullptr);
+    QSqlQuery q(source.handle());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("SELECT %1 FROM Custom ORDER BY CustID LIMIT 100000")
+               .arg(columns.join(u',')));
+    lxw_row_t row = 1;
+    while (q.next()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            QString v = q.value(i).toString();
+            if (columns[i] == u"AddDate")
+                v = QDateTime::fromString(v, Qt::ISODateWithMs).toString(u"yyyy-MM-dd HH:mm:ss");
+            if (!v.isEmpty())
+                worksheet_write_string(ws, row, i, v.toUtf8().constData(), nullptr);
+        }
+        ++row;
+    }
+    workbook_close(wb);
+    const int rows = int(row) - 1;
+
+    auto emptyDb = [&](const char *name) {
+        DbParams params;
+        params.database = dir + u'/' + QLatin1String(name);
+        QString error;
+        auto db = Database::open(params, &error);
+        if (!db || !Schema::provision(*db, &error))
+            std::fprintf(stderr, "import database: %s\n", qPrintable(error));
+        return db;
+    };
+    auto bareDb = emptyDb("bare-import.sqlite");
+    auto ourDb = emptyDb("our-import.sqlite");
+    if (!bareDb || !ourDb)
+        return;
+    QElapsedTimer t;
+    t.start();
+    {
+        SheetData sheet;
+        QString error;
+        SheetReader::read(path, &sheet, &error);
+        QStringList marks(columns.size(), QStringLiteral("?"));
+        QSqlDatabase h = bareDb->handle();
+        QSqlQuery insert(h);
+        insert.prepare(QStringLiteral("INSERT INTO Custom (%1) VALUES (%2)")
+                           .arg(columns.join(u','), marks.join(u',')));
+        for (const QStringList &cells : std::as_const(sheet.rows)) {
+            for (int i = 0; i < columns.size(); ++i)
+                insert.bindValue(i, cells.value(i));
+            h.transaction();
+            insert.exec();
+            h.commit();
+        }
+    }
+    const double base = Bench::msSince(t);
+    t.restart();
+    CustomerImport::Outcome out;
+    {
+        SheetData sheet;
+        QString error;
+        SheetReader::read(path, &sheet, &error);
+        CustomerImport::prefill(*ourDb, CustomerImport::kTarget, sheet.headers, &error);
+        const auto mappings = CustomerImport::presentMappings(
+            CustomerImport::activeMappings(*ourDb, CustomerImport::kTarget), sheet.headers);
+        out = CustomerImport::run(*ourDb, sheet, mappings, QStringLiteral("Admin"), {});
+    }
+    const double ours = Bench::msSince(t);
+    if (out.succeeded != rows)
+        std::fprintf(stderr, "import: %d of %d rows, first failure: %s\n", out.succeeded, rows,
+                     qPrintable(out.failures.value(0)));
+    Bench::line("import_xlsx_100k", ours, base);
+    std::printf("import_rows_per_s\t%.0f\t(%d rows)\n", rows / (ours / 1000.0), rows);
+}
+
+} // namespace
+
+void importLines(BenchContext &ctx)
+{
+    if (ctx.runs("import_xlsx_100k"))
+        importXlsx100k(ctx.data->db(), ctx.dir);
+}
