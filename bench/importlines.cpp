@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -68,6 +69,13 @@ void importXlsx100k(Database &source, const QString &dir)
     auto ourDb = emptyDb("our-import.sqlite");
     if (!bareDb || !ourDb)
         return;
+    // CPU time as well: on a shared machine the wall clock also counts other programs' turns.
+    auto cpuMs = [] {
+        timespec ts;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    };
+    const double cpuStart = cpuMs();
     QElapsedTimer t;
     t.start();
     {
@@ -88,6 +96,8 @@ void importXlsx100k(Database &source, const QString &dir)
         }
     }
     const double base = Bench::msSince(t);
+    const double baseCpu = cpuMs() - cpuStart;
+    const double oursCpuStart = cpuMs();
     t.restart();
     CustomerImport::Outcome out;
     {
@@ -100,11 +110,14 @@ void importXlsx100k(Database &source, const QString &dir)
         out = CustomerImport::run(*ourDb, sheet, mappings, QStringLiteral("Admin"), {});
     }
     const double ours = Bench::msSince(t);
+    const double oursCpu = cpuMs() - oursCpuStart;
     if (out.succeeded != rows)
         std::fprintf(stderr, "import: %d of %d rows, first failure: %s\n", out.succeeded, rows,
                      qPrintable(out.failures.value(0)));
     Bench::line("import_xlsx_100k", ours, base);
     std::printf("import_rows_per_s\t%.0f\t(%d rows)\n", rows / (ours / 1000.0), rows);
+    std::printf("import_cpu_ms\t%.1f\t%.1f\t%.2f\t(%.0f rows per CPU second)\n", oursCpu, baseCpu,
+                oursCpu / baseCpu, rows / (oursCpu / 1000.0));
 }
 
 } // namespace

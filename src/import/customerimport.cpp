@@ -36,8 +36,39 @@ int headerIndex(const QStringList &headers, const QString &header)
 }
 
 // Dates as a sheet shows them, and the forms people type.
+int digitsAt(const QString &s, qsizetype at, qsizetype n)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss", what a sheet shows most, read without the cost of
+// QDateTime::fromString; anything else gives an invalid QVariant.
+QVariant isoDate(const QString &s)
+{
+    if ((s.size() != 10 && s.size() != 19) || s[4] != u'-' || s[7] != u'-')
+        return {};
+    const QDate d(digitsAt(s, 0, 4), digitsAt(s, 5, 2), digitsAt(s, 8, 2));
+    if (!d.isValid())
+        return {};
+    if (s.size() == 10)
+        return d.startOfDay();
+    if (s[10] != u' ' || s[13] != u':' || s[16] != u':')
+        return {};
+    const QTime t(digitsAt(s, 11, 2), digitsAt(s, 14, 2), digitsAt(s, 17, 2));
+    return t.isValid() ? QVariant(QDateTime(d, t)) : QVariant();
+}
+
 QVariant parseDate(const QString &text)
 {
+    if (const QVariant fast = isoDate(text); fast.isValid())
+        return fast;
     for (const char *f :
          {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss", "yyyy/M/d H:mm"}) {
         const QDateTime dt = QDateTime::fromString(text, QLatin1String(f));

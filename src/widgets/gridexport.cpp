@@ -367,9 +367,15 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
         text = cellSized(text, &cut);
         if (cut) {
             ++out.cutCells;
-            if (out.cutPlaces.size() < 10)
-                out.cutPlaces
-                    << QStringLiteral("第 %1 行 %2").arg(row + 2).arg(set->caption(field));
+            if (out.cutPlaces.size() < 10) {
+                // The row as the sheet numbers it, with the sheet named past the first.
+                const int perSheet = sheetRows - 1;
+                const QString place =
+                    QStringLiteral("第 %1 行 %2").arg(row % perSheet + 2).arg(set->caption(field));
+                out.cutPlaces << (row < perSheet
+                                      ? place
+                                      : QStringLiteral("Sheet%1 ").arg(row / perSheet + 1) + place);
+            }
         }
         if (text.isEmpty())
             return LXW_NO_ERROR;

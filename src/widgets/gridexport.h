@@ -40,7 +40,7 @@ struct ExportReport
 {
     int sheets = 1;        // "Sheet1", "Sheet2", ... each with the header row
     int cutCells = 0;      // texts cut to a cell's 32 767 characters
-    QStringList cutPlaces; // the first ten: "第 n 行 caption" (n the record's row with headers)
+    QStringList cutPlaces; // the first ten: "第 n 行 caption", "SheetK 第 n 行 caption" past Sheet1
     bool cancelled = false;
 };
 

@@ -379,6 +379,18 @@ void TestGridExport::furtherSheets()
     QCOMPARE(second.count("<row "), 2);
     QVERIFY(second.contains("客户代码") && second.contains("A03") && !second.contains("A02"));
     QVERIFY(GridExport::doneMessage(file, report).contains("分在 2 个工作表(Sheet1 至 Sheet2)"));
+
+    // A cut cell on the second sheet is named by that sheet's row.
+    QVERIFY(
+        db.exec("UPDATE Custom SET introduce = ? WHERE CustCode = 'A03'", {QString(40000, u'x')}));
+    RecordSet again(db);
+    QVERIFY(again.openKeyed("Custom", "CustID"));
+    DataGrid grid2;
+    BuildGridColumns(&grid2, &again, "Custom");
+    QVERIFY2(GridExport::writeXlsx(file, &again, GridExport::exportColumns(&again, &grid2), options,
+                                   &report, &error),
+             qPrintable(error));
+    QCOMPARE(report.cutPlaces, QStringList{"Sheet2 第 2 行 公司简介"});
 }
 
 void TestGridExport::cancelLeavesNoFile_data()
