@@ -668,11 +668,49 @@ void TFrm_Designer::buildScene()
         for (const ReportObject &o : m_tpl.bands[b].objects)
             (new DesignItem(o, b, band))->setDocument(m_doc);
     }
+    drawRulers();
     m_showing = true;
     m_band->clear();
     for (const ReportBand &b : std::as_const(m_tpl.bands))
         m_band->addItem(bandCaption(b));
     m_showing = false;
+}
+
+void TFrm_Designer::drawRulers()
+{
+    // Millimetres across the top and down the left of each band: a tick each mm, longer
+    // each 5 mm, numbered each 10 mm.
+    QPainterPath ticks;
+    const double width = m_tpl.page.printableWidth();
+    const auto number = [this](double value, QPointF at) {
+        auto *label = m_scene->addSimpleText(QString::number(value));
+        label->setScale(0.2);
+        label->setPos(at);
+        label->setBrush(Qt::darkGray);
+    };
+    ticks.moveTo(0, -2);
+    ticks.lineTo(width, -2);
+    for (int mm = 0; mm <= int(width); ++mm) {
+        const double length = mm % 10 == 0 ? 3 : mm % 5 == 0 ? 2 : 1;
+        ticks.moveTo(mm, -2);
+        ticks.lineTo(mm, -2 - length);
+        if (mm % 10 == 0 && mm > 0)
+            number(mm, QPointF(mm + 0.3, -6));
+    }
+    for (BandItem *band : std::as_const(m_bandItems)) {
+        const double top = band->pos().y();
+        const double height = band->rect().height();
+        ticks.moveTo(-2, top);
+        ticks.lineTo(-2, top + height);
+        for (int mm = 0; mm <= int(height); ++mm) {
+            const double length = mm % 10 == 0 ? 3 : mm % 5 == 0 ? 2 : 1;
+            ticks.moveTo(-2, top + mm);
+            ticks.lineTo(-2 - length, top + mm);
+            if (mm % 10 == 0 && mm > 0)
+                number(mm, QPointF(-6.5, top + mm - 2.5));
+        }
+    }
+    m_scene->addPath(ticks, QPen(Qt::darkGray, 0));
 }
 
 void TFrm_Designer::syncFromScene()

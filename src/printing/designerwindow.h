@@ -118,6 +118,7 @@ private:
     void applyPagePanel();
     void choosePaper(int index);
     void buildScene();
+    void drawRulers();
     // Takes the scene's objects into m_tpl, then draws m_tpl afresh.
     void syncFromScene();
     void rebuildScene(int currentBand);

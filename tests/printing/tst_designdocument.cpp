@@ -273,6 +273,9 @@ void TestDesignDocument::designerWindowUndoesAndAsks()
     QVERIFY(xml(w.designed()) != before);
     seams.answers << Seams::Cancel;
     w.show();
+    // K7_DESIGNER_SHOT keeps a picture of the window, to look at it.
+    if (qEnvironmentVariableIsSet("K7_DESIGNER_SHOT"))
+        w.grab().save(qEnvironmentVariable("K7_DESIGNER_SHOT"));
     w.reject();
     QVERIFY(w.isVisible());
     QCOMPARE(seams.lastText(), QStringLiteral("报表已修改，是否保存？"));
