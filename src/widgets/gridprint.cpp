@@ -46,7 +46,7 @@ qreal textHeight(const QFontMetricsF &fm, qreal width, const QString &text)
 
 QString cell(RecordSet *set, int row, int field)
 {
-    return set->model()->index(row, field).data().toString();
+    return set->model()->cellText(row, field);
 }
 
 } // namespace
