@@ -274,6 +274,20 @@ void TFrm_Designer::setZoom(int percent)
     m_view->setTransform(QTransform::fromScale(kScale * m_zoom / 100.0, kScale * m_zoom / 100.0));
 }
 
+void TFrm_Designer::moveSelectedToBand(int band)
+{
+    record(QStringLiteral("修改"));
+    QList<DesignDocument::Ref> moved;
+    QList<DesignDocument::Ref> refs = selectedRefs();
+    // From the back, so the places of the others stay right.
+    std::reverse(refs.begin(), refs.end());
+    for (const DesignDocument::Ref &ref : refs)
+        if (ref.band != band)
+            moved << m_doc->moveToBand(ref, band);
+    afterDocumentStep(moved);
+    setCurrentBand(band);
+}
+
 void TFrm_Designer::setSnapToGrid(bool on)
 {
     m_doc->setGrid(m_doc->grid(), on);
@@ -364,6 +378,11 @@ QWidget *TFrm_Designer::buildEditBox()
     addButton(col, "Btn_AlignBottom", u"底边对齐", [this] { alignSelected(Edge::Bottom); });
     addButton(col, "Btn_SameWidth", u"同样宽度", [this] { sameSizeSelected(true, false); });
     addButton(col, "Btn_SameHeight", u"同样高度", [this] { sameSizeSelected(false, true); });
+    m_moveTo = new QComboBox(box);
+    m_moveTo->setObjectName(QStringLiteral("Combo_MoveToBand"));
+    col->addWidget(m_moveTo);
+    addButton(col, "Btn_MoveToBand", u"移到区域",
+              [this] { moveSelectedToBand(m_moveTo->currentIndex()); });
     auto *zoom = new QComboBox(box);
     zoom->setObjectName(QStringLiteral("Combo_Zoom"));
     for (int percent : {50, 75, 100, 150, 200, 300})
@@ -673,6 +692,11 @@ void TFrm_Designer::buildScene()
     m_band->clear();
     for (const ReportBand &b : std::as_const(m_tpl.bands))
         m_band->addItem(bandCaption(b));
+    if (m_moveTo) {
+        m_moveTo->clear();
+        for (const ReportBand &b : std::as_const(m_tpl.bands))
+            m_moveTo->addItem(bandCaption(b));
+    }
     m_showing = false;
 }
 

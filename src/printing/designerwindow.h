@@ -95,6 +95,8 @@ public:
     void alignSelected(DesignDocument::Edge edge);
     void sameSizeSelected(bool width, bool height);
     void setSnapToGrid(bool on);
+    // The selected objects into another band, where they keep their place if it has room.
+    void moveSelectedToBand(int band);
 
     // Asks "报表已修改，是否保存？" first when the report changed.
     void reject() override;
@@ -155,6 +157,7 @@ private:
     QComboBox *m_align = nullptr;
     QDoubleSpinBox *m_geometry[4] = {};
     QComboBox *m_band = nullptr;
+    QComboBox *m_moveTo = nullptr;
     QComboBox *m_bandType = nullptr;
     QDoubleSpinBox *m_bandHeight = nullptr;
     QComboBox *m_dataSet = nullptr;

@@ -60,6 +60,7 @@ private slots:
     void closingAsksWhenChanged_data();
     void closingAsksWhenChanged();
     void designerWindowUndoesAndAsks();
+    void designerMovesObjectsToAnotherBand();
 };
 
 void TestDesignDocument::editsUndoAndRedo_data()
@@ -283,6 +284,23 @@ void TestDesignDocument::designerWindowUndoesAndAsks()
     w.reject();
     QVERIFY(!w.isVisible());
     QVERIFY(!QFile::exists(report.file()));
+}
+
+void TestDesignDocument::designerMovesObjectsToAnotherBand()
+{
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    TFrm_Designer w(report);
+    w.selectRefs({Ref{1, 0}});
+    w.moveSelectedToBand(0);
+    QCOMPARE(w.designed().bands[0].objects.size(), 3);
+    QCOMPARE(w.designed().bands[1].objects.size(), 0);
+    QCOMPARE(w.designed().bands[0].objects[2].name, QStringLiteral("C"));
+    QCOMPARE(w.selectedRefs(), (QList<Ref>{Ref{0, 2}}));
+    w.undo();
+    QCOMPARE(xml(w.designed()), xml(sample()));
 }
 
 QTEST_MAIN(TestDesignDocument)
