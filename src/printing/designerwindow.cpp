@@ -6,6 +6,7 @@
 #include "seams.h"
 
 #include <QAction>
+#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QFormLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QFile>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -471,6 +473,9 @@ QWidget *TFrm_Designer::buildObjectBox()
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
     addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });
+    addButton(col, "Btn_AddRect", u"新增矩形", [this] { addBox(ReportObject::Kind::Rect); });
+    addButton(col, "Btn_AddBarcode", u"新增条码", [this] { addBox(ReportObject::Kind::Barcode); });
+    addButton(col, "Btn_AddPicture", u"新增图片", [this] { addPicture(); });
     addButton(col, "Btn_Delete", u"删除", [this] { deleteSelected(); });
     col->addStretch();
     return box;
@@ -935,6 +940,45 @@ DesignItem *TFrm_Designer::addLine()
     return addObject(o, band);
 }
 
+DesignItem *TFrm_Designer::addBox(ReportObject::Kind kind)
+{
+    const int band = targetBand();
+    ReportObject o;
+    o.kind = kind;
+    const bool code = kind == ReportObject::Kind::Barcode;
+    o.name = uniqueObjectName(code ? QStringLiteral("Barcode") : QStringLiteral("Rect"));
+    // A bill's number is what a bar code on a bill most often carries.
+    o.text = code ? QStringLiteral("[B.\"BillCode\"]") : QString();
+    o.frame = !code;
+    o.rect = QRectF(0, 0, code ? 50 : 30, std::min(code ? 12.0 : 6.0, m_tpl.bands[band].height));
+    return addObject(o, band);
+}
+
+DesignItem *TFrm_Designer::addPicture()
+{
+    const QString file =
+        Seams::current().openFileName(this, QStringLiteral("选择图片"), QString(),
+                                      QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp)"));
+    if (file.isEmpty())
+        return nullptr;
+    QFile f(file);
+    QImage image;
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!image.loadFromData(bytes)) {
+        Ui::warn(this, QStringLiteral("提示"), QStringLiteral("无法读取图片：") + file);
+        return nullptr;
+    }
+    const int band = targetBand();
+    ReportObject o;
+    o.kind = ReportObject::Kind::Picture;
+    o.name = uniqueObjectName(QStringLiteral("Picture"));
+    // Kept inside the template, so the report travels with its picture.
+    o.image = bytes;
+    const double height = std::min(20.0, m_tpl.bands[band].height);
+    o.rect = QRectF(0, 0, height * image.width() / std::max(1, image.height()), height);
+    return addObject(o, band);
+}
+
 QString TFrm_Designer::uniqueObjectName(const QString &stem) const
 {
     QSet<QString> taken;
@@ -985,7 +1029,10 @@ void TFrm_Designer::showSelection()
     DesignItem *d = selected();
     m_showing = true;
     const ReportObject o = d ? d->object() : ReportObject{};
-    const bool text = d && o.kind == ReportObject::Kind::Text;
+    // Rectangles take frames, bar codes their data, through the same boxes.
+    const bool text =
+        d && (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Rect ||
+              o.kind == ReportObject::Kind::Barcode);
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_text, m_family, m_size, m_bold, m_italic, m_underline,
                                           m_frame, m_stretch, m_align, m_valign})
@@ -1028,7 +1075,8 @@ void TFrm_Designer::applyPanel()
     if (m_showing || !d)
         return;
     ReportObject o = d->object();
-    if (o.kind == ReportObject::Kind::Text) {
+    if (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Rect ||
+        o.kind == ReportObject::Kind::Barcode) {
         o.text = m_text->toPlainText();
         o.family = m_family->text().trimmed();
         o.fontSize = m_size->value();

@@ -41,6 +41,11 @@ public:
     DesignItem *addText();
     // A new horizontal line in the selected object's band, else in the current band.
     DesignItem *addLine();
+    // A rectangle or a bar code (of the bill number) in the current band.
+    DesignItem *addBox(ReportObject::Kind kind);
+    // A picture from a file chosen through the seams, kept inside the template; null when
+    // nothing was chosen or the file is no picture (after saying so).
+    DesignItem *addPicture();
     void deleteSelected();
 
     // The band the panel shows and new objects go into; -1 when there is none.
