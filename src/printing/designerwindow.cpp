@@ -6,6 +6,7 @@
 #include "seams.h"
 
 #include <QAction>
+#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QFormLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QFile>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -274,6 +276,20 @@ void TFrm_Designer::setZoom(int percent)
     m_view->setTransform(QTransform::fromScale(kScale * m_zoom / 100.0, kScale * m_zoom / 100.0));
 }
 
+void TFrm_Designer::moveSelectedToBand(int band)
+{
+    record(QStringLiteral("修改"));
+    QList<DesignDocument::Ref> moved;
+    QList<DesignDocument::Ref> refs = selectedRefs();
+    // From the back, so the places of the others stay right.
+    std::reverse(refs.begin(), refs.end());
+    for (const DesignDocument::Ref &ref : refs)
+        if (ref.band != band)
+            moved << m_doc->moveToBand(ref, band);
+    afterDocumentStep(moved);
+    setCurrentBand(band);
+}
+
 void TFrm_Designer::setSnapToGrid(bool on)
 {
     m_doc->setGrid(m_doc->grid(), on);
@@ -364,6 +380,11 @@ QWidget *TFrm_Designer::buildEditBox()
     addButton(col, "Btn_AlignBottom", u"底边对齐", [this] { alignSelected(Edge::Bottom); });
     addButton(col, "Btn_SameWidth", u"同样宽度", [this] { sameSizeSelected(true, false); });
     addButton(col, "Btn_SameHeight", u"同样高度", [this] { sameSizeSelected(false, true); });
+    m_moveTo = new QComboBox(box);
+    m_moveTo->setObjectName(QStringLiteral("Combo_MoveToBand"));
+    col->addWidget(m_moveTo);
+    addButton(col, "Btn_MoveToBand", u"移到区域",
+              [this] { moveSelectedToBand(m_moveTo->currentIndex()); });
     auto *zoom = new QComboBox(box);
     zoom->setObjectName(QStringLiteral("Combo_Zoom"));
     for (int percent : {50, 75, 100, 150, 200, 300})
@@ -452,6 +473,9 @@ QWidget *TFrm_Designer::buildObjectBox()
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
     addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });
+    addButton(col, "Btn_AddRect", u"新增矩形", [this] { addBox(ReportObject::Kind::Rect); });
+    addButton(col, "Btn_AddBarcode", u"新增条码", [this] { addBox(ReportObject::Kind::Barcode); });
+    addButton(col, "Btn_AddPicture", u"新增图片", [this] { addPicture(); });
     addButton(col, "Btn_Delete", u"删除", [this] { deleteSelected(); });
     col->addStretch();
     return box;
@@ -668,11 +692,54 @@ void TFrm_Designer::buildScene()
         for (const ReportObject &o : m_tpl.bands[b].objects)
             (new DesignItem(o, b, band))->setDocument(m_doc);
     }
+    drawRulers();
     m_showing = true;
     m_band->clear();
     for (const ReportBand &b : std::as_const(m_tpl.bands))
         m_band->addItem(bandCaption(b));
+    if (m_moveTo) {
+        m_moveTo->clear();
+        for (const ReportBand &b : std::as_const(m_tpl.bands))
+            m_moveTo->addItem(bandCaption(b));
+    }
     m_showing = false;
+}
+
+void TFrm_Designer::drawRulers()
+{
+    // Millimetres across the top and down the left of each band: a tick each mm, longer
+    // each 5 mm, numbered each 10 mm.
+    QPainterPath ticks;
+    const double width = m_tpl.page.printableWidth();
+    const auto number = [this](double value, QPointF at) {
+        auto *label = m_scene->addSimpleText(QString::number(value));
+        label->setScale(0.2);
+        label->setPos(at);
+        label->setBrush(Qt::darkGray);
+    };
+    ticks.moveTo(0, -2);
+    ticks.lineTo(width, -2);
+    for (int mm = 0; mm <= int(width); ++mm) {
+        const double length = mm % 10 == 0 ? 3 : mm % 5 == 0 ? 2 : 1;
+        ticks.moveTo(mm, -2);
+        ticks.lineTo(mm, -2 - length);
+        if (mm % 10 == 0 && mm > 0)
+            number(mm, QPointF(mm + 0.3, -6));
+    }
+    for (BandItem *band : std::as_const(m_bandItems)) {
+        const double top = band->pos().y();
+        const double height = band->rect().height();
+        ticks.moveTo(-2, top);
+        ticks.lineTo(-2, top + height);
+        for (int mm = 0; mm <= int(height); ++mm) {
+            const double length = mm % 10 == 0 ? 3 : mm % 5 == 0 ? 2 : 1;
+            ticks.moveTo(-2, top + mm);
+            ticks.lineTo(-2 - length, top + mm);
+            if (mm % 10 == 0 && mm > 0)
+                number(mm, QPointF(-6.5, top + mm - 2.5));
+        }
+    }
+    m_scene->addPath(ticks, QPen(Qt::darkGray, 0));
 }
 
 void TFrm_Designer::syncFromScene()
@@ -873,6 +940,45 @@ DesignItem *TFrm_Designer::addLine()
     return addObject(o, band);
 }
 
+DesignItem *TFrm_Designer::addBox(ReportObject::Kind kind)
+{
+    const int band = targetBand();
+    ReportObject o;
+    o.kind = kind;
+    const bool code = kind == ReportObject::Kind::Barcode;
+    o.name = uniqueObjectName(code ? QStringLiteral("Barcode") : QStringLiteral("Rect"));
+    // A bill's number is what a bar code on a bill most often carries.
+    o.text = code ? QStringLiteral("[B.\"BillCode\"]") : QString();
+    o.frame = !code;
+    o.rect = QRectF(0, 0, code ? 50 : 30, std::min(code ? 12.0 : 6.0, m_tpl.bands[band].height));
+    return addObject(o, band);
+}
+
+DesignItem *TFrm_Designer::addPicture()
+{
+    const QString file =
+        Seams::current().openFileName(this, QStringLiteral("选择图片"), QString(),
+                                      QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.bmp)"));
+    if (file.isEmpty())
+        return nullptr;
+    QFile f(file);
+    QImage image;
+    const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!image.loadFromData(bytes)) {
+        Ui::warn(this, QStringLiteral("提示"), QStringLiteral("无法读取图片：") + file);
+        return nullptr;
+    }
+    const int band = targetBand();
+    ReportObject o;
+    o.kind = ReportObject::Kind::Picture;
+    o.name = uniqueObjectName(QStringLiteral("Picture"));
+    // Kept inside the template, so the report travels with its picture.
+    o.image = bytes;
+    const double height = std::min(20.0, m_tpl.bands[band].height);
+    o.rect = QRectF(0, 0, height * image.width() / std::max(1, image.height()), height);
+    return addObject(o, band);
+}
+
 QString TFrm_Designer::uniqueObjectName(const QString &stem) const
 {
     QSet<QString> taken;
@@ -923,7 +1029,10 @@ void TFrm_Designer::showSelection()
     DesignItem *d = selected();
     m_showing = true;
     const ReportObject o = d ? d->object() : ReportObject{};
-    const bool text = d && o.kind == ReportObject::Kind::Text;
+    // Rectangles take frames, bar codes their data, through the same boxes.
+    const bool text =
+        d && (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Rect ||
+              o.kind == ReportObject::Kind::Barcode);
     for (QWidget *w :
          std::initializer_list<QWidget *>{m_text, m_family, m_size, m_bold, m_italic, m_underline,
                                           m_frame, m_stretch, m_align, m_valign})
@@ -966,7 +1075,8 @@ void TFrm_Designer::applyPanel()
     if (m_showing || !d)
         return;
     ReportObject o = d->object();
-    if (o.kind == ReportObject::Kind::Text) {
+    if (o.kind == ReportObject::Kind::Text || o.kind == ReportObject::Kind::Rect ||
+        o.kind == ReportObject::Kind::Barcode) {
         o.text = m_text->toPlainText();
         o.family = m_family->text().trimmed();
         o.fontSize = m_size->value();

@@ -41,6 +41,11 @@ public:
     DesignItem *addText();
     // A new horizontal line in the selected object's band, else in the current band.
     DesignItem *addLine();
+    // A rectangle or a bar code (of the bill number) in the current band.
+    DesignItem *addBox(ReportObject::Kind kind);
+    // A picture from a file chosen through the seams, kept inside the template; null when
+    // nothing was chosen or the file is no picture (after saying so).
+    DesignItem *addPicture();
     void deleteSelected();
 
     // The band the panel shows and new objects go into; -1 when there is none.
@@ -95,6 +100,8 @@ public:
     void alignSelected(DesignDocument::Edge edge);
     void sameSizeSelected(bool width, bool height);
     void setSnapToGrid(bool on);
+    // The selected objects into another band, where they keep their place if it has room.
+    void moveSelectedToBand(int band);
 
     // Asks "报表已修改，是否保存？" first when the report changed.
     void reject() override;
@@ -118,6 +125,7 @@ private:
     void applyPagePanel();
     void choosePaper(int index);
     void buildScene();
+    void drawRulers();
     // Takes the scene's objects into m_tpl, then draws m_tpl afresh.
     void syncFromScene();
     void rebuildScene(int currentBand);
@@ -154,6 +162,7 @@ private:
     QComboBox *m_align = nullptr;
     QDoubleSpinBox *m_geometry[4] = {};
     QComboBox *m_band = nullptr;
+    QComboBox *m_moveTo = nullptr;
     QComboBox *m_bandType = nullptr;
     QDoubleSpinBox *m_bandHeight = nullptr;
     QComboBox *m_dataSet = nullptr;

@@ -3,6 +3,7 @@
 #include "designdocument.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
@@ -63,6 +64,14 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         painter->setPen(QPen(m_object.frame ? Qt::black : Qt::lightGray, 0.2,
                              m_object.frame ? Qt::SolidLine : Qt::DotLine));
         painter->drawRect(r);
+        if (m_object.kind == ReportObject::Kind::Picture) {
+            QImage image;
+            if (image.loadFromData(m_object.image))
+                painter->drawImage(r, image);
+        }
+        const QString shown = m_object.kind == ReportObject::Kind::Barcode
+                                  ? QStringLiteral("条码 ") + m_object.text
+                                  : m_object.text;
         QFont f(m_object.family.isEmpty() ? ReportTemplate::defaultFamily() : m_object.family);
         // Points to millimetres: the scene is drawn in millimetres.
         f.setPixelSize(std::max(1, qRound(m_object.fontSize * 25.4 / 72 * 10)));
@@ -74,7 +83,7 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         painter->setFont(f);
         painter->setPen(Qt::black);
         const QRectF big(r.x() * 10, r.y() * 10, r.width() * 10, r.height() * 10);
-        painter->drawText(big, int(m_object.align) | Qt::TextWordWrap, m_object.text);
+        painter->drawText(big, int(m_object.align) | Qt::TextWordWrap, shown);
         painter->restore();
     }
     if (option->state & QStyle::State_Selected) {

@@ -154,18 +154,33 @@ ReportDocument ReportRenderer::run()
 {
     ReportDocument doc = pass(0);
     bool wantsPages = false;
+    bool fillIn = true; // page headers and footers only, none stretching: fill in the count
     for (const ReportBand &b : m_tpl.bands)
         for (const ReportObject &o : b.objects)
-            wantsPages =
-                wantsPages || o.text.contains(QLatin1String("[Pages]"), Qt::CaseInsensitive);
-    if (wantsPages)
-        doc = pass(int(doc.pages.size()));
+            if (o.text.contains(QLatin1String("[Pages]"), Qt::CaseInsensitive)) {
+                wantsPages = true;
+                fillIn = fillIn && !o.stretch &&
+                         (b.type == ReportBand::Type::PageHeader ||
+                          b.type == ReportBand::Type::PageFooter);
+            }
+    if (!wantsPages)
+        return doc;
+    if (!fillIn)
+        return pass(int(doc.pages.size()));
+    // The layout cannot change with the count: expand those texts again, not the report.
+    const int pages = int(doc.pages.size());
+    for (const auto &[page, item, object] : std::as_const(m_countedTexts)) {
+        const Scope scope(m_data, m_totals, page + 1, pages);
+        doc.pages[page].items[item].text =
+            ReportExpression::expand(object->text, scope, nullptr, object->format);
+    }
     return doc;
 }
 
 ReportDocument ReportRenderer::pass(int pages)
 {
     m_doc = ReportDocument{};
+    m_countedTexts.clear();
     m_pages = pages;
     m_truncated = false;
     prepareAggregates();
@@ -237,10 +252,12 @@ void ReportRenderer::startPage()
     m_doc.pages.append(PlacedPage{p.size(), {}});
     const Scope scope(m_data, m_totals, int(m_doc.pages.size()), m_pages);
     m_footers.clear();
+    m_footerBands.clear();
     double footers = 0;
     for (const ReportBand &b : m_tpl.bands)
         if (b.type == ReportBand::Type::PageFooter) {
             m_footers << lay(b, scope);
+            m_footerBands << &b;
             footers += m_footers.last().height;
         }
     m_y = p.top;
@@ -249,7 +266,7 @@ void ReportRenderer::startPage()
         for (const ReportBand &b : m_tpl.bands)
             if (b.type == type) {
                 const LaidBand laid = lay(b, scope);
-                put(laid, p.left, m_y);
+                put(laid, p.left, m_y, &b);
                 m_y += laid.height;
             }
     m_bodyTop = m_y;
@@ -258,9 +275,9 @@ void ReportRenderer::startPage()
 void ReportRenderer::finishPage()
 {
     double y = m_limit;
-    for (const LaidBand &laid : std::as_const(m_footers)) {
-        put(laid, m_tpl.page.left, y);
-        y += laid.height;
+    for (int i = 0; i < m_footers.size(); ++i) {
+        put(m_footers[i], m_tpl.page.left, y, m_footerBands[i]);
+        y += m_footers[i].height;
     }
 }
 
@@ -373,11 +390,15 @@ ReportRenderer::LaidBand ReportRenderer::lay(const ReportBand &band, const Repor
     return laid;
 }
 
-void ReportRenderer::put(const LaidBand &laid, double x, double y)
+void ReportRenderer::put(const LaidBand &laid, double x, double y, const ReportBand *band)
 {
     PlacedPage &page = m_doc.pages.last();
-    for (PlacedItem item : laid.items) {
+    for (int i = 0; i < laid.items.size(); ++i) {
+        PlacedItem item = laid.items[i];
         item.translate(x, y);
+        if (band && band->objects[i].text.contains(QLatin1String("[Pages]"), Qt::CaseInsensitive))
+            m_countedTexts.append(
+                {int(m_doc.pages.size()) - 1, int(page.items.size()), &band->objects[i]});
         page.items << item;
     }
 }

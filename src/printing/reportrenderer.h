@@ -12,8 +12,9 @@
 // of each group, the summary after them and the page footer at the foot of each page.
 // A band grows with its stretching texts (objects under them move down with them) and goes
 // to the next page when it no longer fits; a band taller than a page is split between
-// pages. Page footers grow with their stretching texts too. [Pages] needs the page count,
-// so a report that names it is laid out twice.
+// pages. Page footers grow with their stretching texts too. [Pages] needs the page count:
+// in page headers and footers that do not stretch it is filled in afterwards, elsewhere the
+// report is laid out twice.
 class ReportRenderer
 {
 public:
@@ -51,7 +52,8 @@ private:
     PlacedItem placedText(const ReportObject &o, const ReportScope &scope);
     PlacedItem placedPicture(const ReportObject &o);
     PlacedItem placedBarcode(const ReportObject &o, const ReportScope &scope);
-    void put(const LaidBand &laid, double x, double y);
+    // Items of `band` (headers and footers) that show [Pages] are noted for run().
+    void put(const LaidBand &laid, double x, double y, const ReportBand *band = nullptr);
     // Puts a full-width band at the current height, on a new page when it does not fit and
     // across pages when it is taller than one.
     void place(LaidBand laid);
@@ -66,6 +68,14 @@ private:
     int m_pages = 0;                   // the count of the previous pass, for [Pages]
     QHash<QString, QVariant> m_totals; // "function|set|field|band" in lower case
     QList<LaidBand> m_footers;         // this page's footers
+    QList<const ReportBand *> m_footerBands;
+    struct CountedText
+    {
+        int page;
+        int item;
+        const ReportObject *object;
+    };
+    QList<CountedText> m_countedTexts; // header and footer texts that show [Pages]
     double m_y = 0;
     double m_limit = 0;
     double m_bodyTop = 0;

@@ -86,6 +86,11 @@ double draw(QPainter &painter, const QRectF &rect, int flags, const QString &tex
     else if (flags & Qt::AlignVCenter)
         dy = (rect.height() - height) / 2;
     const QPointF origin(rect.left(), rect.top() + dy);
+    // Only a PDF needs to know each glyph's characters; elsewhere the lines go whole.
+    if (!layer) {
+        layout.draw(&painter, origin);
+        return height;
+    }
     for (int i = 0; i < layout.lineCount(); ++i)
         drawLine(painter, origin, layout.lineAt(i), t, layer);
     return height;

@@ -5,6 +5,7 @@
 #include "report.h"
 #include "templatexml.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,6 +61,8 @@ private slots:
     void closingAsksWhenChanged_data();
     void closingAsksWhenChanged();
     void designerWindowUndoesAndAsks();
+    void designerMovesObjectsToAnotherBand();
+    void designerAddsPicturesBarcodesAndRectangles();
 };
 
 void TestDesignDocument::editsUndoAndRedo_data()
@@ -273,6 +276,9 @@ void TestDesignDocument::designerWindowUndoesAndAsks()
     QVERIFY(xml(w.designed()) != before);
     seams.answers << Seams::Cancel;
     w.show();
+    // K7_DESIGNER_SHOT keeps a picture of the window, to look at it.
+    if (qEnvironmentVariableIsSet("K7_DESIGNER_SHOT"))
+        w.grab().save(qEnvironmentVariable("K7_DESIGNER_SHOT"));
     w.reject();
     QVERIFY(w.isVisible());
     QCOMPARE(seams.lastText(), QStringLiteral("报表已修改，是否保存？"));
@@ -280,6 +286,61 @@ void TestDesignDocument::designerWindowUndoesAndAsks()
     w.reject();
     QVERIFY(!w.isVisible());
     QVERIFY(!QFile::exists(report.file()));
+}
+
+void TestDesignDocument::designerMovesObjectsToAnotherBand()
+{
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    TFrm_Designer w(report);
+    w.selectRefs({Ref{1, 0}});
+    w.moveSelectedToBand(0);
+    QCOMPARE(w.designed().bands[0].objects.size(), 3);
+    QCOMPARE(w.designed().bands[1].objects.size(), 0);
+    QCOMPARE(w.designed().bands[0].objects[2].name, QStringLiteral("C"));
+    QCOMPARE(w.selectedRefs(), (QList<Ref>{Ref{0, 2}}));
+    w.undo();
+    QCOMPARE(xml(w.designed()), xml(sample()));
+}
+
+void TestDesignDocument::designerAddsPicturesBarcodesAndRectangles()
+{
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(dir.filePath("logo.png")));
+    QFile junk(dir.filePath("junk.png"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+    TFrm_Designer w(report);
+    w.selectRefs({Ref{0, 0}});
+    seams.fileNames << dir.filePath("logo.png") << dir.filePath("junk.png");
+    QVERIFY(w.addPicture());
+    QVERIFY(!w.addPicture());
+    QCOMPARE(seams.lastText(), QStringLiteral("无法读取图片：") + dir.filePath("junk.png"));
+    QVERIFY(!w.addPicture()); // nothing chosen
+    QVERIFY(w.addBox(ReportObject::Kind::Barcode));
+    QVERIFY(w.addBox(ReportObject::Kind::Rect));
+    QVERIFY(w.save());
+    ReportTemplate saved;
+    QVERIFY(TemplateXml::load(report.file(), &saved));
+    const QList<ReportObject> &objects = saved.bands[0].objects;
+    QCOMPARE(objects.size(), 5);
+    QCOMPARE(objects[2].kind, ReportObject::Kind::Picture);
+    QImage back;
+    QVERIFY(back.loadFromData(objects[2].image)); // kept inside the template
+    QCOMPARE(back.size(), red.size());
+    QCOMPARE(objects[2].rect.size(), QSizeF(40, 20)); // the picture's proportions
+    QCOMPARE(objects[3].kind, ReportObject::Kind::Barcode);
+    QCOMPARE(objects[3].text, QStringLiteral("[B.\"BillCode\"]"));
+    QCOMPARE(objects[4].kind, ReportObject::Kind::Rect);
+    QVERIFY(!w.document().isModified());
 }
 
 QTEST_MAIN(TestDesignDocument)

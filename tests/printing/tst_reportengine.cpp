@@ -124,6 +124,7 @@ private slots:
     void shippedTemplatesOnlyWhenMissing();
     void stretchedBands_data();
     void stretchedBands();
+    void pageNumbers_data();
     void pageNumbers();
     void groupsTitleAndSummary();
     void pageFooterStretches();
@@ -549,9 +550,17 @@ void TestReportEngine::aggregates()
     QVERIFY(!ReportExpression::aggregate("MEDIAN", values));
 }
 
+void TestReportEngine::pageNumbers_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::newRow("footer of a fixed height") << false;
+    QTest::newRow("stretching footer: laid out twice") << true;
+}
+
 // Thirty rows of 10 mm on a page with room for fewer: each footer names its page and the count.
 void TestReportEngine::pageNumbers()
 {
+    QFETCH(bool, stretch);
     ReportData::Table rows{{"n"}, {}};
     for (int i = 0; i < 30; ++i)
         rows.rows << QVector<QVariant>{i};
@@ -559,19 +568,16 @@ void TestReportEngine::pageNumbers()
     data.add("S", rows);
     ReportTemplate t;
     t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    ReportObject foot =
+        textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"), QRectF(0, 0, 60, 8));
+    foot.stretch = stretch;
     t.bands << ReportBand{ReportBand::Type::MasterData,
                           "MasterData1",
                           10,
                           "S",
                           false,
                           {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 10))}}
-            << ReportBand{ReportBand::Type::PageFooter,
-                          "PageFooter1",
-                          8,
-                          {},
-                          false,
-                          {textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"),
-                                      QRectF(0, 0, 60, 8))}};
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 8, {}, false, {foot}};
     const ReportDocument doc = ReportRenderer(t, data).run();
     const int pages = int(doc.pages.size());
     QCOMPARE(pages, 4); // 80 mm of room: eight rows a page

@@ -56,7 +56,8 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
             QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
                             {QString("P%1").arg(i, 3, 10, QChar('0')),
                              QString("宁波港货运代理%1").arg(i),
-                             i == 7 ? QString("很长的地址").repeated(60) : QString("北京")}));
+                             // 225 characters: within the column's 250, which PostgreSQL keeps.
+                             i == 7 ? QString("很长的地址").repeated(45) : QString("北京")}));
         QVERIFY(tx.commit());
     }
     RecordSet set(db);
