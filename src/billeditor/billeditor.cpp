@@ -3,6 +3,7 @@
 #include "billchecks.h"
 #include "billstore.h"
 #include "cargochargehandler.h"
+#include "cargocharges.h"
 #include "clock.h"
 #include "datagrid.h"
 #include "datamodule.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -171,7 +173,9 @@ QWidget *TFrm_AddBill::buildTransport()
     auto *grid = new QGridLayout(g);
     TFrm_Data &data = m_data;
     auto names = [&data](const char *table) {
-        return [&data, table] { return data.nameList(QLatin1String(table)); };
+        return [&data, table] {
+            return data.nameList(QLatin1String(table), TFrm_Data::NameOrder::AsEntered);
+        };
     };
     auto countries = [&data] { return data.countryNames(); };
     const struct
@@ -224,7 +228,13 @@ QWidget *TFrm_AddBill::buildCharges()
     }
     emphasise(findChild<QLineEdit *>(QStringLiteral("Edit_je")));
     grid->addWidget(new QLabel(QStringLiteral("备  注"), g), 1, 6);
-    grid->addWidget(box("Memo2", "beizhu"), 1, 7);
+    // Remarks run to several lines.
+    auto *remark = new QPlainTextEdit(g);
+    remark->setObjectName(QStringLiteral("Memo2"));
+    remark->setTabChangesFocus(true);
+    remark->setFixedHeight(remark->fontMetrics().lineSpacing() * 3 + 10);
+    m_columns.insert(remark->objectName(), QStringLiteral("beizhu"));
+    grid->addWidget(remark, 1, 7, 1, 2);
     const char *bankLabels[] = {"银 行：", "账号：", "户名：", "币种："};
     const char *bankNames[] = {"Edit_yh", "Edit_zh", "Edit_khr", "Edit_bz"};
     const char *bankColumns[] = {"kaihu", "zh", "kaihuren", "bz"};
@@ -316,6 +326,8 @@ QString TFrm_AddBill::text(const QString &name) const
         return c->currentText();
     if (auto *e = findChild<QLineEdit *>(name))
         return e->text();
+    if (auto *m = findChild<QPlainTextEdit *>(name))
+        return m->toPlainText();
     return {};
 }
 
@@ -325,6 +337,8 @@ void TFrm_AddBill::setText(const QString &name, const QString &value)
         c->setEditText(value);
     else if (auto *e = findChild<QLineEdit *>(name))
         e->setText(value);
+    else if (auto *m = findChild<QPlainTextEdit *>(name))
+        m->setPlainText(value);
 }
 
 QString TFrm_AddBill::billCode() const
@@ -446,6 +460,15 @@ void TFrm_AddBill::chooseBasis(const QString &basis)
     if (lines->rowCount() == 0)
         lines->append();
     lines->setValue(QStringLiteral("jifei"), basis);
+    // The same basis again reprices too: a hand-typed amount gives way to price × quantity.
+    auto number = [lines](const char *field) {
+        return lines->value(QString::fromLatin1(field)).toDouble();
+    };
+    const std::optional<Money> amount =
+        cargoLineAmount(basis, Money::fromVariant(lines->value(QStringLiteral("SalePrice"))),
+                        number("tiji"), number("caiji"), number("zzl"));
+    if (amount)
+        lines->setValue(QStringLiteral("SaleMoney"), amount->toDouble());
     lines->post();
 }
 

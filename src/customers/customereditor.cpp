@@ -439,13 +439,13 @@ bool TFrm_AddCust::eventFilter(QObject *watched, QEvent *event)
         if (watched->objectName() == QLatin1String("Edit_Url")) {
             const QString url = text("Edit_Url");
             if (!url.isEmpty())
-                Seams::current().openUrl(QUrl::fromUserInput(url));
+                Ui::open(this, QUrl::fromUserInput(url));
             return true;
         }
         if (watched->objectName() == QLatin1String("Edit_Email")) {
             const QString mail = text("Edit_Email");
             if (!mail.isEmpty())
-                Seams::current().openUrl(QUrl(QStringLiteral("mailto:") + mail));
+                Ui::open(this, QUrl(QStringLiteral("mailto:") + mail));
             return true;
         }
     }

@@ -59,6 +59,9 @@ public:
     static QString escapeLike(const QString &text);
     // "lower(col) = lower(?)"-style comparison without regard to case.
     QString equalsNoCase(const QString &column) const;
+    // The column as ORDER BY should sort text: Chinese by pinyin where the database has the
+    // collation, else as it is.
+    QString sortedText(const QString &column) const;
 
     bool beginTransaction();
     bool commit();
@@ -73,6 +76,7 @@ private:
     QString m_connectionName;
     QString m_lastError;
     int m_txDepth = 0;
+    bool m_chineseOrder = false;
 };
 
 // Rolls back unless commit() was called.

@@ -84,7 +84,10 @@ QWidget *TFrm_Addbj::buildForm()
         7);
     label("运输方式", 1, 0);
     g->addWidget(combo("Combo_yunshu", "fs", "运输方式不能为空!",
-                       [&data] { return data.nameList(QStringLiteral("Dict_ys")); }),
+                       [&data] {
+                           return data.nameList(QStringLiteral("Dict_ys"),
+                                                TFrm_Data::NameOrder::AsEntered);
+                       }),
                  1, 1);
     label("时效要求", 1, 2);
     g->addWidget(line("Edit_Subject", "yaoqiu", "时效要求不能为空!"), 1, 3, 1, 5);
@@ -98,7 +101,10 @@ QWidget *TFrm_Addbj::buildForm()
     g->addWidget(rule, 3, 0, 1, 8);
     label("代理公司", 4, 0);
     g->addWidget(combo("Combo_dl", "daili", "代理公司不能为空!",
-                       [&data] { return data.nameList(QStringLiteral("Dict_zw")); }),
+                       [&data] {
+                           return data.nameList(QStringLiteral("Dict_zw"),
+                                                TFrm_Data::NameOrder::AsEntered);
+                       }),
                  4, 1, 1, 3);
     label("运输时效", 4, 4);
     g->addWidget(line("Edit_yunshu", "shixiao", "运输时效不能为空!"), 4, 5, 1, 3);
