@@ -58,7 +58,8 @@ TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, 
     : QDialog(parent), m_data(data), m_mode(mode)
 {
     setObjectName(QStringLiteral("Frm_AddBill"));
-    setFixedSize(1037, 564);
+    // Wide enough for a whole company name, address and account; fits a 1366-pixel screen.
+    setFixedSize(1250, 564);
     m_pickRecipient = [this](QWidget *p) -> std::optional<Recipient> {
         TFrm_Selectsjr picker(m_data, p);
         picker.exec();
@@ -137,6 +138,7 @@ QWidget *TFrm_AddBill::buildHeader()
         e->setFrame(false);
         e->setStyleSheet(QStringLiteral("background: transparent"));
     }
+    findChild<QLineEdit *>(QStringLiteral("Combo_Cust"))->setMinimumWidth(240);
     row->addWidget(new QLabel(QStringLiteral("单据编号"), w));
     QLineEdit *code = box("Edit_Bill", "BillCode", true);
     emphasise(code, 2);
@@ -159,6 +161,9 @@ QWidget *TFrm_AddBill::buildRecipient()
         grid->addWidget(box(names[i], columns[i], true), i / 4, (i % 4) * 2 + 1);
     }
     findChild<QLineEdit *>(QStringLiteral("Edit_PostCode"))->setMaxLength(6);
+    // Company and address hold the longest texts.
+    for (const char *name : {"Edit_User", "Edit_address"})
+        findChild<QLineEdit *>(QLatin1String(name))->setMinimumWidth(200);
     auto *choose = new QPushButton(QStringLiteral("选择"), g);
     choose->setObjectName(QStringLiteral("SpeedButton4"));
     choose->setAutoDefault(false);
@@ -245,6 +250,8 @@ QWidget *TFrm_AddBill::buildCharges()
         grid->addWidget(e, 2, i * 2 + 1);
         m_bankBlock << label << e;
     }
+    for (const char *name : {"Edit_yh", "Edit_zh", "Edit_khr"})
+        findChild<QLineEdit *>(QLatin1String(name))->setMinimumWidth(150);
     auto *choose = new QPushButton(QStringLiteral("选择"), g);
     choose->setObjectName(QStringLiteral("SpeedButton5"));
     choose->setAutoDefault(false);

@@ -30,7 +30,8 @@ TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWid
     : QDialog(parent), m_data(data), m_mode(mode)
 {
     setObjectName(QStringLiteral("Frm_Addbj"));
-    setFixedSize(695, 491);
+    // Wide enough that codes, phone numbers, countries and addresses show whole.
+    setFixedSize(900, 491);
     m_pickEmployee = [this](QWidget *p) { return ::pickEmployee(m_data, p); };
 
     auto *buttons = new EditorButtons(this);
@@ -125,6 +126,11 @@ QWidget *TFrm_Addbj::buildForm()
     g->addWidget(line("Edit_fax", "fax", "传真不能为空!", true), 6, 5);
     label("电子邮件", 6, 6);
     g->addWidget(line("Edit_yj", "email", "电子邮件不能为空!", true), 6, 7);
+    // The box columns share the width, none narrower than a phone number or a country.
+    for (int column : {1, 3, 5, 7}) {
+        g->setColumnStretch(column, 1);
+        g->setColumnMinimumWidth(column, 140);
+    }
     return group;
 }
 

@@ -329,7 +329,9 @@ QString DataGrid::footerText(int column) const
         for (int r = 0; r < m_set->rowCount(); ++r)
             sum += m_set->value(r, column).toDouble();
     }
-    const QString text = numberText(sum);
+    const QString text = displayKind(m_set, column) == ColumnKind::Money
+                             ? QString::number(sum, 'f', 2)
+                             : numberText(sum);
     m_sums.insert(column, text);
     return text;
 }

@@ -41,24 +41,28 @@ void save(QWidget *w, const QString &name)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
 }
 
+QString g_current;
+
 // Photographs every modal window that comes up (a dialog, then perhaps a message box over
-// it) and closes it, until none is left.
-void closeModalsWithPictures(const QString &name)
+// it) under the name of the command that brought it, and closes it.
+void watchModals(QObject *owner)
 {
-    QTimer::singleShot(400, [name] {
+    auto *poll = new QTimer(owner);
+    poll->setInterval(300);
+    QObject::connect(poll, &QTimer::timeout, [] {
         QWidget *w = QApplication::activeModalWidget();
         if (!w)
             return;
-        save(w, name + QStringLiteral("-") + w->objectName());
+        save(w, g_current + QStringLiteral("-") + w->objectName());
         w->close();
-        closeModalsWithPictures(name);
     });
+    poll->start();
 }
 
 // Commands that would change or delete data, or leave the program.
 const QStringList kSkipped = {"DelCust",  "Delbj",       "DelContact", "DelSchedule", "DelBill",
                               "DelGoods", "Delyg",       "Delyh",      "N2",          "Sys_Relogin",
-                              "TB_Nav",   "ToolButton5", "M_Backup"};
+                              "TB_Nav",   "ToolButton5", "N36"};
 
 void tour(TFrm_Main &main, const QSize &size)
 {
@@ -84,7 +88,7 @@ void tour(TFrm_Main &main, const QSize &size)
             continue;
         auto *mdi = main.findChild<QMdiArea *>();
         const int before = mdi->subWindowList().size();
-        closeModalsWithPictures(name);
+        g_current = name;
         a->trigger();
         QApplication::processEvents();
         if (mdi->subWindowList().size() > before) {
@@ -127,6 +131,7 @@ int main(int argc, char **argv)
     data.op().login(data.db(), QStringLiteral("Admin"), 0);
     main.show();
     main.prepareOnShow();
+    watchModals(&main);
     for (const QSize &size : {QSize(1366, 768), QSize(1920, 1080)})
         tour(main, size);
     ReportPrinter::install(nullptr);

@@ -177,13 +177,14 @@ void TestDataGrid::cellsShownOneWay_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("alignment");
+    QTest::addColumn<QString>("footer");
     const int right = Qt::AlignRight | Qt::AlignVCenter;
-    QTest::newRow("amount") << "ys" << QVariant(25.6812) << "25.68" << right;
-    QTest::newRow("whole amount") << "hj" << QVariant(100) << "100.00" << right;
-    QTest::newRow("no amount") << "baojia" << QVariant() << "" << right;
-    QTest::newRow("pieces") << "js" << QVariant(3.5) << "3.5" << right;
+    QTest::newRow("amount") << "ys" << QVariant(25.6812) << "25.68" << right << "25.68";
+    QTest::newRow("whole amount") << "hj" << QVariant(100) << "100.00" << right << "100.00";
+    QTest::newRow("no amount") << "baojia" << QVariant() << "" << right << "0.00";
+    QTest::newRow("pieces") << "js" << QVariant(3.5) << "3.5" << right << "3.5";
     QTest::newRow("text") << "yunshu" << QVariant("空运") << "空运"
-                          << int(Qt::AlignLeft | Qt::AlignVCenter);
+                          << int(Qt::AlignLeft | Qt::AlignVCenter) << "";
 }
 
 // The same kind of value looks the same in every grid, on both databases.
@@ -193,6 +194,7 @@ void TestDataGrid::cellsShownOneWay()
     QFETCH(QVariant, stored);
     QFETCH(QString, shown);
     QFETCH(int, alignment);
+    QFETCH(QString, footer);
     K7_TEST_DB(db);
     QVERIFY(db.exec(QString("INSERT INTO T_sale (BillCode, %1) VALUES ('B1', ?)").arg(field),
                     {stored}));
@@ -205,6 +207,10 @@ void TestDataGrid::cellsShownOneWay()
     const QModelIndex cell = bills.model()->index(0, bills.fieldIndex(field));
     QCOMPARE(grid.shownText(cell), shown);
     QCOMPARE(int(grid.shownAlignment(cell)), alignment);
+    if (!footer.isEmpty()) {
+        grid.setSumColumns({cell.column()});
+        QCOMPARE(grid.footerText(cell.column()), footer);
+    }
     // A flag is a tick, not "1" or "true".
     RecordSet activities(db);
     QVERIFY(activities.openKeyed("T_Schedule", "ScheduleID", {}, {}, "Subject"));
