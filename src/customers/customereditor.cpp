@@ -50,7 +50,8 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     : QDialog(parent), m_data(data), m_mode(mode), m_autoNumbering(autoNumbering)
 {
     setObjectName(QStringLiteral("Frm_AddCust"));
-    setFixedSize(670, 434);
+    // Tall enough that 公司简介 shows several lines.
+    setFixedSize(670, 500);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));

@@ -86,7 +86,10 @@ public:
     {
         if (event->type() == QEvent::Show) {
             auto *dialog = qobject_cast<QDialog *>(watched);
-            if (dialog && !dialog->property("k7TabsOrdered").toBool()) {
+            // Qt's own dialogs (message boxes, file dialogs) keep their order.
+            const bool ours =
+                dialog && !QByteArray(dialog->metaObject()->className()).startsWith('Q');
+            if (ours && !dialog->property("k7TabsOrdered").toBool()) {
                 dialog->setProperty("k7TabsOrdered", true);
                 orderTabsAsShown(dialog);
             }

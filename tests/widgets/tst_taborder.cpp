@@ -18,6 +18,12 @@ private slots:
     void followsTheScreen();
 };
 
+// One of the program's dialogs (Qt's own keep their order).
+class ProbeDialog : public QDialog
+{
+    Q_OBJECT
+};
+
 namespace {
 QLineEdit *box(QWidget *parent, const char *name)
 {
@@ -29,7 +35,7 @@ QLineEdit *box(QWidget *parent, const char *name)
 
 void TestTabOrder::followsTheScreen()
 {
-    QDialog dlg;
+    ProbeDialog dlg;
     orderTabsOfEveryDialog(&dlg);
     auto *ok = new QPushButton(QStringLiteral("保存"), &dlg); // made first, shown last
     ok->setObjectName(QStringLiteral("ok"));
