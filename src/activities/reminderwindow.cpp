@@ -14,6 +14,10 @@
 #include "seams.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -65,8 +69,12 @@ TFrm_Awoke1::TFrm_Awoke1(TFrm_Data &data, QWidget *parent)
             [this] { PrintPreviewGrid(m_grid, kTitle, this); });
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("Label_Count"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_popUp);
+    buttons->addSpacing(16);
+    buttons->addWidget(m_count);
     buttons->addStretch();
     buttons->addWidget(refreshButton);
     buttons->addWidget(printButton);
@@ -86,6 +94,21 @@ void TFrm_Awoke1::refresh()
         return;
     }
     BuildGridColumns(m_grid, m_set, kGridKey);
+    m_count->setText(QStringLiteral("共 %1 条提醒").arg(m_set->rowCount()));
+    fitToColumns();
+}
+
+// Wide enough for every shown column, as far as the screen allows.
+void TFrm_Awoke1::fitToColumns()
+{
+    int width = m_grid->verticalHeader()->width() + 2 * m_grid->frameWidth() +
+                m_grid->verticalScrollBar()->sizeHint().width() +
+                layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    for (int column : m_grid->shownColumns())
+        width += m_grid->columnWidth(column);
+    const QScreen *screen = this->screen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : width;
+    resize(std::clamp(width, 600, std::max(600, most)), height());
 }
 
 void TFrm_Awoke1::setPopUp(bool wanted)

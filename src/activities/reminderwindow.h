@@ -6,6 +6,7 @@ class DataGrid;
 class QCheckBox;
 class QMenu;
 class RecordSet;
+class QLabel;
 class TFrm_Data;
 
 // The list of activities whose reminder date is today, whoever owns them.
@@ -26,10 +27,12 @@ public:
 
 private:
     void setPopUp(bool wanted);
+    void fitToColumns();
 
     TFrm_Data &m_data;
     RecordSet *m_set;
     DataGrid *m_grid;
     QCheckBox *m_popUp;
     QMenu *m_menu;
+    QLabel *m_count = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "reminderpoll.h"
 #include "reminderwindow.h"
+#include "seams.h"
 
 #include <QAction>
 #include <QTimer>
@@ -19,8 +20,14 @@ void openReminders(TFrm_Main &main)
 void installActivityCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
-    main.setHandler(QStringLiteral("AddSchedule"), [m] { addActivity(m->data(), m); });
-    main.setHandler(QStringLiteral("EditSchedule"), [m] { editCurrentActivity(m->data(), m); });
+    main.setHandler(QStringLiteral("AddSchedule"), [m] {
+        if (addActivity(m->data(), m))
+            Ui::status(m, QStringLiteral("已保存"));
+    });
+    main.setHandler(QStringLiteral("EditSchedule"), [m] {
+        if (editCurrentActivity(m->data(), m))
+            Ui::status(m, QStringLiteral("已保存"));
+    });
     main.setHandler(QStringLiteral("DelSchedule"), [m] { DelSchedule(m->data(), m); });
     main.setHandler(QStringLiteral("N_Awoke"), [m] { openReminders(*m); });
     const std::pair<const char *, QString> hints[] = {{"AddSchedule", QStringLiteral("新增")},

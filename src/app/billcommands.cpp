@@ -2,11 +2,18 @@
 
 #include "billentry.h"
 #include "mainwindow.h"
+#include "seams.h"
 
 void installBillCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
-    main.setHandler(QStringLiteral("AddBill"), [m] { addBill(m->data(), m); });
-    main.setHandler(QStringLiteral("EditBill"), [m] { editCurrentBill(m->data(), m); });
+    main.setHandler(QStringLiteral("AddBill"), [m] {
+        if (addBill(m->data(), m))
+            Ui::status(m, QStringLiteral("已保存"));
+    });
+    main.setHandler(QStringLiteral("EditBill"), [m] {
+        if (editCurrentBill(m->data(), m))
+            Ui::status(m, QStringLiteral("已保存"));
+    });
     main.setHandler(QStringLiteral("DelBill"), [m] { deleteCurrentBill(m->data(), m); });
 }

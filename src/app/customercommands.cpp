@@ -10,6 +10,7 @@
 #include "recordset.h"
 #include "searchdialog.h"
 #include "workspace.h"
+#include "seams.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -25,11 +26,11 @@ void showCount(TFrm_Main &main, const QString &text)
         panel->setText(text);
 }
 
-QString pickSearchCategory(TFrm_Data &data, QWidget *parent)
+std::optional<QString> pickSearchCategory(TFrm_Data &data, QWidget *parent)
 {
     TFrm_Tree tree(data, kCategoryTable, QStringLiteral("客户分组"), parent);
     tree.setPurpose(TFrm_Tree::PickForSearch);
-    QString code;
+    std::optional<QString> code;
     QObject::connect(&tree, &TFrm_Tree::picked, &tree,
                      [&code](const QString &picked, const QString &) { code = picked; });
     tree.exec();
@@ -43,8 +44,10 @@ void search(TFrm_Main &main)
     dlg.setCategoryPicker([&data](QWidget *parent) { return pickSearchCategory(data, parent); });
     QObject::connect(&dlg, &TFrm_S_Cust::searched, &main, [&main](const QString &count) {
         showCount(main, count);
-        if (TFrm_Custom *w = TFrm_Custom::instance())
+        if (TFrm_Custom *w = TFrm_Custom::instance()) {
             w->layoutCustomers();
+            w->forgetQuickFilter();
+        }
     });
     dlg.exec();
 }
@@ -68,7 +71,8 @@ void customerManagement(TFrm_Main &main)
     data.contactLink()->setActive(true);
     data.scheduleLink()->setActive(true);
     w->loadCustomers(
-        CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kToolBarAllRight), false);
+        CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kToolBarAllRight));
+    w->forgetQuickFilter();
 }
 
 } // namespace
@@ -88,12 +92,14 @@ void installCustomerCommands(TFrm_Main &main)
     });
     main.setHandler(QStringLiteral("AddCust"), [m] {
         bool on = m->autoNumbering();
-        addCustomer(m->data(), m, on);
+        if (addCustomer(m->data(), m, on))
+            Ui::status(m, QStringLiteral("已保存"));
         m->setAutoNumbering(on);
     });
     main.setHandler(QStringLiteral("EditCust"), [m] {
         bool on = m->autoNumbering();
-        editCurrentCustomer(m->data(), m, on);
+        if (editCurrentCustomer(m->data(), m, on))
+            Ui::status(m, QStringLiteral("已保存"));
         m->setAutoNumbering(on);
     });
     main.setHandler(QStringLiteral("DelCust"), [m] { deleteCustomers(*m); });

@@ -1,11 +1,13 @@
 #include "mainwindow.h"
 
+#include "appicon.h"
 #include "apphome.h"
 #include "commands.h"
 #include "commandtable.h"
 #include "datamodule.h"
 #include "logindialog.h"
 #include "seams.h"
+#include "taborder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSqlQuery>
@@ -35,11 +38,13 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     g_main = this;
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QString::fromUtf16(TFrm_Login::kTitle));
+    setWindowIcon(appIcon());
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_mdi);
     m_timer->setObjectName(QStringLiteral("Timer1"));
     m_timer->setInterval(1000);
     registerCommands(*m_commands);
+    orderTabsOfEveryDialog(this);
     // Command shortcuts work wherever the focus is in the frame.
     for (const QString &name : m_commands->names())
         addAction(m_commands->action(name));
@@ -52,11 +57,19 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     setHandler(QStringLiteral("N2"), [this] { close(); });
     setHandler(QStringLiteral("Sys_Relogin"), [this] { relogin(); });
     setHandler(QStringLiteral("ToolButton5"),
-               [] { Seams::current().openUrl(QUrl(QString::fromLatin1(kHomePage))); });
-    // The three customer items run the command handlers even while the commands are off.
+               [this] { Ui::open(this, QUrl(QString::fromLatin1(kHomePage))); });
+    // The add and edit items run the command handlers even while the commands are off;
+    // deleting is never allowed past the rights, so "删除" follows DelCust.
     setHandler(QStringLiteral("MenuItem3"), [this] { runHandler(QStringLiteral("AddCust")); });
     setHandler(QStringLiteral("N22"), [this] { runHandler(QStringLiteral("EditCust")); });
-    setHandler(QStringLiteral("N36"), [this] { runHandler(QStringLiteral("DelCust")); });
+    QAction *delCust = m_commands->action(QStringLiteral("DelCust"));
+    QAction *n36 = m_commands->action(QStringLiteral("N36"));
+    connect(delCust, &QAction::enabledChanged, n36, &QAction::setEnabled);
+    n36->setEnabled(delCust->isEnabled());
+    setHandler(QStringLiteral("N36"), [this, delCust] {
+        if (delCust->isEnabled())
+            runHandler(QStringLiteral("DelCust"));
+    });
     setHandler(QStringLiteral("TB_Nav"), [this] { ShowChildWindow(QStringLiteral("customers")); });
     for (const char *submenu : {"sys_Import", "M_designreport", "MenuItem2", "N38"})
         setHandler(QString::fromLatin1(submenu), [] {});
@@ -137,6 +150,48 @@ void TFrm_Main::buildMenus()
 
     QMenu *stats = menuBar()->addMenu(QStringLiteral("统计分析"));
     add(stats, {"N33", "N43", "m_bj", "M_jy"});
+
+    m_windowMenu = menuBar()->addMenu(QStringLiteral("窗口"));
+    m_windowMenu->setObjectName(QStringLiteral("WindowMenu"));
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TFrm_Main::fillWindowMenu);
+}
+
+// Cascade, tile, and the open windows with the active one ticked; rebuilt each time it opens.
+void TFrm_Main::fillWindowMenu()
+{
+    m_windowMenu->clear();
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    QAction *cascade =
+        m_windowMenu->addAction(QStringLiteral("层叠"), m_mdi, &QMdiArea::cascadeSubWindows);
+    QAction *tile =
+        m_windowMenu->addAction(QStringLiteral("平铺"), m_mdi, &QMdiArea::tileSubWindows);
+    QAction *closeAll =
+        m_windowMenu->addAction(QStringLiteral("全部关闭"), this, &TFrm_Main::closeChildren);
+    for (QAction *a : {cascade, tile, closeAll})
+        a->setEnabled(!subs.isEmpty());
+    if (subs.isEmpty())
+        return;
+    m_windowMenu->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        QAction *a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(
+            sub->widget() ? sub->widget()->windowTitle() : sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->currentSubWindow());
+        QPointer<QMdiSubWindow> target = sub;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_mdi->setActiveSubWindow(target);
+        });
+    }
+}
+
+QMenu *TFrm_Main::windowMenu() const
+{
+    return m_windowMenu;
 }
 
 void TFrm_Main::buildToolBar()
@@ -295,8 +350,13 @@ void TFrm_Main::relogin()
     closeChildren();
     TFrm_Login login(m_data, this);
     login.exec();
-    if (login.exitRequested())
+    if (login.exitRequested()) {
         QCoreApplication::exit(0);
+        return;
+    }
+    // The frame is not left empty: the workspace opens again for whoever is logged in now.
+    if (m_factories.contains(QStringLiteral("customers")))
+        ShowChildWindow(QStringLiteral("customers"));
 }
 
 void TFrm_Main::closeEvent(QCloseEvent *event)

@@ -9,6 +9,7 @@
 class Commands;
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QTimer;
 class QToolBar;
@@ -41,6 +42,8 @@ public:
     void closeChildren();
 
     QLabel *statusPanel(int i) const;
+    // "窗口": cascade, tile, close all and the list of open windows.
+    QMenu *windowMenu() const;
     QTimer *reminderTimer() const { return m_timer; }
     bool autoNumbering() const { return m_autoNumbering; }
     void setAutoNumbering(bool on) { m_autoNumbering = on; }
@@ -59,6 +62,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void fillWindowMenu();
     void bind(const QString &name);
     void onOperatorChanged();
     void ensureFolder(const QString &path);
@@ -67,6 +71,7 @@ private:
     Commands *m_commands;
     QMdiArea *m_mdi;
     QToolBar *m_toolBar = nullptr;
+    QMenu *m_windowMenu = nullptr;
     QList<QLabel *> m_panels;
     QTimer *m_timer;
     QHash<QString, Handler> m_handlers;

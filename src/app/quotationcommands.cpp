@@ -2,11 +2,18 @@
 
 #include "mainwindow.h"
 #include "quotationentry.h"
+#include "seams.h"
 
 void installQuotationCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
-    main.setHandler(QStringLiteral("Addbj"), [m] { addQuotation(m->data(), m); });
-    main.setHandler(QStringLiteral("editbj"), [m] { editCurrentQuotation(m->data(), m); });
+    main.setHandler(QStringLiteral("Addbj"), [m] {
+        if (addQuotation(m->data(), m))
+            Ui::status(m, QStringLiteral("已保存"));
+    });
+    main.setHandler(QStringLiteral("editbj"), [m] {
+        if (editCurrentQuotation(m->data(), m))
+            Ui::status(m, QStringLiteral("已保存"));
+    });
     main.setHandler(QStringLiteral("Delbj"), [m] { deleteCurrentQuotation(m->data(), m); });
 }

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "activitycommands.h"
+#include "appicon.h"
 #include "apphome.h"
 #include "billcommands.h"
 #include "connectionconfig.h"
@@ -20,6 +21,7 @@
 #include "operatorcommands.h"
 #include "printcommands.h"
 #include "reportlibrary.h"
+#include "remindersetting.h"
 #include "reportrunner.h"
 #include "schema.h"
 #include "seams.h"
@@ -28,6 +30,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -50,7 +55,9 @@ void offerConnWizard()
     QStringList args;
     if (AppHome::dir() != QCoreApplication::applicationDirPath())
         args << QStringLiteral("--home") << AppHome::dir();
-    Seams::current().startProgram(tool, args);
+    if (!Seams::current().startProgram(tool, args))
+        Ui::error(nullptr, QStringLiteral("错误"),
+                  QStringLiteral("无法启动连接设置工具：") + QDir::toNativeSeparators(tool));
 }
 
 // The embedded database is made on first start; a server database only when asked.
@@ -70,6 +77,19 @@ bool headless(int argc, char **argv)
 } // namespace
 
 namespace Startup {
+
+bool installQtTranslations()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto *qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                  QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete qt;
+        return false;
+    }
+    QCoreApplication::installTranslator(qt);
+    return true;
+}
 
 void installCommands(TFrm_Main &main)
 {
@@ -124,6 +144,10 @@ int runK7(int argc, char **argv)
         appHolder = std::make_unique<QApplication>(argc, argv);
     QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("k7"));
+    if (auto *gui = qobject_cast<QApplication *>(&app))
+        gui->setWindowIcon(appIcon());
+    if (!Startup::installQtTranslations())
+        print(QStringLiteral("找不到 Qt 的中文翻译（qtbase_zh_CN），标准对话框将显示英文。"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("澜舟国际物流信息管理K7系统"));
     parser.addHelpOption();
@@ -175,6 +199,8 @@ int runK7(int argc, char **argv)
             demo.customers = n;
         if (!DemoData::fill(*db, demo, &error))
             Ui::info(nullptr, QStringLiteral("提示"), error);
+        // The demo office shows its reminders at login.
+        ReminderSetting::setPopUpWanted(ini, true);
     }
 
     TFrm_Data data(std::move(db), ini);
@@ -208,6 +234,8 @@ int runK7(int argc, char **argv)
 int runConnWizard(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    app.setWindowIcon(appIcon());
+    Startup::installQtTranslations();
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption homeOpt(QStringLiteral("home"), QStringLiteral("程序主目录"),

@@ -19,6 +19,9 @@ std::unique_ptr<Database> openDatabase(IniFile &ini);
 // Makes sure the tables exist: the embedded database silently, a server database when the
 // operator agrees. False, with the reason shown, when the program cannot go on.
 bool ensureSchema(Database &db);
+// Qt's own Chinese texts for the standard dialogs and buttons (qtbase_zh_CN). False when the
+// translation files are not installed; the program then runs with Qt's English texts.
+bool installQtTranslations();
 // Gives every command of the main window its work (printing aside, which needs the reports).
 void installCommands(TFrm_Main &main);
 

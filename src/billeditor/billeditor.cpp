@@ -3,6 +3,7 @@
 #include "billchecks.h"
 #include "billstore.h"
 #include "cargochargehandler.h"
+#include "cargocharges.h"
 #include "clock.h"
 #include "datagrid.h"
 #include "datamodule.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -56,7 +58,8 @@ TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, 
     : QDialog(parent), m_data(data), m_mode(mode)
 {
     setObjectName(QStringLiteral("Frm_AddBill"));
-    setFixedSize(1037, 564);
+    // Wide enough for a whole company name, address and account; fits a 1366-pixel screen.
+    setFixedSize(1250, 564);
     m_pickRecipient = [this](QWidget *p) -> std::optional<Recipient> {
         TFrm_Selectsjr picker(m_data, p);
         picker.exec();
@@ -135,6 +138,7 @@ QWidget *TFrm_AddBill::buildHeader()
         e->setFrame(false);
         e->setStyleSheet(QStringLiteral("background: transparent"));
     }
+    findChild<QLineEdit *>(QStringLiteral("Combo_Cust"))->setMinimumWidth(240);
     row->addWidget(new QLabel(QStringLiteral("单据编号"), w));
     QLineEdit *code = box("Edit_Bill", "BillCode", true);
     emphasise(code, 2);
@@ -157,6 +161,9 @@ QWidget *TFrm_AddBill::buildRecipient()
         grid->addWidget(box(names[i], columns[i], true), i / 4, (i % 4) * 2 + 1);
     }
     findChild<QLineEdit *>(QStringLiteral("Edit_PostCode"))->setMaxLength(6);
+    // Company and address hold the longest texts.
+    for (const char *name : {"Edit_User", "Edit_address"})
+        findChild<QLineEdit *>(QLatin1String(name))->setMinimumWidth(200);
     auto *choose = new QPushButton(QStringLiteral("选择"), g);
     choose->setObjectName(QStringLiteral("SpeedButton4"));
     choose->setAutoDefault(false);
@@ -171,7 +178,9 @@ QWidget *TFrm_AddBill::buildTransport()
     auto *grid = new QGridLayout(g);
     TFrm_Data &data = m_data;
     auto names = [&data](const char *table) {
-        return [&data, table] { return data.nameList(QLatin1String(table)); };
+        return [&data, table] {
+            return data.nameList(QLatin1String(table), TFrm_Data::NameOrder::AsEntered);
+        };
     };
     auto countries = [&data] { return data.countryNames(); };
     const struct
@@ -224,7 +233,13 @@ QWidget *TFrm_AddBill::buildCharges()
     }
     emphasise(findChild<QLineEdit *>(QStringLiteral("Edit_je")));
     grid->addWidget(new QLabel(QStringLiteral("备  注"), g), 1, 6);
-    grid->addWidget(box("Memo2", "beizhu"), 1, 7);
+    // Remarks run to several lines.
+    auto *remark = new QPlainTextEdit(g);
+    remark->setObjectName(QStringLiteral("Memo2"));
+    remark->setTabChangesFocus(true);
+    remark->setFixedHeight(remark->fontMetrics().lineSpacing() * 3 + 10);
+    m_columns.insert(remark->objectName(), QStringLiteral("beizhu"));
+    grid->addWidget(remark, 1, 7, 1, 2);
     const char *bankLabels[] = {"银 行：", "账号：", "户名：", "币种："};
     const char *bankNames[] = {"Edit_yh", "Edit_zh", "Edit_khr", "Edit_bz"};
     const char *bankColumns[] = {"kaihu", "zh", "kaihuren", "bz"};
@@ -235,6 +250,8 @@ QWidget *TFrm_AddBill::buildCharges()
         grid->addWidget(e, 2, i * 2 + 1);
         m_bankBlock << label << e;
     }
+    for (const char *name : {"Edit_yh", "Edit_zh", "Edit_khr"})
+        findChild<QLineEdit *>(QLatin1String(name))->setMinimumWidth(150);
     auto *choose = new QPushButton(QStringLiteral("选择"), g);
     choose->setObjectName(QStringLiteral("SpeedButton5"));
     choose->setAutoDefault(false);
@@ -316,6 +333,8 @@ QString TFrm_AddBill::text(const QString &name) const
         return c->currentText();
     if (auto *e = findChild<QLineEdit *>(name))
         return e->text();
+    if (auto *m = findChild<QPlainTextEdit *>(name))
+        return m->toPlainText();
     return {};
 }
 
@@ -325,6 +344,8 @@ void TFrm_AddBill::setText(const QString &name, const QString &value)
         c->setEditText(value);
     else if (auto *e = findChild<QLineEdit *>(name))
         e->setText(value);
+    else if (auto *m = findChild<QPlainTextEdit *>(name))
+        m->setPlainText(value);
 }
 
 QString TFrm_AddBill::billCode() const
@@ -446,6 +467,15 @@ void TFrm_AddBill::chooseBasis(const QString &basis)
     if (lines->rowCount() == 0)
         lines->append();
     lines->setValue(QStringLiteral("jifei"), basis);
+    // The same basis again reprices too: a hand-typed amount gives way to price × quantity.
+    auto number = [lines](const char *field) {
+        return lines->value(QString::fromLatin1(field)).toDouble();
+    };
+    const std::optional<Money> amount =
+        cargoLineAmount(basis, Money::fromVariant(lines->value(QStringLiteral("SalePrice"))),
+                        number("tiji"), number("caiji"), number("zzl"));
+    if (amount)
+        lines->setValue(QStringLiteral("SaleMoney"), amount->toDouble());
     lines->post();
 }
 

@@ -25,8 +25,7 @@ bool addBill(TFrm_Data &data, QWidget *parent)
         return false;
     }
     TFrm_AddBill dlg(data, TFrm_AddBill::Mode::Add, {}, parent);
-    dlg.exec();
-    return true;
+    return dlg.exec() == QDialog::Accepted; // accepted: saved
 }
 
 bool editCurrentBill(TFrm_Data &data, QWidget *parent)
@@ -34,8 +33,7 @@ bool editCurrentBill(TFrm_Data &data, QWidget *parent)
     if (!hasBill(data))
         return false;
     TFrm_AddBill dlg(data, TFrm_AddBill::Mode::Edit, {}, parent);
-    dlg.exec();
-    return true;
+    return dlg.exec() == QDialog::Accepted; // accepted: saved
 }
 
 bool viewBill(TFrm_Data &data, const QString &code, QWidget *parent)

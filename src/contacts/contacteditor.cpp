@@ -241,7 +241,7 @@ void TFrm_AddContact::pickCountry()
 
 void TFrm_AddContact::mailTo()
 {
-    Seams::current().openUrl(QUrl(QStringLiteral("mailto:") + m_email->text().trimmed()));
+    Ui::open(this, QUrl(QStringLiteral("mailto:") + m_email->text().trimmed()));
 }
 
 bool TFrm_AddContact::eventFilter(QObject *watched, QEvent *event)

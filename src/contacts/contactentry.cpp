@@ -34,8 +34,7 @@ bool addContact(TFrm_Data &data, QWidget *parent)
     if (!hasCustomer(data) || !contactsOpen(data, parent))
         return false;
     TFrm_AddContact dlg(data, TFrm_AddContact::Mode::Add, parent);
-    dlg.exec();
-    return true;
+    return dlg.exec() == QDialog::Accepted; // accepted: saved
 }
 
 bool editCurrentContact(TFrm_Data &data, QWidget *parent)
@@ -43,8 +42,7 @@ bool editCurrentContact(TFrm_Data &data, QWidget *parent)
     if (!hasContact(data))
         return false;
     TFrm_AddContact dlg(data, TFrm_AddContact::Mode::Edit, parent);
-    dlg.exec();
-    return true;
+    return dlg.exec() == QDialog::Accepted; // accepted: saved
 }
 
 bool deleteCurrentContact(TFrm_Data &data, QWidget *parent)

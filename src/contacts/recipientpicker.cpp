@@ -22,7 +22,7 @@ TFrm_Selectsjr::TFrm_Selectsjr(TFrm_Data &data, QWidget *parent)
     setObjectName(QStringLiteral("Frm_Selectsjr"));
     setWindowTitle(QStringLiteral("请选择收件人"));
     setSizeGripEnabled(false);
-    resize(720, 420);
+    setFixedSize(720, 420);
     m_set->setObjectName(QStringLiteral("Qry_Contact"));
 
     auto *select = new QPushButton(QStringLiteral("选择&S"), this);

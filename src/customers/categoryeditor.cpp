@@ -100,6 +100,12 @@ TFrm_Tree::TFrm_Tree(TFrm_Data &data, const QString &table, const QString &rootC
     connect(m_edit, &QToolButton::clicked, this, &TFrm_Tree::startRename);
     connect(m_delete, &QToolButton::clicked, this, &TFrm_Tree::deleteSelected);
     connect(m_save, &QToolButton::clicked, this, &TFrm_Tree::save);
+    // Enter in either box saves, as "保存" would.
+    for (QLineEdit *box : {m_code, m_name})
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            if (m_save->isEnabled())
+                save();
+        });
     connect(m_cancel, &QToolButton::clicked, this, &TFrm_Tree::cancelEdit);
     connect(m_select, &QToolButton::clicked, this, &TFrm_Tree::pick);
     connect(refreshButton, &QToolButton::clicked, this, &TFrm_Tree::refresh);

@@ -50,7 +50,8 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     : QDialog(parent), m_data(data), m_mode(mode), m_autoNumbering(autoNumbering)
 {
     setObjectName(QStringLiteral("Frm_AddCust"));
-    setFixedSize(670, 434);
+    // Tall enough that 公司简介 shows several lines.
+    setFixedSize(670, 500);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -439,13 +440,13 @@ bool TFrm_AddCust::eventFilter(QObject *watched, QEvent *event)
         if (watched->objectName() == QLatin1String("Edit_Url")) {
             const QString url = text("Edit_Url");
             if (!url.isEmpty())
-                Seams::current().openUrl(QUrl::fromUserInput(url));
+                Ui::open(this, QUrl::fromUserInput(url));
             return true;
         }
         if (watched->objectName() == QLatin1String("Edit_Email")) {
             const QString mail = text("Edit_Email");
             if (!mail.isEmpty())
-                Seams::current().openUrl(QUrl(QStringLiteral("mailto:") + mail));
+                Ui::open(this, QUrl(QStringLiteral("mailto:") + mail));
             return true;
         }
     }

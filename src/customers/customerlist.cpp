@@ -32,11 +32,42 @@ CustomerFilter inCategory(Database &db, const QString &code)
     return f;
 }
 
+namespace {
+
+ColumnKind kindOf(const QString &column)
+{
+    if (const TableDef *t = Schema::table(QStringLiteral("Custom")))
+        for (const ColumnDef &c : t->columns)
+            if (column.compare(QString::fromLatin1(c.name), Qt::CaseInsensitive) == 0)
+                return c.kind;
+    return ColumnKind::Text;
+}
+
+// Numbers and times are matched by the text the grid shows, the same on both databases.
+QString asText(Database &db, const QString &column)
+{
+    switch (kindOf(column)) {
+    case ColumnKind::DateTime:
+        return db.isPostgres() ? QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(column)
+                               : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', %1)").arg(column);
+    case ColumnKind::Identity:
+    case ColumnKind::Int:
+    case ColumnKind::Bit:
+    case ColumnKind::Money:
+    case ColumnKind::Float:
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(column);
+    default:
+        return column;
+    }
+}
+
+} // namespace
+
 CustomerFilter quickSearch(Database &db, const QString &column, const QString &key)
 {
     CustomerFilter f;
     const QString pattern = Database::containsPattern(key);
-    f.where = db.likeNoCase(column);
+    f.where = db.likeNoCase(asText(db, column));
     f.params << pattern;
     if (column.compare(QStringLiteral("Company"), Qt::CaseInsensitive) == 0) {
         f.where =

@@ -101,6 +101,6 @@ int TFrm_Email::start()
         Ui::error(this, QStringLiteral("失败"), path + QStringLiteral("\n") + file.errorString());
         return -1;
     }
-    Seams::current().openUrl(QUrl::fromLocalFile(path));
+    Ui::open(this, QUrl::fromLocalFile(path));
     return count;
 }

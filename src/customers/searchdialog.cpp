@@ -129,9 +129,8 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_
     connect(m_lookup, &QPushButton::clicked, this, [this] {
         if (!m_picker)
             return;
-        const QString code = m_picker(this);
-        if (!code.isEmpty())
-            m_cate->setText(code);
+        if (const std::optional<QString> code = m_picker(this))
+            m_cate->setText(*code);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class DropDownCombo;
 class QComboBox;
@@ -20,8 +21,9 @@ class TFrm_S_Cust : public QDialog
 public:
     explicit TFrm_S_Cust(TFrm_Data &data, QWidget *parent = nullptr);
 
-    // Picks a category code for the category box; empty when the operator cancels.
-    using CategoryPicker = std::function<QString(QWidget *)>;
+    // Picks a category code for the category box: nothing when the operator cancels, an
+    // empty code for the root (every category).
+    using CategoryPicker = std::function<std::optional<QString>(QWidget *)>;
     void setCategoryPicker(CategoryPicker picker) { m_picker = std::move(picker); }
 
     CustomerSearch criteria() const;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -148,7 +149,11 @@ QWidget *TFrm_Custom::buildTop()
     m_key = new QLineEdit(top);
     m_key->setObjectName(QStringLiteral("Edit_Key"));
     m_key->setMaxLength(200);
-    connect(m_key, &QLineEdit::returnPressed, this, &TFrm_Custom::quickSearch);
+    // Enter searches only for whom the button does (right 5).
+    connect(m_key, &QLineEdit::returnPressed, this, [this] {
+        if (m_searchButton->isEnabled())
+            quickSearch();
+    });
     row->addWidget(m_key, 1);
     m_searchButton = new QPushButton(QStringLiteral("查询(&S)"), top);
     m_searchButton->setObjectName(QStringLiteral("Btn_S_Cust"));
@@ -176,9 +181,11 @@ QMenu *TFrm_Custom::customerMenu()
     menu->addSeparator();
     QAction *refresh =
         menu->addAction(QStringLiteral("刷新"), this, &TFrm_Custom::refreshCustomers);
+    // Shown in the menu only: F5 belongs to the frame's reminder list, except inside the
+    // customer grid, whose own key handling refreshes (eventFilter).
     refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(refresh);
+    refresh->setShortcutContext(Qt::WidgetShortcut);
+    m_custGrid->installEventFilter(this);
     menu->addSeparator();
     menu->addAction(QStringLiteral("给客户发送邮件"), this, &TFrm_Custom::mailCustomer);
     menu->addAction(QStringLiteral("打开客户主页"), this, &TFrm_Custom::openHomePage);
@@ -205,19 +212,24 @@ QWidget *TFrm_Custom::buildDetailPages()
     m_pages->setObjectName(QStringLiteral("Page_Contact"));
     DataGrid *contacts = addDetailPage(m_pages, "收件单位", "Grid_Contact", m_data.Qry_Contact,
                                        {"AddContact", "EditContact", "DelContact"}, {});
+    const QString refresh = QStringLiteral("刷新"), chooser = QStringLiteral("设置列显示"),
+                  save = QStringLiteral("保存列属性"), separator = QStringLiteral("|");
     detailMenu(contacts, {"AddContact", "EditContact", "DelContact"}, QStringLiteral("Contact"),
-               true);
+               {refresh, chooser, save});
     DataGrid *activities = addDetailPage(m_pages, "联系活动", "Grid_Sch", m_data.Qry_Schedule,
                                          {"AddSchedule", "EditSchedule", "DelSchedule"}, {});
     detailMenu(activities, {"AddSchedule", "EditSchedule", "DelSchedule"},
-               QStringLiteral("Schedule"), false);
+               QStringLiteral("Schedule"), {refresh, separator, save});
     DataGrid *quotes = addDetailPage(m_pages, "报价记录", "DBGridEh1", m_data.Qry_Daily,
                                      {"Addbj", "editbj", "Delbj"}, {QStringLiteral("报价单")});
-    detailMenu(quotes, {"Addbj", "editbj", "Delbj"}, QStringLiteral("bj"), true);
+    detailMenu(quotes, {"Addbj", "editbj", "Delbj"}, QStringLiteral("bj"),
+               {chooser, save + QLatin1Char(' '), refresh});
     DataGrid *bills = addDetailPage(
         m_pages, "交易记录", "Grid_Sale", m_data.Qry_BILL, {"AddBill", "EditBill", "DelBill"},
         {QStringLiteral("对账单"), QStringLiteral("请款单"), QStringLiteral("货物标签")});
-    detailMenu(bills, {"AddBill", "EditBill", "DelBill"}, QStringLiteral("bill"), false);
+    // The bill page also refreshes, after its own separator.
+    detailMenu(bills, {"AddBill", "EditBill", "DelBill"}, QStringLiteral("bill"),
+               {save, separator, refresh});
     connect(m_pages, &QTabWidget::currentChanged, this, &TFrm_Custom::pageSelected);
     return m_pages;
 }
@@ -266,7 +278,7 @@ DataGrid *TFrm_Custom::addDetailPage(QTabWidget *pages, const char *caption, con
 }
 
 void TFrm_Custom::detailMenu(DataGrid *grid, const QStringList &commands, const QString &key,
-                             bool chooser)
+                             const QStringList &items)
 {
     auto *menu = new QMenu(grid);
     for (const QString &c : commands)
@@ -274,16 +286,38 @@ void TFrm_Custom::detailMenu(DataGrid *grid, const QStringList &commands, const 
             menu->addAction(a);
     menu->addSeparator();
     RecordSet *set = grid->recordSet();
-    menu->addAction(QStringLiteral("刷新"), this, [this, grid, set, key] {
-        set->reopen();
-        BuildGridColumns(grid, set, key);
-    });
-    if (chooser)
-        menu->addAction(QStringLiteral("设置列显示"), this, [grid] { chooseGridColumns(grid); });
-    menu->addAction(QStringLiteral("保存列属性"), this,
-                    [grid, key] { SaveGridLayout(grid, key, true); });
+    // Each page has its own order; a "|" is a separator, "保存列属性 " keeps its blank.
+    for (const QString &item : items) {
+        if (item == QStringLiteral("|"))
+            menu->addSeparator();
+        else if (item == QStringLiteral("刷新"))
+            menu->addAction(item, this, [this, grid, set, key] {
+                set->reopen();
+                BuildGridColumns(grid, set, key);
+            });
+        else if (item == QStringLiteral("设置列显示"))
+            menu->addAction(item, this, [grid] { chooseGridColumns(grid); });
+        else
+            menu->addAction(item, this, [grid, key] { SaveGridLayout(grid, key, true); });
+    }
     connect(grid, &QWidget::customContextMenuRequested, this,
             [grid, menu](const QPoint &at) { menu->exec(grid->viewport()->mapToGlobal(at)); });
+}
+
+bool TFrm_Custom::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_custGrid &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            // Claimed before the shortcuts are looked at, so the frame's F5 stays out.
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                refreshCustomers();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 DataGrid *TFrm_Custom::grid(const QString &objectName) const
@@ -423,6 +457,13 @@ void TFrm_Custom::refreshCustomers()
     layoutCustomers();
 }
 
+void TFrm_Custom::forgetQuickFilter()
+{
+    m_key->clear();
+    m_tree->clearSelection();
+    m_tree->setCurrentItem(nullptr);
+}
+
 void TFrm_Custom::pageSelected(int index)
 {
     // Quotations and bills of the customer are shown whoever entered them.
@@ -447,7 +488,7 @@ void TFrm_Custom::mailCustomer()
     QUrl url(QStringLiteral("mailto:") + list->value(QStringLiteral("email")).toString().trimmed());
     url.setQuery(QStringLiteral("subject=") + list->value(QStringLiteral("Company")).toString() +
                  QStringLiteral("你好"));
-    Seams::current().openUrl(url);
+    Ui::open(this, url);
 }
 
 void TFrm_Custom::openHomePage()
@@ -455,8 +496,8 @@ void TFrm_Custom::openHomePage()
     RecordSet *list = m_data.Qry_Cust;
     if (list->currentRow() < 0)
         return;
-    Seams::current().openUrl(
-        QUrl(QStringLiteral("http://") + list->value(QStringLiteral("url")).toString().trimmed()));
+    Ui::open(this, QUrl(QStringLiteral("http://") +
+                        list->value(QStringLiteral("url")).toString().trimmed()));
 }
 
 QList<int> TFrm_Custom::selectedCustomers() const

@@ -38,6 +38,9 @@ public:
     void filterByNode(QTreeWidgetItem *item);
     bool quickSearch();
     void refreshCustomers();
+    // After a load that is not the quick search or a tree node: the key box and the tree no
+    // longer suggest a filter that no longer applies.
+    void forgetQuickFilter();
     void refreshTree();
     void layoutCustomers();
     void pageSelected(int index);
@@ -45,6 +48,9 @@ public:
     void openHomePage();
     // Rows marked in the customer grid (the current one when none).
     QList<int> selectedCustomers() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // The record-count text for the status bar; empty when the workspace closes.
@@ -57,7 +63,8 @@ private:
                             RecordSet *set, const QStringList &commands,
                             const QStringList &printButtons);
     QMenu *customerMenu();
-    void detailMenu(DataGrid *grid, const QStringList &commands, const QString &key, bool chooser);
+    void detailMenu(DataGrid *grid, const QStringList &commands, const QString &key,
+                    const QStringList &items);
     void applyRights();
     void runIfEnabled(const QString &command);
     // The print buttons of the quotation and bill pages, by caption.

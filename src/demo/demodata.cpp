@@ -147,9 +147,66 @@ bool addCategories(Database &db, const QString &owner)
     return w.ok();
 }
 
+// The office's own staff and bank accounts, so the pickers of the editors have rows.
+bool addStaffAndBanks(Database &db)
+{
+    struct Staff
+    {
+        const char16_t *name;
+        const char *tel, *fax, *mail;
+    };
+    const Staff staff[] = {{u"王海燕", "0755-8261 3301", "0755-8261 3300", "wanghy@lanzhou-k7.cn"},
+                           {u"李建华", "0755-8261 3302", "0755-8261 3300", "lijh@lanzhou-k7.cn"},
+                           {u"陈晓东", "0755-8261 3303", "0755-8261 3300", "chenxd@lanzhou-k7.cn"},
+                           {u"刘秀英", "0755-8261 3305", "0755-8261 3309", "liuxy@lanzhou-k7.cn"},
+                           {u"赵志强", "0755-8261 3306", "0755-8261 3309", "zhaozq@lanzhou-k7.cn"}};
+    struct Bank
+    {
+        const char16_t *bank;
+        const char *account;
+        const char16_t *holder, *currency;
+    };
+    const Bank banks[] = {
+        {u"中国银行深圳福田支行", "7562 0112 3456 7890", u"澜舟国际物流有限公司", u"人民币"},
+        {u"招商银行深圳分行", "7559 0361 0010 201", u"澜舟国际物流有限公司", u"美元"},
+        {u"工商银行深圳罗湖支行", "4000 0213 0920 0123 456", u"澜舟国际物流有限公司", u"人民币"}};
+    if (db.value(QStringLiteral("SELECT count(*) FROM t_yg")).toInt() == 0) {
+        Writer w(db, QStringLiteral("INSERT INTO t_yg (goodscode, goodsName, GoodsUnit, Units) "
+                                    "VALUES (?, ?, ?, ?)"));
+        for (const Staff &e : staff)
+            w.run({s(e.name), QString::fromLatin1(e.tel), QString::fromLatin1(e.fax),
+                   QString::fromLatin1(e.mail)});
+        if (!w.ok())
+            return false;
+    }
+    if (db.value(QStringLiteral("SELECT count(*) FROM Dict_yh")).toInt() == 0) {
+        Writer w(db, QStringLiteral("INSERT INTO Dict_yh (jm, Name, zw, bz) VALUES (?, ?, ?, ?)"));
+        for (const Bank &b : banks)
+            w.run({s(b.bank), QString::fromLatin1(b.account), s(b.holder), s(b.currency)});
+        if (!w.ok())
+            return false;
+    }
+    return true;
+}
+
+// The names of a list table in entry order, or `fallback` when the list is empty.
+QStringList listNames(Database &db, const QString &sql, const QString &fallback)
+{
+    QStringList out;
+    for (const QVariantList &row : db.rows(sql))
+        out << row.value(0).toString().trimmed();
+    return out.isEmpty() ? QStringList{fallback} : out;
+}
+
 bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &customers, QString *error)
 {
     const QDate today = Clock::today();
+    // Countries as the country list spells them: routes go from 中国 to the recipient's.
+    const QStringList countries = listNames(
+        db, QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID"), QStringLiteral("中国"));
+    auto country = [&countries](const QString &name) {
+        return countries.contains(name) ? name : countries.first();
+    };
     Writer contact(db, QStringLiteral("INSERT INTO Contact (CustCode, ContactName, Company, "
                                       "Position, Address, PostCode, Tel, "
                                       "Mobile, Email, kh, F_User) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
@@ -187,13 +244,17 @@ bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &custom
                           QStringLiteral("客户关心%1的运价和时效。").arg(s(pick(r, kGoods))),
                           c.owner});
         }
-        const QString day = today.toString(QStringLiteral("yyyyMMdd"));
-        quote.run({c.code, c.company, c.code + day + QStringLiteral("01"),
-                   QDateTime(today, QTime(0, 0)), s(pick(r, kRegions).cities[0].text),
-                   s(to.country), s(pick(r, kModes)), QStringLiteral("7-10天"), s(pick(r, kGoods)),
-                   QStringLiteral("运费每公斤%1元").arg(r.bounded(8, 40)), person(r), phone(r),
-                   c.owner});
-        const QString billCode = c.code + day + QStringLiteral("01");
+        // Quotations and bills spread over the last half year.
+        const QDate quoted = today.addDays(-r.bounded(0, 180));
+        const QDate shipped = std::min(today, quoted.addDays(r.bounded(0, 10)));
+        quote.run({c.code, c.company,
+                   c.code + quoted.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01"),
+                   QDateTime(quoted, QTime(0, 0)), country(QStringLiteral("中国")),
+                   country(s(to.country)), s(pick(r, kModes)), QStringLiteral("7-10天"),
+                   s(pick(r, kGoods)), QStringLiteral("运费每公斤%1元").arg(r.bounded(8, 40)),
+                   person(r), phone(r), c.owner});
+        const QString billCode =
+            c.code + shipped.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01");
         double total = 0, pieces = 0, volume = 0, weight = 0;
         const int lines = r.bounded(1, 4);
         for (int i = 0; i < lines; ++i) {
@@ -211,10 +272,10 @@ bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &custom
             volume += tiji;
             weight += zzl;
         }
-        bill.run({billCode, QDateTime(today, QTime(0, 0)), c.code, c.company,
+        bill.run({billCode, QDateTime(shipped, QTime(0, 0)), c.code, c.company,
                   s(to.city) + QStringLiteral("分公司"), name, phone(r),
-                  s(to.city) + QStringLiteral(" ") + s(to.street), QStringLiteral("深圳"),
-                  s(to.country), s(pick(r, kModes)), QStringLiteral("汇款"),
+                  s(to.city) + QStringLiteral(" ") + s(to.street), country(QStringLiteral("中国")),
+                  country(s(to.country)), s(pick(r, kModes)), QStringLiteral("汇款"),
                   QStringLiteral("人民币"), total, total, pieces, volume, weight, c.owner});
     }
     for (const Writer *w : {&contact, &activity, &quote, &bill, &line}) {
@@ -241,7 +302,7 @@ bool fill(Database &db, const Options &options, QString *error)
     }
     QRandomGenerator r(options.seed);
     Transaction tx(db);
-    if (!addCategories(db, options.owner)) {
+    if (!addCategories(db, options.owner) || !addStaffAndBanks(db)) {
         *error = db.lastError();
         return false;
     }
@@ -253,6 +314,9 @@ bool fill(Database &db, const Options &options, QString *error)
             "city, address, postcode, tel, fax, Mobile, url, email, MainContact, CustFrom, F_User, "
             "AddDate, pinyin) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     const QDateTime now = Clock::now();
+    const QStringList levels =
+        listNames(db, QStringLiteral("SELECT Name FROM Dict_CustLevel ORDER BY ID"),
+                  QStringLiteral("一般客户"));
     QList<Customer> made;
     for (int i = 1; i <= options.customers; ++i) {
         const int g = r.bounded(4), c = r.bounded(4);
@@ -274,7 +338,7 @@ bool fill(Database &db, const Options &options, QString *error)
              company,
              r.bounded(4) ? QStringLiteral("正式客户") : QStringLiteral("试用客户"),
              QStringLiteral("%1%2").arg(g + 1, 2, 10, QChar('0')).arg(c + 1, 2, 10, QChar('0')),
-             QStringLiteral("%1级").arg(QChar(u"ABC"[r.bounded(3)])),
+             levels.at(r.bounded(int(levels.size()))),
              QStringLiteral("中国"),
              s(region.province[c]),
              s(city.text) + QStringLiteral("市"),

@@ -39,7 +39,9 @@ CountryPicker::CountryPicker(TFrm_Data &data, QWidget *parent)
         box->setMinimumWidth(48);
         top->addWidget(new QLabel(QString::fromUtf16(label), this));
         top->addWidget(box, 1);
-        connect(box, &QLineEdit::textEdited, this, &CountryPicker::search);
+        // 中文名称 takes part in every search but does not start one.
+        if (box->objectName() != QLatin1String("Edit_Unit"))
+            connect(box, &QLineEdit::textEdited, this, &CountryPicker::search);
         m_boxes << box;
     }
     auto *select = new QPushButton(QStringLiteral("选择&S"), this);

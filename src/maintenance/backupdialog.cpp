@@ -34,6 +34,7 @@ TFrm_Backup::TFrm_Backup(Database &db, IniFile &ini, QWidget *parent) : QDialog(
     grid->addWidget(new QLabel(QStringLiteral("文件夹："), group), 1, 0);
     m_folder = new QLineEdit(group);
     m_folder->setObjectName(QStringLiteral("DirectoryListBox1"));
+    m_folder->setMinimumWidth(360); // long folder paths stay readable
     grid->addWidget(m_folder, 1, 1);
     auto *browse = new QToolButton(group);
     browse->setObjectName(QStringLiteral("Btn_Folder"));

@@ -31,6 +31,7 @@ TFrm_Softinfo::TFrm_Softinfo(Database &db, QWidget *parent) : QDialog(parent), m
     for (const auto &f : fields) {
         auto *box = new QLineEdit(f.value, this);
         box->setObjectName(QStringLiteral("Edit_") + QLatin1String(f.column));
+        box->setMinimumWidth(320); // a whole company name or address shows
         if (const int w = Schema::maxLength(QStringLiteral("Info"), QLatin1String(f.column)); w > 0)
             box->setMaxLength(w);
         form->addRow(QString::fromUtf8(f.label), box);

@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "chinesecollation.h"
+
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -72,6 +74,8 @@ std::unique_ptr<Database> Database::open(const DbParams &params, QString *error)
             QSqlQuery q(db);
             q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
         }
+        self->m_chineseOrder =
+            ChineseCollation::install(db, params.driver == DbParams::Driver::PostgreSQL);
     }
     return self;
 }
@@ -165,6 +169,13 @@ QString Database::likeNoCase(const QString &column) const
         return column + QStringLiteral(" ILIKE ? ESCAPE '\\'");
     // SQLite's LIKE already ignores the case of ASCII letters.
     return column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+}
+
+QString Database::sortedText(const QString &column) const
+{
+    if (!m_chineseOrder)
+        return column;
+    return QStringLiteral("%1 COLLATE %2").arg(column, QLatin1String(ChineseCollation::kName));
 }
 
 QString Database::equalsNoCase(const QString &column) const

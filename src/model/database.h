@@ -60,6 +60,9 @@ public:
     static QString escapeLike(const QString &text);
     // "lower(col) = lower(?)"-style comparison without regard to case.
     QString equalsNoCase(const QString &column) const;
+    // The column as ORDER BY should sort text: Chinese by pinyin where the database has the
+    // collation, else as it is.
+    QString sortedText(const QString &column) const;
 
     // Dialect pieces for record sets.
     // Declared column types of a table or view by lower-case name, upper case ("DATETIME"):
@@ -87,6 +90,7 @@ private:
     QString m_connectionName;
     QString m_lastError;
     int m_txDepth = 0;
+    bool m_chineseOrder = false;
 };
 
 // Rolls back unless commit() was called.

@@ -78,14 +78,17 @@ bool TFrm_Data::ExecSql(const QString &sql, const QVariantList &params)
     return m_db->exec(sql, params);
 }
 
-QStringList TFrm_Data::nameList(const QString &table)
+QStringList TFrm_Data::nameList(const QString &table, NameOrder order)
 {
     QStringList out;
     // Table names come from the program, never from a box; refuse anything else.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!plainName.match(table).hasMatch() || !Schema::table(table))
         return out;
-    const auto rows = m_db->rows(QStringLiteral("SELECT Name FROM %1 ORDER BY Name").arg(table));
+    const auto rows =
+        m_db->rows(QStringLiteral("SELECT Name FROM %1 ORDER BY %2")
+                       .arg(table, order == NameOrder::ByName ? QStringLiteral("Name")
+                                                              : QStringLiteral("ID")));
     for (const QVariantList &r : rows)
         out << r.value(0).toString().trimmed();
     return out;

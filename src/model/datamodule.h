@@ -51,7 +51,9 @@ public:
     bool OpenSql(RecordSet *set, const QString &sql, const QVariantList &params = {});
     bool ExecSql(const QString &sql, const QVariantList &params = {});
     // The trimmed names of a name list (its second column), in name order.
-    QStringList nameList(const QString &table);
+    // The Name column of a name list, by name, or in the order the rows were entered.
+    enum class NameOrder { ByName, AsEntered };
+    QStringList nameList(const QString &table, NameOrder order = NameOrder::ByName);
     // The Chinese names of the countries (zw), trimmed, in the list's own order.
     QStringList countryNames();
     // The current customer's code, empty when there is none.

@@ -1,5 +1,7 @@
 #include "recordset.h"
 
+#include "chinesecollation.h"
+
 #include "database.h"
 #include "heldrows.h"
 #include "keyedrows.h"
@@ -27,7 +29,7 @@ int compareValues(const QVariant &a, const QVariant &b)
     const bool numeric = a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString;
     if (numeric && okA && okB)
         return da < db ? -1 : (da > db ? 1 : 0);
-    return QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    return ChineseCollation::compare(a.toString(), b.toString());
 }
 
 // Values go to the database as it stores them: flags as 0/1.
@@ -205,7 +207,10 @@ QString RecordSet::orderClause(const QList<SortKey> &keys, bool *ok) const
             *ok = false;
             return {};
         }
-        parts << m_fields[f] + (k.descending ? QStringLiteral(" DESC") : QString());
+        const QString column = m_types.value(f).id() == QMetaType::QString
+                                   ? m_db.sortedText(m_fields[f])
+                                   : m_fields[f];
+        parts << column + (k.descending ? QStringLiteral(" DESC") : QString());
     }
     return parts.join(QStringLiteral(", "));
 }

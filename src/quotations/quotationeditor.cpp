@@ -30,7 +30,8 @@ TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWid
     : QDialog(parent), m_data(data), m_mode(mode)
 {
     setObjectName(QStringLiteral("Frm_Addbj"));
-    setFixedSize(695, 491);
+    // Wide enough that codes, phone numbers, countries and addresses show whole.
+    setFixedSize(900, 491);
     m_pickEmployee = [this](QWidget *p) { return ::pickEmployee(m_data, p); };
 
     auto *buttons = new EditorButtons(this);
@@ -84,7 +85,10 @@ QWidget *TFrm_Addbj::buildForm()
         7);
     label("运输方式", 1, 0);
     g->addWidget(combo("Combo_yunshu", "fs", "运输方式不能为空!",
-                       [&data] { return data.nameList(QStringLiteral("Dict_ys")); }),
+                       [&data] {
+                           return data.nameList(QStringLiteral("Dict_ys"),
+                                                TFrm_Data::NameOrder::AsEntered);
+                       }),
                  1, 1);
     label("时效要求", 1, 2);
     g->addWidget(line("Edit_Subject", "yaoqiu", "时效要求不能为空!"), 1, 3, 1, 5);
@@ -98,7 +102,10 @@ QWidget *TFrm_Addbj::buildForm()
     g->addWidget(rule, 3, 0, 1, 8);
     label("代理公司", 4, 0);
     g->addWidget(combo("Combo_dl", "daili", "代理公司不能为空!",
-                       [&data] { return data.nameList(QStringLiteral("Dict_zw")); }),
+                       [&data] {
+                           return data.nameList(QStringLiteral("Dict_zw"),
+                                                TFrm_Data::NameOrder::AsEntered);
+                       }),
                  4, 1, 1, 3);
     label("运输时效", 4, 4);
     g->addWidget(line("Edit_yunshu", "shixiao", "运输时效不能为空!"), 4, 5, 1, 3);
@@ -119,6 +126,11 @@ QWidget *TFrm_Addbj::buildForm()
     g->addWidget(line("Edit_fax", "fax", "传真不能为空!", true), 6, 5);
     label("电子邮件", 6, 6);
     g->addWidget(line("Edit_yj", "email", "电子邮件不能为空!", true), 6, 7);
+    // The box columns share the width, none narrower than a phone number or a country.
+    for (int column : {1, 3, 5, 7}) {
+        g->setColumnStretch(column, 1);
+        g->setColumnMinimumWidth(column, 140);
+    }
     return group;
 }
 

@@ -24,8 +24,7 @@ bool addQuotation(TFrm_Data &data, QWidget *parent)
         return false;
     }
     TFrm_Addbj dlg(data, TFrm_Addbj::Mode::Add, {}, parent);
-    dlg.exec();
-    return true;
+    return dlg.exec() == QDialog::Accepted; // accepted: saved
 }
 
 bool editCurrentQuotation(TFrm_Data &data, QWidget *parent)
@@ -33,8 +32,7 @@ bool editCurrentQuotation(TFrm_Data &data, QWidget *parent)
     if (!hasQuotation(data))
         return false;
     TFrm_Addbj dlg(data, TFrm_Addbj::Mode::Edit, {}, parent);
-    dlg.exec();
-    return true;
+    return dlg.exec() == QDialog::Accepted; // accepted: saved
 }
 
 bool viewQuotation(TFrm_Data &data, const QString &code, QWidget *parent)

@@ -1,10 +1,12 @@
 #include "statisticsscreens.h"
 
 #include "billentry.h"
+#include "customerlist.h"
 #include "datamodule.h"
 #include "quotationentry.h"
 #include "recordset.h"
 #include "seams.h"
+#include "workspace.h"
 
 namespace {
 using K = CriterionDefinition::Kind;
@@ -23,14 +25,21 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
                    {code})
             .toString();
     RecordSet *list = data.Qry_Cust;
-    if (!list->isOpen())
-        list->openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"),
-                        QStringLiteral("CustCode = ?"), {custCode});
-    const int row = list->locate(QStringLiteral("CustCode"), custCode, true);
+    int row = list->isOpen() ? list->locate(QStringLiteral("CustCode"), custCode, true) : -1;
+    if (row < 0) {
+        // The list shows something else: every customer the operator may see, as the
+        // workspace would load them.
+        const CustomerFilter all =
+            CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kSeeAllRight);
+        if (TFrm_Custom *w = TFrm_Custom::instance())
+            w->loadCustomers(all);
+        else
+            CustomerList::load(data, all);
+        row = list->isOpen() ? list->locate(QStringLiteral("CustCode"), custCode, true) : -1;
+    }
     if (row < 0 || !list->setCurrentRow(row)) {
         Ui::info(parent, QStringLiteral("提示"),
-                 QStringLiteral("该单据的客户不在当前的客户列表中，请先在客户信息中找到客户 %1。")
-                     .arg(custCode));
+                 QStringLiteral("该单据的客户 %1 不在你可以查看的客户中。").arg(custCode));
         return false;
     }
     return true;

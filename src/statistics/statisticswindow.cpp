@@ -16,6 +16,8 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -52,7 +54,29 @@ StatisticsWindow::StatisticsWindow(TFrm_Data &data, StatisticsDefinition def, QW
     auto *col = new QVBoxLayout(this);
     col->addLayout(top);
     col->addWidget(m_grid, 1);
-    // The list stays empty, and unlaid, until the first search.
+    layoutEmpty();
+}
+
+void StatisticsWindow::layoutEmpty()
+{
+    // No rows, but the source's columns: the titles are there before the first search.
+    if (m_set->open(
+            QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(m_def.source))))
+        BuildGridColumns(m_grid, m_set, QLatin1String(m_def.gridKey));
+}
+
+bool StatisticsWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *combo = qobject_cast<QComboBox *>(watched);
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !(combo && combo->view()->isVisible())) {
+            search();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *StatisticsWindow::buildCriteria()
@@ -87,7 +111,9 @@ QWidget *StatisticsWindow::criterionWidget(const CriterionDefinition &c, QWidget
         TFrm_Data &data = m_data;
         const QString list = QLatin1String(c.list);
         combo->setSource([&data, list] {
-            return list == QLatin1String("countries") ? data.countryNames() : data.nameList(list);
+            return list == QLatin1String("countries")
+                       ? data.countryNames()
+                       : data.nameList(list, TFrm_Data::NameOrder::AsEntered);
         });
         w = combo;
         break;
@@ -111,6 +137,8 @@ QWidget *StatisticsWindow::criterionWidget(const CriterionDefinition &c, QWidget
     }
     }
     w->setObjectName(QLatin1String(c.name));
+    // Enter in any criterion runs "查询".
+    w->installEventFilter(this);
     return w;
 }
 

@@ -34,7 +34,11 @@ public:
     // A double-click: the current row's document.
     void openCurrent();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void layoutEmpty();
     QWidget *buildCriteria();
     QWidget *buildButtons();
     QWidget *criterionWidget(const CriterionDefinition &c, QWidget *parent);

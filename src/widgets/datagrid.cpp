@@ -1,5 +1,7 @@
 #include "datagrid.h"
 
+#include "schema.h"
+
 #include "database.h"
 #include "gridsettings.h"
 #include "recordset.h"
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <optional>
 
 #include <algorithm>
 
@@ -114,12 +118,55 @@ private:
     DataGrid *m_grid;
 };
 
-// An ellipsis button look at the right of a cell; it does nothing when pressed.
+// What a column holds, from the table it comes from (or, for a statement over several tables,
+// the first table with a column of that name).
+ColumnKind displayKind(const RecordSet *set, int column)
+{
+    static QHash<QString, ColumnKind> known;
+    const QString field = set->fieldName(column);
+    const QString key = set->updateTable().toLower() + u'.' + field.toLower();
+    if (const auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    auto find = [&field](const TableDef &t) -> std::optional<ColumnKind> {
+        for (const ColumnDef &c : t.columns)
+            if (field.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return c.kind;
+        return std::nullopt;
+    };
+    std::optional<ColumnKind> kind;
+    if (const TableDef *own = Schema::table(set->updateTable()))
+        kind = find(*own);
+    for (const TableDef &t : Schema::tables()) {
+        if (kind)
+            break;
+        kind = find(t);
+    }
+    // The fees and totals of a bill are stored as plain numbers, but they are amounts.
+    static const QStringList billAmounts = {"baozhuang", "tihuo", "baojia", "baojia1",
+                                            "zafei",     "ys",    "hj"};
+    if (billAmounts.contains(field, Qt::CaseInsensitive))
+        kind = ColumnKind::Money;
+    known.insert(key, kind.value_or(ColumnKind::Text));
+    return kind.value_or(ColumnKind::Text);
+}
+
+// Cells shown one way in every grid: amounts right-aligned with two decimals, other numbers
+// right-aligned, flags as a tick. An ellipsis button look at the right of a cell where the
+// settings ask for one; it does nothing when pressed.
 class EllipsisDelegate : public QStyledItemDelegate
 {
 public:
     EllipsisDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = m_grid->shownText(index);
+        option->displayAlignment = m_grid->shownAlignment(index);
+    }
+
+public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
@@ -279,7 +326,10 @@ QString DataGrid::footerText(int column) const
     // A paged set adds up every row in the database, not only the pages read so far.
     bool ok = false;
     const double sum = m_set->sum(m_set->fieldName(column), &ok);
-    const QString text = ok ? numberText(sum) : QString();
+    QString text;
+    if (ok)
+        text = displayKind(m_set, column) == ColumnKind::Money ? QString::number(sum, 'f', 2)
+                                                               : numberText(sum);
     m_sums.insert(column, text);
     return text;
 }
@@ -723,4 +773,44 @@ void DataGrid::scrollContentsBy(int dx, int dy)
                          m->windowStart() + m->rowCount() < m_set->rowCount();
     if (nearTop || nearEnd)
         recenterLater();
+}
+
+QString DataGrid::shownText(const QModelIndex &index) const
+{
+    const QString plain = index.data(Qt::DisplayRole).toString();
+    if (!m_set || index.column() >= m_set->fieldCount())
+        return plain;
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.isNull() || value.toString().isEmpty())
+        return plain;
+    switch (displayKind(m_set, index.column())) {
+    case ColumnKind::Money: {
+        bool ok = false;
+        const double amount = value.toDouble(&ok);
+        return ok ? QString::number(amount, 'f', 2) : plain;
+    }
+    case ColumnKind::Bit:
+        return (value.toString() == QLatin1String("true") || value.toInt() != 0)
+                   ? QStringLiteral("✓")
+                   : QString();
+    default:
+        return plain;
+    }
+}
+
+Qt::Alignment DataGrid::shownAlignment(const QModelIndex &index) const
+{
+    if (!m_set || index.column() >= m_set->fieldCount())
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    switch (displayKind(m_set, index.column())) {
+    case ColumnKind::Money:
+    case ColumnKind::Int:
+    case ColumnKind::Float:
+    case ColumnKind::Identity:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case ColumnKind::Bit:
+        return Qt::AlignCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
 }

@@ -55,6 +55,11 @@ public:
     void setButtonColumns(const QSet<int> &columns);
     QSet<int> buttonColumns() const { return m_buttonColumns; }
 
+    // A cell as the grid shows it: amounts with two decimals, flags as a tick.
+    QString shownText(const QModelIndex &index) const;
+    // Amounts and other numbers right-aligned, flags centred, the rest left.
+    Qt::Alignment shownAlignment(const QModelIndex &index) const;
+
     // Shown columns, logical indexes, in display order.
     QList<int> shownColumns() const;
 

@@ -571,8 +571,10 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
-    if (Ui::ask(grid, QStringLiteral("提示"), GridExport::doneMessage(name, report)))
-        Seams::current().openUrl(QUrl::fromLocalFile(name));
+    Ui::status(grid, QStringLiteral("已导出到 ") + QDir::toNativeSeparators(name));
+    if (Seams::current().message(grid, QStringLiteral("提示"), GridExport::doneMessage(name, report),
+                                 Seams::Icon::Question, Seams::Ok | Seams::Cancel) == Seams::Ok)
+        Ui::open(grid, QUrl::fromLocalFile(name));
     return true;
 }
 
@@ -600,6 +602,8 @@ static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, cons
     if (!ok)
         Ui::error(grid, QStringLiteral("失败"),
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+    else
+        Ui::status(grid, QStringLiteral("已导出到 ") + QDir::toNativeSeparators(name));
     return ok;
 }
 

@@ -1,12 +1,32 @@
 #include "gridsettings.h"
 
+#include "currentoperator.h"
 #include "database.h"
+#include "datamodule.h"
 #include "datagrid.h"
 #include "recordsetmodel.h"
 #include "seams.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>
+
+namespace {
+
+// The cost columns (DotSize 1 and 3) need right "0813" of the operator at the screen, whatever
+// the shared Show flags say.
+bool seesCostColumns(Database &db)
+{
+    TFrm_Data *data = TFrm_Data::instance();
+    if (!data || !data->op().loggedIn())
+        return true;
+    return db.value(QStringLiteral("SELECT Authority FROM T_UserAuthority WHERE ") +
+                        db.equalsNoCase(QStringLiteral("UserName")) +
+                        QStringLiteral(" AND Code = '0813' ORDER BY UserAuthorityID"),
+                    {data->op().name()})
+               .toInt() != 0;
+}
+
+} // namespace
 
 void BuildGridColumns(DataGrid *grid, RecordSet *set, const QString &key)
 {
@@ -18,8 +38,11 @@ void BuildGridColumns(DataGrid *grid, RecordSet *set, const QString &key)
     Database &db = set->database();
     const QList<QVariantList> rows =
         db.rows(QStringLiteral("SELECT Field, Name, Width, SumField, ShowButton FROM T_FieldShow "
-                               "WHERE Show = 1 AND %1 ORDER BY ShowID, ID")
-                    .arg(db.equalsNoCase(QStringLiteral("TableName"))),
+                               "WHERE Show = 1 AND %1%2 ORDER BY ShowID, ID")
+                    .arg(db.equalsNoCase(QStringLiteral("TableName")),
+                         seesCostColumns(db) ? QString()
+                                             : QStringLiteral(" AND (DotSize IS NULL OR DotSize "
+                                                              "NOT IN (1, 3))")),
                 {key});
 
     QList<int> order;

@@ -1,9 +1,12 @@
 #include "seams.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStatusBar>
 
 namespace {
 
@@ -102,6 +105,33 @@ bool ask(QWidget *parent, const QString &caption, const QString &text)
 {
     return Seams::current().message(parent, caption, text, Seams::Icon::Question,
                                     Seams::Yes | Seams::No) == Seams::Yes;
+}
+
+bool open(QWidget *parent, const QUrl &url)
+{
+    if (Seams::current().openUrl(url))
+        return true;
+    const QString scheme = url.scheme().toLower();
+    const QString what = scheme == QStringLiteral("mailto") ? QStringLiteral("无法启动邮件程序：")
+                         : url.isLocalFile() ? QStringLiteral("无法打开文件：")
+                                             : QStringLiteral("无法启动浏览器：");
+    const QString target = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    error(parent, QStringLiteral("错误"),
+          what + target + QStringLiteral("\n请检查本机是否装有可以打开它的程序。"));
+    return false;
+}
+
+void status(QWidget *from, const QString &text)
+{
+    QMainWindow *frame = nullptr;
+    for (QWidget *w = from; w && !frame; w = w->parentWidget())
+        frame = qobject_cast<QMainWindow *>(w);
+    if (!frame)
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if ((frame = qobject_cast<QMainWindow *>(w)))
+                break;
+    if (frame)
+        frame->statusBar()->showMessage(text, 10000);
 }
 
 void notYet(QWidget *parent)

@@ -40,6 +40,11 @@ void warn(QWidget *parent, const QString &caption, const QString &text);
 void error(QWidget *parent, const QString &caption, const QString &text);
 // Yes/No question; true for Yes.
 bool ask(QWidget *parent, const QString &caption, const QString &text);
+// The shell's "open"; when nothing can open the address (no browser, no mail program) the
+// operator is told so. True when it opened.
+bool open(QWidget *parent, const QUrl &url);
+// A passing note in the frame's status bar ("已保存", "已导出到 …"); nothing without a frame.
+void status(QWidget *from, const QString &text);
 // The answer to screens whose work is still to come.
 void notYet(QWidget *parent);
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -102,6 +103,8 @@ void TestReminders::dueToday()
     QCOMPARE(due, listed);
     TFrm_Awoke1 w(*f.data);
     QCOMPARE(subjects(w.recordSet()), listed ? QStringList{"probe"} : QStringList{});
+    QCOMPARE(w.findChild<QLabel *>("Label_Count")->text(),
+             QString("共 %1 条提醒").arg(listed ? 1 : 0));
     QVERIFY(seams.shown.isEmpty());
 }
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -113,8 +114,15 @@ void TestEndToEnd::firstMorning()
         fill(dlg, {{"Edit_Name", "王五"}, {"Edit_Tel", "010-1"}, {"Edit_Address", "北京"}});
         click(dlg, "Btn_OK");
     });
+    main.statusBar()->clearMessage();
     c.action("AddContact")->trigger();
     QCOMPARE(workspace->grid("Grid_Contact")->model()->rowCount(), 1);
+    QCOMPARE(main.statusBar()->currentMessage(), QStringLiteral("已保存"));
+    // Leaving without saving says nothing.
+    main.statusBar()->clearMessage();
+    whenModal("Frm_AddContact", [](QWidget *dlg) { click(dlg, "Btn_Exit"); });
+    c.action("AddContact")->trigger();
+    QCOMPARE(main.statusBar()->currentMessage(), QString());
 
     whenModal("Frm_AddBill", [&data](QWidget *dlg) {
         // The recipient comes from the picker, as it would by a click on "选择".

@@ -12,8 +12,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QtTest>
 
 class TestMainWindow : public QObject
@@ -24,46 +27,37 @@ private slots:
     void eachPositionEnablesItsCommands();
     void seedTemplatePutsFunctionsAtTheirPositions();
     void customerItemsRunHandlersWhileCommandsAreOff();
+    void deleteItemFollowsTheRole_data();
+    void deleteItemFollowsTheRole();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
     void folderFailureIsReportedAndStartGoesOn();
     void reloginClosesChildren_data();
     void reloginClosesChildren();
+    void closingTheFrameClosesItsChildren();
+    void windowMenuListsAndActivates();
+    // Last: it ends the event loops of this process.
+    void cancelDuringReloginEndsTheProgram();
 };
 
 namespace {
 // What each rights position governs.
-const QMap<int, QStringList> kPositions = {{2, {"AddCust"}},
-                                           {3, {"EditCust"}},
-                                           {4, {"DelCust"}},
-                                           {5, {"SearchCust"}},
-                                           {7, {"Cust_Category"}},
-                                           {9, {"Addbj"}},
-                                           {10, {"editbj"}},
-                                           {11, {"Delbj"}},
-                                           {13, {"AddContact"}},
-                                           {14, {"EditContact"}},
-                                           {15, {"DelContact"}},
-                                           {17, {"AddSchedule"}},
-                                           {18, {"EditSchedule"}},
-                                           {19, {"DelSchedule"}},
-                                           {21, {"AddBill"}},
-                                           {22, {"EditBill"}},
-                                           {23, {"DelBill"}},
-                                           {25, {"N33"}},
-                                           {26, {"N43"}},
-                                           {27, {"m_bj"}},
-                                           {28, {"M_jy"}},
-                                           {30, {"N21"}},
-                                           {34, {"Sys_User"}},
-                                           {35, {"N28"}},
-                                           {36, {"N27"}},
-                                           {37, {"N25"}},
-                                           {38, {"sys_Import"}},
-                                           {39, {"M_Backup"}},
-                                           {40, {"M_designreport"}},
-                                           {42, {"M_Goods"}},
-                                           {43, {"M_yh"}},
+const QMap<int, QStringList> kPositions = {{2, {"AddCust"}},        {3, {"EditCust"}},
+                                           {4, {"DelCust", "N36"}}, // "删除" follows DelCust
+                                           {5, {"SearchCust"}},     {7, {"Cust_Category"}},
+                                           {9, {"Addbj"}},          {10, {"editbj"}},
+                                           {11, {"Delbj"}},         {13, {"AddContact"}},
+                                           {14, {"EditContact"}},   {15, {"DelContact"}},
+                                           {17, {"AddSchedule"}},   {18, {"EditSchedule"}},
+                                           {19, {"DelSchedule"}},   {21, {"AddBill"}},
+                                           {22, {"EditBill"}},      {23, {"DelBill"}},
+                                           {25, {"N33"}},           {26, {"N43"}},
+                                           {27, {"m_bj"}},          {28, {"M_jy"}},
+                                           {30, {"N21"}},           {34, {"Sys_User"}},
+                                           {35, {"N28"}},           {36, {"N27"}},
+                                           {37, {"N25"}},           {38, {"sys_Import"}},
+                                           {39, {"M_Backup"}},      {40, {"M_designreport"}},
+                                           {42, {"M_Goods"}},       {43, {"M_yh"}},
                                            {44, {"M_yg"}}};
 
 } // namespace
@@ -98,7 +92,7 @@ void TestMainWindow::eachPositionEnablesItsCommands()
     const QStringList expected = kPositions.value(position);
     for (const QString &name : main.commands().names()) {
         const int right = main.commands().right(name);
-        if (right == 0) {
+        if (right == 0 && name != "N36") {
             QAction *a = main.commands().action(name);
             QVERIFY2(a->isEnabled() || !a->isVisible(), qPrintable(name)); // hidden reads as off
             continue;
@@ -139,12 +133,46 @@ void TestMainWindow::customerItemsRunHandlersWhileCommandsAreOff()
     QVERIFY(!main.commands().action("AddCust")->isEnabled());
     for (const char *item : {"MenuItem3", "N22", "N36"})
         main.commands().action(item)->trigger();
-    QCOMPARE(ran, QStringList({"AddCust", "EditCust", "DelCust"}));
+    // Add and edit pass the rights; delete does not.
+    QCOMPARE(ran, QStringList({"AddCust", "EditCust"}));
+    QVERIFY(!main.commands().action("N36")->isEnabled());
     main.commands().action("AddCust")->trigger(); // a disabled command does nothing
-    QCOMPARE(ran.size(), 3);
+    QCOMPARE(ran.size(), 2);
     main.commands().action("M_yh")->setEnabled(true);
     main.commands().action("M_yh")->trigger();
     QCOMPARE(seams.lastText(), QString("该功能尚未完成"));
+}
+
+void TestMainWindow::deleteItemFollowsTheRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("普通用户") << "普通用户" << false;
+    QTest::newRow("超级管理员") << "超级管理员" << true;
+}
+
+// "删除" under "客户资料" deletes only for a role that holds the delete right.
+void TestMainWindow::deleteItemFollowsTheRole()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, deletes);
+    K7_FIXTURE(f);
+    Database &db = f.data->db();
+    QVERIFY(db.exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) VALUES "
+                    "(?, '', ?, ?, 1)",
+                    {"张三", role == "普通用户" ? 1 : 0, role}));
+    QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
+                    "SELECT '张三', Code, FunctionName, Authority, 1 FROM T_PartAuthority "
+                    "WHERE PartName = ? ORDER BY Code",
+                    {role}));
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    f.data->op().login(db, "张三", role == "普通用户" ? 1 : 0);
+    int deleted = 0;
+    main.setHandler("DelCust", [&deleted] { ++deleted; });
+    main.commands().action("N36")->trigger();
+    QCOMPARE(main.commands().action("N36")->isEnabled(), deletes);
+    QCOMPARE(deleted, deletes ? 1 : 0);
 }
 
 void TestMainWindow::oneChildPerKind()
@@ -247,6 +275,84 @@ void TestMainWindow::reloginClosesChildren()
     QCOMPARE(f.data->op().name(), operatorAfter);
     QCOMPARE(main.commands().action("Sys_User")->isEnabled(), operatorAfter == "Admin");
     QVERIFY(main.reminderTimer()->isActive());
+}
+
+void TestMainWindow::closingTheFrameClosesItsChildren()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    QStringList closed;
+    for (const char *kind : {"first", "second"})
+        main.registerChild(kind, [&closed, kind](TFrm_Main *) {
+            auto *w = new QWidget;
+            QObject::connect(w, &QObject::destroyed, [&closed, kind] { closed << kind; });
+            return w;
+        });
+    main.show();
+    QVERIFY(main.ShowChildWindow("first"));
+    QVERIFY(main.ShowChildWindow("second"));
+    QVERIFY(main.close());
+    QCOMPARE(closed, QStringList({"second", "first"})); // last first
+    QCOMPARE(main.childWindow("first"), nullptr);
+}
+
+void TestMainWindow::windowMenuListsAndActivates()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    for (const char *title : {"客户信息", "交易信息统计列表"})
+        main.registerChild(title, [title](TFrm_Main *) {
+            auto *w = new QWidget;
+            w->setWindowTitle(QString::fromUtf8(title));
+            return w;
+        });
+    main.show();
+    QMenu *menu = main.windowMenu();
+    emit menu->aboutToShow();
+    for (QAction *a : menu->actions())
+        QVERIFY(a->isSeparator() || !a->isEnabled()); // nothing open: nothing to arrange
+    QWidget *first = main.ShowChildWindow("客户信息");
+    main.ShowChildWindow("交易信息统计列表");
+    emit menu->aboutToShow();
+    QStringList texts;
+    QAction *firstEntry = nullptr;
+    for (QAction *a : menu->actions()) {
+        texts << (a->isSeparator() ? QString("|") : a->text());
+        if (a->text().endsWith("客户信息"))
+            firstEntry = a;
+    }
+    QCOMPARE(texts,
+             QStringList({"层叠", "平铺", "全部关闭", "|", "&1 客户信息", "&2 交易信息统计列表"}));
+    QVERIFY(menu->actions().last()->isChecked());
+    firstEntry->trigger();
+    QCOMPARE(qobject_cast<QMdiArea *>(main.centralWidget())->currentSubWindow()->widget(), first);
+}
+
+void TestMainWindow::cancelDuringReloginEndsTheProgram()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    f.data->op().login(f.data->db(), "Admin", 0);
+    int reopened = 0;
+    main.registerChild("customers", [&reopened](TFrm_Main *) {
+        ++reopened;
+        return new QWidget;
+    });
+    QEventLoop program;
+    QTimer::singleShot(0, [&main] {
+        QTimer::singleShot(0, [] {
+            auto *dlg = qobject_cast<TFrm_Login *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            dlg->findChild<QPushButton *>("Btn_Exit")->click();
+        });
+        main.relogin();
+    });
+    QTimer::singleShot(5000, &program, [&program] { program.exit(1); });
+    QCOMPARE(program.exec(), 0); // QCoreApplication::exit(0) ended it
+    QCOMPARE(reopened, 0);
 }
 
 QTEST_MAIN(TestMainWindow)

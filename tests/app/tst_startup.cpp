@@ -9,6 +9,10 @@
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
 
 class TestStartup : public QObject
@@ -21,6 +25,7 @@ private slots:
     void serverDatabaseWithoutTables();
     void passwordWithSeparatorsConnects();
     void lockedFileIsReported();
+    void standardDialogsSpeakChinese();
 };
 
 void TestStartup::firstStartMakesEmbeddedDatabase()
@@ -81,6 +86,18 @@ void TestStartup::failedConnectionOffersTheTool()
     QCOMPARE(seams.started.size(), answer == Seams::Yes ? 1 : 0);
     if (!seams.started.isEmpty())
         QVERIFY(seams.started[0][0].endsWith("ConnWizard"));
+    // A set-up tool that cannot start is named, not passed over in silence.
+    if (answer == Seams::Yes) {
+        seams.clear();
+        seams.started.clear();
+        seams.startSucceeds = false;
+        seams.answers << Seams::Yes;
+        QVERIFY(!Startup::openDatabase(ini));
+        QCOMPARE(seams.shown.size(), 2);
+        QVERIFY2(seams.lastText().startsWith("无法启动连接设置工具："),
+                 qPrintable(seams.lastText()));
+        QVERIFY(seams.lastText().endsWith(QDir::toNativeSeparators(seams.started[0][0])));
+    }
     // Nothing of the configuration changed.
     QFile after(AppHome::configFile());
     QVERIFY(after.open(QIODevice::ReadOnly));
@@ -152,6 +169,24 @@ void TestStartup::lockedFileIsReported()
         QVERIFY(!Startup::ensureSchema(*db));
     QCOMPARE(seams.shown.size(), 1);
     QVERIFY(!seams.lastText().isEmpty());
+}
+
+void TestStartup::standardDialogsSpeakChinese()
+{
+    if (!Startup::installQtTranslations()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("qtbase_zh_CN is missing; the k7 script installs qt6-translations-l10n");
+        QSKIP("Qt's Chinese translations are not installed (qt6-translations-l10n)");
+    }
+    QMessageBox box(QMessageBox::Question, "t", "t", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&').left(1), QString("是"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove('&').left(1), QString("否"));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList texts;
+    for (QLabel *l : dialog.findChildren<QLabel *>())
+        texts << l->text();
+    QVERIFY2(texts.join('|').contains("文件名"), qPrintable(texts.join('|')));
 }
 
 QTEST_MAIN(TestStartup)

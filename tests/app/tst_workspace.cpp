@@ -6,12 +6,15 @@
 #include "fakeseams.h"
 #include "mainwindow.h"
 #include "recordset.h"
+#include "screentest.h"
 #include "workspace.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -29,9 +32,18 @@ private slots:
     void quickSearch_data();
     void quickSearch();
     void failedSearchGivesTheButtonBack();
+    void enterSearchesOnlyWithRight5();
     void commandsWithWorkspaceClosed();
     void mailAndHomePageGoThroughTheShell();
     void toolBarReloadUsesRight45();
+    void advancedSearchForgetsTheQuickFilter();
+    void reloginOpensTheWorkspaceAgain();
+    void f5RefreshesInTheGridAndRemindsElsewhere();
+    void pageButtonsFollowRights_data();
+    void pageButtonsFollowRights();
+    void noTwoActionsShareAShortcut();
+    void detailMenusInTheirOrder_data();
+    void detailMenusInTheirOrder();
 
 private:
     struct Screen
@@ -189,6 +201,19 @@ void TestWorkspace::failedSearchGivesTheButtonBack()
     QVERIFY(!QApplication::overrideCursor());
 }
 
+void TestWorkspace::enterSearchesOnlyWithRight5()
+{
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("Admin", 0, {41});
+    Screen s = open(f);
+    QVERIFY(!s.workspace->findChild<QPushButton *>("Btn_S_Cust")->isEnabled());
+    auto *edit = s.workspace->findChild<QLineEdit *>("Edit_Key");
+    edit->setText("厦门");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(listed(*f.data).size(), 4);
+}
+
 void TestWorkspace::commandsWithWorkspaceClosed()
 {
     K7_DATA_MODULE(CustomerFixture, f);
@@ -227,6 +252,16 @@ void TestWorkspace::mailAndHomePageGoThroughTheShell()
     QCOMPARE(QUrlQuery(seams.opened[0]).queryItemValue("subject", QUrl::FullyDecoded),
              QString("北京华信国际贸易有限公司你好"));
     QCOMPARE(seams.opened[1].toString(), QString("http://www.hx.cn"));
+    QVERIFY(seams.shown.isEmpty());
+    // No mail program, no browser: the operator is told, naming what could not be opened.
+    seams.openSucceeds = false;
+    s.workspace->mailCustomer();
+    QVERIFY2(seams.lastText().startsWith("无法启动邮件程序：mailto:a@x.com"),
+             qPrintable(seams.lastText()));
+    s.workspace->openHomePage();
+    QVERIFY2(seams.lastText().startsWith("无法启动浏览器：http://www.hx.cn"),
+             qPrintable(seams.lastText()));
+    QCOMPARE(seams.shown.size(), 2);
 }
 
 void TestWorkspace::toolBarReloadUsesRight45()
@@ -238,7 +273,205 @@ void TestWorkspace::toolBarReloadUsesRight45()
     QCOMPARE(listed(*f.data).size(), 2); // opening: right 41 missing
     s.main->commands().action("TB_Nav")->trigger();
     QCOMPARE(listed(*f.data).size(), 4);
-    QCOMPARE(s.main->statusPanel(1)->text(), QString("当前共有 2 条客户记录")); // not rewritten
+    QCOMPARE(s.main->statusPanel(1)->text(), QString("当前共有 4 条客户记录"));
+}
+
+void TestWorkspace::advancedSearchForgetsTheQuickFilter()
+{
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("Admin", 0, {5, 8, 41, 45});
+    Screen s = open(f);
+    auto *key = s.workspace->findChild<QLineEdit *>("Edit_Key");
+    key->setText("上海");
+    QVERIFY(s.workspace->quickSearch());
+    QCOMPARE(listed(*f.data), QStringList({"C02", "C04"}));
+    QVERIFY(s.workspace->tree()->currentItem());
+    whenModal("TFrm_S_Cust", [](QWidget *dlg) {
+        dlg->findChild<QLineEdit *>("Edit_custname")->setText("厦门");
+        dlg->findChild<QComboBox *>("Combo_User")->setEditText("");
+        dlg->findChild<QPushButton *>("Btn_Search")->click();
+    });
+    s.main->commands().action("SearchCust")->trigger();
+    QCOMPARE(listed(*f.data), QStringList({"C03"}));
+    QCOMPARE(key->text(), QString());
+    QCOMPARE(s.workspace->tree()->currentItem(), nullptr);
+    QCOMPARE(s.main->statusPanel(1)->text(), QString("当前共有 1 条客户记录"));
+}
+
+void TestWorkspace::reloginOpensTheWorkspaceAgain()
+{
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("张三", 1, {});
+    Screen s = open(f);
+    QCOMPARE(listed(*f.data).size(), 2);
+    whenModal("TFrm_Login", [](QWidget *dlg) {
+        auto *combo = dlg->findChild<QComboBox *>("Combo_User");
+        combo->setCurrentIndex(combo->findText("Admin"));
+        dlg->findChild<QPushButton *>("Btn_ok")->click();
+    });
+    s.main->relogin();
+    QCOMPARE(f.data->op().name(), QString("Admin"));
+    QVERIFY(TFrm_Custom::instance());
+    QCOMPARE(s.main->childWindow("customers"), TFrm_Custom::instance());
+    QCOMPARE(listed(*f.data).size(), 4); // the new operator's list
+    QCOMPARE(s.main->statusPanel(1)->text(), QString("当前共有 4 条客户记录"));
+}
+
+// F5 has two meanings: in the customer grid it refreshes the list, everywhere else it opens
+// the reminder list. Neither may swallow the other.
+void TestWorkspace::f5RefreshesInTheGridAndRemindsElsewhere()
+{
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("Admin", 0, {5, 41});
+    Screen s = open(f);
+    int reminders = 0;
+    s.main->setHandler("N_Awoke", [&reminders] { ++reminders; });
+    s.main->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
+    DataGrid *grid = s.workspace->customerGrid();
+    grid->setFocus();
+    QVERIFY(f.data->db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('C05', '新')"));
+    QTest::keyClick(grid, Qt::Key_F5);
+    QCOMPARE(reminders, 0);
+    QCOMPARE(listed(*f.data).size(), 5);
+    auto *key = s.workspace->findChild<QLineEdit *>("Edit_Key");
+    key->setFocus();
+    QTest::keyClick(key, Qt::Key_F5);
+    QCOMPARE(reminders, 1);
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestWorkspace::pageButtonsFollowRights_data()
+{
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<bool>("exportMenu");
+    QTest::addColumn<bool>("statements");
+    QTest::addColumn<bool>("labels");
+    QTest::newRow("none") << QList<int>{41} << false << false << false;
+    QTest::newRow("right 6") << QList<int>{6, 41} << true << false << false;
+    QTest::newRow("right 31") << QList<int>{31, 41} << false << true << false;
+    QTest::newRow("right 32") << QList<int>{32, 41} << false << false << true;
+}
+
+void TestWorkspace::pageButtonsFollowRights()
+{
+    QFETCH(QList<int>, rights);
+    QFETCH(bool, exportMenu);
+    QFETCH(bool, statements);
+    QFETCH(bool, labels);
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("张三", 1, rights);
+    Screen s = open(f);
+    auto *menu = s.workspace->findChild<QMenu *>("N_Export");
+    QVERIFY(menu);
+    QCOMPARE(menu->isEnabled(), exportMenu);
+    QWidget *bills = s.workspace->grid("Grid_Sale")->parentWidget();
+    QStringList on;
+    for (QToolButton *b : bills->findChildren<QToolButton *>())
+        if (b->objectName().startsWith("Btn_Print_") && b->isEnabled())
+            on << b->text();
+    on.sort();
+    QStringList expected;
+    if (statements)
+        expected << "对账单"
+                 << "请款单";
+    if (labels)
+        expected << "货物标签";
+    expected.sort();
+    QCOMPARE(on, expected);
+}
+
+namespace {
+
+// Where a shortcut of `a` is heard: the widgets it is attached to, widened by its context.
+QList<QWidget *> shortcutScopes(QAction *a)
+{
+    QList<QWidget *> out;
+    for (QObject *o : a->associatedObjects()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || qobject_cast<QMenu *>(w)) // a popup menu's keys only show the key
+            continue;
+        switch (a->shortcutContext()) {
+        case Qt::WidgetShortcut:
+        case Qt::WidgetWithChildrenShortcut:
+            out << w;
+            break;
+        default:
+            out << w->window();
+        }
+    }
+    return out;
+}
+
+bool overlaps(QWidget *a, QWidget *b)
+{
+    return a == b || a->isAncestorOf(b) || b->isAncestorOf(a);
+}
+
+} // namespace
+
+void TestWorkspace::noTwoActionsShareAShortcut()
+{
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("Admin", 0, {41});
+    Screen s = open(f);
+    QList<QAction *> actions = s.main->findChildren<QAction *>();
+    for (const QString &name : s.main->commands().names())
+        if (!actions.contains(s.main->commands().action(name)))
+            actions << s.main->commands().action(name);
+    QHash<QKeySequence, QList<QAction *>> byKey;
+    for (QAction *a : actions)
+        for (const QKeySequence &k : a->shortcuts())
+            byKey[k] << a;
+    QVERIFY(byKey.contains(QKeySequence(Qt::Key_F5)));
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+        const QList<QAction *> &list = it.value();
+        for (int i = 0; i < list.size(); ++i)
+            for (int j = i + 1; j < list.size(); ++j)
+                for (QWidget *x : shortcutScopes(list[i]))
+                    for (QWidget *y : shortcutScopes(list[j]))
+                        QVERIFY2(!overlaps(x, y),
+                                 qPrintable(QString("%1: %2 and %3")
+                                                .arg(it.key().toString(), list[i]->text(),
+                                                     list[j]->text())));
+    }
+}
+
+void TestWorkspace::detailMenusInTheirOrder_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("recipients") << "Grid_Contact"
+                                << QStringList{"新增&A", "编辑&E",     "删除&D",    "|",
+                                               "刷新",   "设置列显示", "保存列属性"};
+    QTest::newRow("activities") << "Grid_Sch" << QStringList{"新增&A", "编辑&E", "删除&D",    "|",
+                                                             "刷新",   "|",      "保存列属性"};
+    QTest::newRow("quotations") << "DBGridEh1"
+                                << QStringList{"新增&A",     "编辑&E",      "删除&D", "|",
+                                               "设置列显示", "保存列属性 ", "刷新"};
+    QTest::newRow("bills") << "Grid_Sale" << QStringList{"新增&A",     "编辑&E", "删除&D", "|",
+                                                         "保存列属性", "|",      "刷新"};
+}
+
+void TestWorkspace::detailMenusInTheirOrder()
+{
+    QFETCH(QString, grid);
+    QFETCH(QStringList, items);
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("Admin", 0, {41});
+    Screen s = open(f);
+    auto *menu = s.workspace->grid(grid)->findChild<QMenu *>();
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << (a->isSeparator() ? QString("|") : a->text());
+    QCOMPARE(texts, items);
 }
 
 QTEST_MAIN(TestWorkspace)

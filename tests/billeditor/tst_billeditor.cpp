@@ -93,6 +93,9 @@ private slots:
     void editAndView();
     void paymentMethodRunningTotalAndPickers();
     void deleteBill();
+    void failedDeleteKeepsTheBill_data();
+    void failedDeleteKeepsTheBill();
+    void closingBringsStoredTotalsInLine();
 };
 
 void TestBillEditor::savesHeaderLinesAndTotals_data()
@@ -122,7 +125,7 @@ void TestBillEditor::savesHeaderLinesAndTotals()
         QVERIFY(dlg.findChild<QWidget *>("SpeedButton14")->isEnabled());
         QVERIFY(!dlg.findChild<QWidget *>("SpeedButton6")->isEnabled());
         fillHeader(dlg);
-        set(dlg, "Memo2", QStringLiteral("易碎 O'Neil"));
+        set(dlg, "Memo2", QStringLiteral("易碎\nO'Neil"));
         addLine(lines);
         lines.setValue("SaleMoney", 50);
         addLine(lines);
@@ -135,7 +138,7 @@ void TestBillEditor::savesHeaderLinesAndTotals()
     QCOMPARE(lineCount(db, code), 2);
     QCOMPARE(stored(db, "CustName", code).toString(), QStringLiteral("宏达贸易"));
     QCOMPARE(stored(db, "gly", code).toString(), QStringLiteral("张三"));
-    QCOMPARE(stored(db, "beizhu", code).toString(), QStringLiteral("易碎 O'Neil"));
+    QCOMPARE(stored(db, "beizhu", code).toString(), QStringLiteral("易碎\nO'Neil"));
     QCOMPARE(stored(db, "fangshi", code).toString(), QStringLiteral("汇款"));
     QCOMPARE(stored(db, "SaleDate", code).toDate(), QDate(2024, 1, 5));
     QCOMPARE(stored(db, "ys", code).toDouble(), ys);
@@ -327,6 +330,7 @@ void TestBillEditor::basisOnEmptyLinesStartsALine()
     QVERIFY(Money::fromVariant(lines.value("SaleMoney")).isZero());
     lines.setValue("zzl", 12.5);
     lines.setValue("SalePrice", 3);
+    lines.setValue("SaleMoney", 99); // typed by hand
     dlg.chooseBasis(QStringLiteral("重量"));
     QCOMPARE(Money::fromVariant(lines.value("SaleMoney")).toString(), QStringLiteral("37.5"));
     dlg.deleteLine();
@@ -436,6 +440,77 @@ void TestBillEditor::deleteBill()
     QCOMPARE(lineCount(data.db(), "KH000012024010501"), 0);
     QVERIFY(stored(data.db(), "BillCode", "KH000012024010501").isNull());
     QCOMPARE(data.Qry_BILL->rowCount(), 0);
+}
+
+void TestBillEditor::failedDeleteKeepsTheBill_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("lines cannot go") << "T_SaleDetail";
+    QTest::newRow("header cannot go after the lines") << "T_sale";
+}
+
+void TestBillEditor::failedDeleteKeepsTheBill()
+{
+    QFETCH(QString, blocked);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    {
+        TFrm_AddBill dlg(data, Mode::Add);
+        fillHeader(dlg);
+        addLine(*data.Qry_billDetail);
+        addLine(*data.Qry_billDetail, 200);
+        QVERIFY(dlg.save());
+    }
+    const QString code = QStringLiteral("KH000012024010501");
+    QVERIFY(blockWrites(data.db(), blocked, "DELETE"));
+    seams.answers << Seams::Yes;
+    QVERIFY(!deleteCurrentBill(data, nullptr));
+    QCOMPARE(seams.lastText(), QStringLiteral("删除记录失败!"));
+    QCOMPARE(lineCount(data.db(), code), 2);
+    QCOMPARE(stored(data.db(), "BillCode", code).toString(), code);
+    QCOMPARE(data.Qry_BILL->rowCount(), 1);
+}
+
+// The stored header says one thing, the stored lines another: closing the editor writes the
+// totals of the lines, rounded where the office rounds them.
+void TestBillEditor::closingBringsStoredTotalsInLine()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    {
+        TFrm_AddBill dlg(data, Mode::Add);
+        fillHeader(dlg);
+        addLine(*data.Qry_billDetail);
+        QVERIFY(dlg.save());
+    }
+    const QString code = QStringLiteral("KH000012024010501");
+    Database &db = data.db();
+    QVERIFY(db.exec("UPDATE T_SaleDetail SET SaleMoney = 100.5, Number = 3, zong = 4.125, "
+                    "tiji = 0.126, caiji = 5.4149, zzl = 3.006 WHERE BillCode = ?",
+                    {code}));
+    QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, SaleMoney, Number, zong, tiji, caiji, "
+                    "zzl) VALUES (?, 50, 2, 1, 0.1, 1, 2)",
+                    {code}));
+    QVERIFY(db.exec("UPDATE T_sale SET ys = 999, hj = 999, js = 99, sl = 99, tj = 99, cj = 99, "
+                    "zl = 99 WHERE BillCode = ?",
+                    {code}));
+    {
+        TFrm_AddBill dlg(data, Mode::Edit);
+        QCOMPARE(data.Qry_billDetail->rowCount(), 2);
+        dlg.reject();
+    }
+    QCOMPARE(stored(db, "ys", code).toDouble(), 150.5);
+    QCOMPARE(stored(db, "hj", code).toDouble(), 150.5 + 1.5 + 2 + 0 + 0.25);
+    QCOMPARE(stored(db, "js", code).toDouble(), 5.0);
+    QCOMPARE(stored(db, "sl", code).toDouble(), 5.125); // summed, not rounded
+    QCOMPARE(stored(db, "tj", code).toDouble(), 0.23);
+    QCOMPARE(stored(db, "cj", code).toDouble(), 6.41);
+    QCOMPARE(stored(db, "zl", code).toDouble(), 5.01);
+    QVERIFY(seams.shown.isEmpty());
 }
 
 QTEST_MAIN(TestBillEditor)

@@ -271,7 +271,8 @@ void TestCategoryTree::savedNodeHangsUnderItsParentCode()
     // Saved and selected: the next child goes under it, and is drawn there.
     click(dlg, "Btn_Add");
     QCOMPARE(text(dlg, "Edit_Code"), QString("020101"));
-    click(dlg, "Btn_Save");
+    QTest::keyClick(dlg.findChild<QLineEdit *>("Edit_Name"), Qt::Key_Return); // Enter saves
+    QVERIFY(findCategoryNode(dlg.tree(), "020101"));
     QCOMPARE(categoryCode(findCategoryNode(dlg.tree(), "020101")->parent()), QString("0201"));
     QVERIFY(seams.shown.isEmpty());
 }

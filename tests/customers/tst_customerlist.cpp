@@ -6,6 +6,7 @@
 #include "recordset.h"
 #include "searchdialog.h"
 #include "tickdateedit.h"
+#include "writeblock.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,8 +27,10 @@ private slots:
     void searchDialogOwnerBox_data();
     void searchDialogOwnerBox();
     void clearKeepsOwnerAndDates();
+    void categoryBoxTellsCancelFromRoot();
     void deleteCascade_data();
     void deleteCascade();
+    void failedCascadeRollsBackAndGoesOn();
     void columnValuesFollowTheList();
 
 private:
@@ -78,6 +81,15 @@ void TestCustomerList::filters_data()
     QTest::newRow("empty key: not null") << "quick"
                                          << "city"
                                          << "" << true << QStringList{"C01", "C02", "C03"};
+    QTest::newRow("date column") << "quick"
+                                 << "AddDate"
+                                 << "2026-12-02" << true << QStringList{"C02"};
+    QTest::newRow("date and time") << "quick"
+                                   << "AddDate"
+                                   << "12-03 00:00" << true << QStringList{"C03"};
+    QTest::newRow("number column") << "quick"
+                                   << "CustID"
+                                   << "4" << true << QStringList{"C04"};
     QTest::newRow("quick, own only") << "quick"
                                      << "Company"
                                      << "贸易" << false << QStringList{"C01", "C02"};
@@ -215,6 +227,26 @@ void TestCustomerList::clearKeepsOwnerAndDates()
     QVERIFY(from->isChecked());
 }
 
+// Cancel keeps the chosen category; the root (every category) empties the box.
+void TestCustomerList::categoryBoxTellsCancelFromRoot()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_S_Cust dlg(*f.data);
+    std::optional<QString> answer = QString("01");
+    dlg.setCategoryPicker([&answer](QWidget *) { return answer; });
+    auto *box = dlg.findChild<QLineEdit *>("Edit_cate");
+    auto *lookup = dlg.findChild<QPushButton *>("Btn_Lookup");
+    lookup->click();
+    QCOMPARE(box->text(), QString("01"));
+    answer = std::nullopt;
+    lookup->click();
+    QCOMPARE(box->text(), QString("01"));
+    answer = QString();
+    lookup->click();
+    QCOMPARE(box->text(), QString());
+}
+
 void TestCustomerList::deleteCascade_data()
 {
     QTest::addColumn<int>("permit");
@@ -263,6 +295,34 @@ void TestCustomerList::deleteCascade()
     QCOMPARE(c01Children, left.contains("C01") ? 5 : 0);
     // Another customer's rows are never touched.
     QCOMPARE(db.value("SELECT count(*) FROM T_SaleDetail WHERE BillCode = 'C02S'").toInt(), 1);
+}
+
+// C01's quotation cannot be deleted: everything of C01 stays, and C03 after it is deleted.
+void TestCustomerList::failedCascadeRollsBackAndGoesOn()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    Database &db = f.data->db();
+    db.exec("DELETE FROM Custom WHERE CustCode = 'C02'");
+    f.loginWith("张三", 0, {41});
+    CustomerFilter all = CustomerList::all();
+    all.orderBy = "CustCode DESC"; // C01 is the last row, so it is tried first
+    QVERIFY(CustomerList::load(*f.data, all));
+    QVERIFY(blockWrites(db, "T_bj", "DELETE"));
+    FakeSeams seams;
+    const int c01 = f.data->Qry_Cust->locate("CustCode", "C01");
+    const int c03 = f.data->Qry_Cust->locate("CustCode", "C03");
+    QVERIFY(c01 > c03);
+    CustomerDeletion::DelCust(*f.data, nullptr, {c01, c03});
+    QCOMPARE(seams.lastText(), QString("删除记录失败!"));
+    QCOMPARE(codes(*f.data), QStringList({"C01", "C04"}));
+    QCOMPARE(db.value("SELECT count(*) FROM Custom WHERE CustCode = 'C03'").toInt(), 0);
+    const int c01Rows = db.value("SELECT (SELECT count(*) FROM Custom WHERE CustCode = 'C01') + "
+                                 "(SELECT count(*) FROM Contact WHERE CustCode = 'C01') + "
+                                 "(SELECT count(*) FROM T_Schedule WHERE CustCode = 'C01') + "
+                                 "(SELECT count(*) FROM T_sale WHERE CustCode = 'C01') + "
+                                 "(SELECT count(*) FROM T_SaleDetail WHERE BillCode = 'C01S')")
+                            .toInt();
+    QCOMPARE(c01Rows, 5);
 }
 
 void TestCustomerList::columnValuesFollowTheList()

@@ -34,6 +34,24 @@ void TestDemoData::fillsAWorkingOffice()
                      {QDateTime(QDate(2026, 12, 11), QTime(0, 0)),
                       QDateTime(QDate(2026, 12, 12), QTime(0, 0))})
                 .toInt() >= 30);
+    // The pickers have rows; levels and routes come from their lists; bills span months.
+    QVERIFY(db.value("SELECT count(*) FROM t_yg").toInt() >= 3);
+    QVERIFY(db.value("SELECT count(*) FROM Dict_yh").toInt() >= 2);
+    QCOMPARE(db.value("SELECT count(*) FROM Custom c WHERE NOT EXISTS (SELECT 1 FROM "
+                      "Dict_CustLevel l WHERE l.Name = c.CustLevel)")
+                 .toInt(),
+             0);
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale s WHERE NOT EXISTS (SELECT 1 FROM "
+                      "Dict_Country k WHERE k.zw = s.mudi) OR NOT EXISTS (SELECT 1 FROM "
+                      "Dict_Country k WHERE k.zw = s.shifa)")
+                 .toInt(),
+             0);
+    QVERIFY(db.value("SELECT count(*) FROM T_sale WHERE SaleDate < ?",
+                     {QDateTime(QDate(2026, 11, 1), QTime(0, 0))})
+                .toInt() > 0);
+    QVERIFY(db.value("SELECT count(*) FROM T_sale WHERE SaleDate > ?",
+                     {QDateTime(QDate(2026, 12, 11), QTime(0, 0))})
+                .toInt() == 0);
     // Bill totals agree with their cargo lines.
     QCOMPARE(db.value("SELECT count(*) FROM T_sale s WHERE abs(s.hj - (SELECT sum(SaleMoney) "
                       "FROM T_SaleDetail d WHERE d.BillCode = s.BillCode)) > 0.01")

@@ -50,11 +50,12 @@ void TestCountryPicker::typingNarrows_data()
     QTest::newRow("english and chinese") << ""
                                          << "an"
                                          << "国" << QStringList{"TW", "FR"};
+    // Typing in 中文名称 alone starts no search; its text joins the next one.
     QTest::newRow("chinese alone") << ""
                                    << ""
-                                   << "中国" << QStringList{"CN", "TW"};
+                                   << "中国" << QStringList{"CN", "TW", "FR", "X%", "GB"};
     QTest::newRow("quote") << ""
-                           << ""
+                           << "Land"
                            << "'" << QStringList{"X%"};
     QTest::newRow("underscore is literal") << ""
                                            << "t_"
@@ -71,8 +72,9 @@ void TestCountryPicker::typingNarrows()
     FakeSeams seams;
     CountryPicker picker(*f.data);
     picker.show();
+    // 中文名称 first: it searches only along with the others.
     const std::pair<const char *, QString> typed[] = {
-        {"Edit_Code", code}, {"Edit_Name", name}, {"Edit_Unit", chinese}};
+        {"Edit_Unit", chinese}, {"Edit_Code", code}, {"Edit_Name", name}};
     for (const auto &[box, text] : typed)
         if (!text.isEmpty())
             typeText(picker.findChild<QLineEdit *>(box), text);

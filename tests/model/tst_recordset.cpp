@@ -132,10 +132,11 @@ void TestRecordSet::sortByTwoFields()
     QVERIFY(rs.setCurrentRow(4));
     const QString current = rs.value("CustCode").toString();
     QVERIFY2(rs.sort({{"city", true}, {"Company", false}}), qPrintable(rs.lastError()));
-    QCOMPARE(rs.value(0, "city").toString(), QString("北京"));
-    QCOMPARE(rs.value(9, "city").toString(), QString("北京"));
+    // Descending by pinyin: shanghai before beijing.
+    QCOMPARE(rs.value(0, "city").toString(), QString("上海"));
+    QCOMPARE(rs.value(9, "city").toString(), QString("上海"));
     QVERIFY(rs.value(0, "Company").toString() < rs.value(1, "Company").toString());
-    QCOMPARE(rs.value(10, "city").toString(), QString("上海"));
+    QCOMPARE(rs.value(10, "city").toString(), QString("北京"));
     // The current customer stays current after a sort.
     QCOMPARE(rs.value("CustCode").toString(), current);
     QVERIFY(!rs.sort({{"no_such_field", false}}));

@@ -1,5 +1,7 @@
 #include "clock.h"
 #include "customerfixture.h"
+#include "datagrid.h"
+#include "dropdowncombo.h"
 #include "fakeseams.h"
 #include "recordset.h"
 #include "statisticsscreens.h"
@@ -73,6 +75,10 @@ private slots:
     void consigneesByOwner();
     void activitiesBetweenDateTexts();
     void documentOfAnotherCustomer();
+    void laidOutBeforeTheFirstSearch_data();
+    void laidOutBeforeTheFirstSearch();
+    void enterInACriterionSearches();
+    void listsKeepTheOrderOfEntry();
 };
 
 void TestStatistics::transactionCriteria_data()
@@ -216,11 +222,86 @@ void TestStatistics::documentOfAnotherCustomer()
     QVERIFY(StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B3", nullptr));
     QCOMPARE(data.currentCustCode(), QStringLiteral("C03"));
     QCOMPARE(data.Qry_BILL->value("BillCode").toString(), QStringLiteral("B3"));
-    // A list that does not hold the customer is left alone, with a word why.
+    // A list that does not hold the customer is reloaded within the operator's scope.
+    f.loginWith("张三", 1, {});
     QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "CustCode = 'C02'"));
-    QVERIFY(!StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B1", nullptr));
-    QCOMPARE(data.currentCustCode(), QStringLiteral("C02"));
-    QVERIFY(seams.lastText().contains("C01"));
+    QVERIFY(StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B1", nullptr));
+    QCOMPARE(data.currentCustCode(), QStringLiteral("C01"));
+    QCOMPARE(data.Qry_Cust->rowCount(), 2); // 张三's own customers
+    QVERIFY(seams.shown.isEmpty());
+    // Another operator's customer stays out of reach, with a word why.
+    QVERIFY(!StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B3", nullptr));
+    QVERIFY(seams.lastText().contains("C03"));
+}
+
+void TestStatistics::laidOutBeforeTheFirstSearch_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("transactions") << 0 << "BillCode"
+                                  << "单据编号";
+    QTest::newRow("quotations") << 1 << "billcode"
+                                << "报价编号";
+    QTest::newRow("consignees") << 2 << "ContactName"
+                                << "收件人";
+    QTest::newRow("activities") << 3 << "Subject"
+                                << "活动主题";
+}
+
+void TestStatistics::laidOutBeforeTheFirstSearch()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, field);
+    QFETCH(QString, title);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    const StatisticsDefinition defs[] = {
+        StatisticsScreens::transactions(), StatisticsScreens::quotations(),
+        StatisticsScreens::consignees(), StatisticsScreens::activities()};
+    StatisticsWindow w(*f.data, defs[screen]);
+    QCOMPARE(w.rows()->rowCount(), 0);
+    const int column = w.rows()->fieldIndex(field);
+    QVERIFY2(column >= 0, qPrintable(field));
+    QVERIFY(!w.grid()->isColumnHidden(column));
+    QCOMPARE(w.grid()->model()->headerData(column, Qt::Horizontal).toString(), title);
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestStatistics::enterInACriterionSearches()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    addBills(f.data->db());
+    StatisticsWindow w(*f.data, StatisticsScreens::transactions());
+    type(w, "Edit_billcode", "B2");
+    QTest::keyClick(w.findChild<QLineEdit *>("Edit_billcode"), Qt::Key_Return);
+    QCOMPARE(column(w.rows(), "BillCode"), QStringList{"B2"});
+    type(w, "Combo_fs", "");
+    type(w, "Edit_billcode", "");
+    type(w, "Edit_name", "XABC");
+    QTest::keyClick(w.findChild<QComboBox *>("Combo_fs"), Qt::Key_Enter);
+    QCOMPARE(column(w.rows(), "BillCode"), QStringList{"B2"});
+    type(w, "Edit_name", "");
+    QTest::keyClick(w.findChild<QWidget *>("DateTimePicker1"), Qt::Key_Return);
+    QCOMPARE(seams.lastText(), QStringLiteral("没有查询项目!"));
+}
+
+void TestStatistics::listsKeepTheOrderOfEntry()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    Database &db = f.data->db();
+    QVERIFY(db.exec("DELETE FROM Dict_ys"));
+    for (const char *name : {"空运", "海运", "快递"})
+        QVERIFY(db.exec("INSERT INTO Dict_ys (Name) VALUES (?)", {QString::fromUtf8(name)}));
+    StatisticsWindow w(*f.data, StatisticsScreens::transactions());
+    auto *list = w.findChild<DropDownCombo *>("edit_code");
+    QVERIFY(list);
+    list->refill();
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    QCOMPARE(items, QStringList({"空运", "海运", "快递"}));
 }
 
 QTEST_MAIN(TestStatistics)

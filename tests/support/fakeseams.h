@@ -32,7 +32,7 @@ public:
     bool openUrl(const QUrl &url) override
     {
         opened << url;
-        return true;
+        return openSucceeds;
     }
     QString saveFileName(QWidget *, const QString &, const QString &,
                          const QString &filter) override
@@ -54,7 +54,7 @@ public:
     bool startProgram(const QString &program, const QStringList &args) override
     {
         started << QStringList{program} + args;
-        return true;
+        return startSucceeds;
     }
 
     QStringList texts() const
@@ -73,4 +73,6 @@ public:
     QStringList filters;
     QList<QUrl> opened;
     QList<QStringList> started;
+    bool openSucceeds = true;  // false: no program can open the address
+    bool startSucceeds = true; // false: the program cannot be started
 };

@@ -1,9 +1,12 @@
+#include "currentoperator.h"
 #include "datagrid.h"
+#include "datamodule.h"
 #include "fakeseams.h"
 #include "gridsettings.h"
 #include "recordset.h"
 #include "recordsetmodel.h"
 #include "testdatabase.h"
+#include "testdatamodule.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -53,6 +56,10 @@ private slots:
     void sortText_data();
     void sortText();
     void buildColumnsFromSettings();
+    void costColumnsNeedTheOperatorsRight_data();
+    void costColumnsNeedTheOperatorsRight();
+    void cellsShownOneWay_data();
+    void cellsShownOneWay();
     void buildColumnsEdgeCases_data();
     void buildColumnsEdgeCases();
     void saveLayoutAfterDrag();
@@ -132,6 +139,87 @@ void TestDataGrid::buildColumnsFromSettings()
     QCOMPARE(grid.gridKey(), QString("custom"));
     QVERIFY(seams.shown.isEmpty());
     QCOMPARE(grid.verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+void TestDataGrid::costColumnsNeedTheOperatorsRight_data()
+{
+    QTest::addColumn<QVariant>("authority");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("holds 0813") << QVariant(1) << true;
+    QTest::newRow("0813 off") << QVariant(0) << false;
+    QTest::newRow("no 0813 row") << QVariant() << false;
+}
+
+// Another operator's save switched the cost columns on for everybody; the operator at the
+// screen still sees them only with his own right.
+void TestDataGrid::costColumnsNeedTheOperatorsRight()
+{
+    QFETCH(QVariant, authority);
+    QFETCH(bool, shown);
+    K7_DATA_MODULE(TestDataModule, f);
+    FakeSeams seams;
+    Database &db = f.data->db();
+    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = 1 WHERE DotSize = 1 OR DotSize = 3"));
+    if (authority.isValid())
+        QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, Authority, Tag) "
+                        "VALUES ('张三', '0813', ?, 1)",
+                        {authority}));
+    f.data->op().login(db, "张三", 1);
+    RecordSet set(db);
+    QVERIFY2(set.openKeyed("T_bj", "ID"), qPrintable(set.lastError()));
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Bj");
+    QVERIFY(shownFields(grid).contains("billcode"));
+    QCOMPARE(shownFields(grid).contains("jiage"), shown);
+}
+
+void TestDataGrid::cellsShownOneWay_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QString>("footer");
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    QTest::newRow("amount") << "ys" << QVariant(25.6812) << "25.68" << right << "25.68";
+    QTest::newRow("whole amount") << "hj" << QVariant(100) << "100.00" << right << "100.00";
+    QTest::newRow("no amount") << "baojia" << QVariant() << "" << right << "0.00";
+    QTest::newRow("pieces") << "js" << QVariant(3.5) << "3.5" << right << "3.5";
+    QTest::newRow("text") << "yunshu" << QVariant("空运") << "空运"
+                          << int(Qt::AlignLeft | Qt::AlignVCenter) << "";
+}
+
+// The same kind of value looks the same in every grid, on both databases.
+void TestDataGrid::cellsShownOneWay()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    QFETCH(int, alignment);
+    QFETCH(QString, footer);
+    K7_TEST_DB(db);
+    QVERIFY(db.exec(QString("INSERT INTO T_sale (BillCode, %1) VALUES ('B1', ?)").arg(field),
+                    {stored}));
+    QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Subject, Awoke) VALUES ('C1', 'x', 1)"));
+    QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Subject, Awoke) VALUES ('C1', 'y', 0)"));
+    RecordSet bills(db);
+    QVERIFY(bills.open("SELECT * FROM T_sale"));
+    DataGrid grid;
+    grid.setRecordSet(&bills);
+    const QModelIndex cell = bills.model()->index(0, bills.fieldIndex(field));
+    QCOMPARE(grid.shownText(cell), shown);
+    QCOMPARE(int(grid.shownAlignment(cell)), alignment);
+    if (!footer.isEmpty()) {
+        grid.setSumColumns({cell.column()});
+        QCOMPARE(grid.footerText(cell.column()), footer);
+    }
+    // A flag is a tick, not "1" or "true".
+    RecordSet activities(db);
+    QVERIFY(activities.openKeyed("T_Schedule", "ScheduleID", {}, {}, "Subject"));
+    grid.setRecordSet(&activities);
+    const int awoke = activities.fieldIndex("Awoke");
+    QCOMPARE(grid.shownText(activities.model()->index(0, awoke)), QString("✓"));
+    QCOMPARE(grid.shownText(activities.model()->index(1, awoke)), QString());
 }
 
 void TestDataGrid::buildColumnsEdgeCases_data()

@@ -153,12 +153,13 @@ void TestGridExport::writesWorkbook()
     const QString dir = m_out->path();
     const QString typed = QDir(dir).filePath("客户表");
     seams.fileNames = {"  " + typed + " "};
-    seams.answers = {Seams::Yes};
+    seams.answers = {Seams::Ok};
 
     QVERIFY(ExportGridToExcel(&set, &grid));
     const QString file = typed + ".xlsx";
     QCOMPARE(seams.filters, QStringList{"EXCEL文件(*.xlsx)"});
     QCOMPARE(seams.lastText(), "文件" + file + "已建立，是否打开文件？");
+    QCOMPARE(seams.shown.last().buttons, Seams::Ok | Seams::Cancel);
     QCOMPARE(seams.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     QCOMPARE(set.currentRow(), 1); // walking the rows did not move the cursor
     QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"客户表.xlsx"});
@@ -182,7 +183,7 @@ void TestGridExport::writesWorkbook()
 
     // No: nothing is opened.
     seams.fileNames = {QDir(dir).filePath("二.xls")};
-    seams.answers = {Seams::No};
+    seams.answers = {Seams::Cancel};
     seams.opened.clear();
     QVERIFY(ExportGridToExcel(&set, &grid));
     QVERIFY(QFileInfo::exists(QDir(dir).filePath("二.xlsx")));
