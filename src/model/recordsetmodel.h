@@ -58,7 +58,7 @@ private:
 
     RecordSet *m_set;
     bool m_editable = false;
-    int m_windowSize = 5000;
+    int m_windowSize = 1000;
     int m_first = 0;
     bool m_resetting = false; // a row insert or removal shown as a reset
 };

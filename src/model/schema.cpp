@@ -200,6 +200,9 @@ struct IndexDef
     const char *table;
     const char *column;
     bool unique;
+    // PostgreSQL only: its unique indexes are on lower(), which neither a plain "=" nor a
+    // join uses. (SQLite's NOCASE unique indexes serve both.)
+    bool postgresOnly = false;
 };
 
 const IndexDef kIndexes[] = {
@@ -215,6 +218,9 @@ const IndexDef kIndexes[] = {
     {"ix_t_userauthority_username", "T_UserAuthority", "UserName", false},
     {"ix_t_fieldshow_tablename", "T_FieldShow", "TableName", false},
     {"ix_custom_category", "Custom", "Category", false},
+    // Pages of bills are read by code, and the statistics views join customers by code.
+    {"ix_t_sale_billcode_pg", "T_sale", "BillCode", false, true},
+    {"ix_custom_custcode_pg", "Custom", "CustCode", false, true},
 };
 
 QString columnSql(const ColumnDef &c, bool pg)
@@ -297,6 +303,8 @@ bool addMissingColumns(Database &db, const TableDef &t, QString *error)
 bool createIndexes(Database &db, QString *error)
 {
     for (const IndexDef &ix : kIndexes) {
+        if (ix.postgresOnly && !db.isPostgres())
+            continue;
         // Codes are unique without regard to case, as they are compared.
         const QString col = QString::fromLatin1(ix.column);
         const QString expr = ix.unique && db.isPostgres() ? QStringLiteral("(lower(%1))").arg(col)
