@@ -24,7 +24,6 @@
 #include <QToolButton>
 
 namespace {
-TFrm_Main *g_main = nullptr;
 const char *kHomePage = "https://www.lanzhou-k7.cn/";
 } // namespace
 
@@ -32,7 +31,6 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     : QMainWindow(parent), m_data(data), m_commands(new Commands(this)), m_mdi(new QMdiArea(this)),
       m_timer(new QTimer(this))
 {
-    g_main = this;
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QString::fromUtf16(TFrm_Login::kTitle));
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -57,22 +55,12 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     setHandler(QStringLiteral("MenuItem3"), [this] { runHandler(QStringLiteral("AddCust")); });
     setHandler(QStringLiteral("N22"), [this] { runHandler(QStringLiteral("EditCust")); });
     setHandler(QStringLiteral("N36"), [this] { runHandler(QStringLiteral("DelCust")); });
-    setHandler(QStringLiteral("TB_Nav"), [this] { ShowChildWindow(QStringLiteral("customers")); });
     for (const char *submenu : {"sys_Import", "M_designreport", "MenuItem2", "N38"})
         setHandler(QString::fromLatin1(submenu), [] {});
     connect(&m_data.op(), &CurrentOperator::changed, this, &TFrm_Main::onOperatorChanged);
 }
 
-TFrm_Main::~TFrm_Main()
-{
-    if (g_main == this)
-        g_main = nullptr;
-}
-
-TFrm_Main *TFrm_Main::instance()
-{
-    return g_main;
-}
+TFrm_Main::~TFrm_Main() = default;
 
 void TFrm_Main::bind(const QString &name)
 {
@@ -80,16 +68,21 @@ void TFrm_Main::bind(const QString &name)
     connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
 }
 
-void TFrm_Main::setHandler(const QString &command, Handler handler)
+bool TFrm_Main::setHandler(const QString &command, Handler handler)
 {
+    if (!m_commands->action(command)) {
+        qWarning("setHandler: \"%s\" is not a registered command", qPrintable(command));
+        return false;
+    }
     m_handlers.insert(command, std::move(handler));
+    return true;
 }
 
 void TFrm_Main::runHandler(const QString &command)
 {
     const auto it = m_handlers.constFind(command);
     if (it == m_handlers.constEnd() || !*it) {
-        Ui::notYet(this);
+        Prompt::notYet(this);
         return;
     }
     (*it)();
@@ -233,7 +226,7 @@ QWidget *TFrm_Main::ShowChildWindow(const QString &kind)
     }
     const auto factory = m_factories.value(kind);
     if (!factory) {
-        Ui::notYet(this);
+        Prompt::notYet(this);
         return nullptr;
     }
     QWidget *w = factory(this);
@@ -262,7 +255,7 @@ void TFrm_Main::ensureFolder(const QString &path)
     if (QDir().mkpath(path))
         return;
     // A missing folder is reported; the rest of the start goes on.
-    Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法创建文件夹：") + path);
+    Prompt::error(this, QStringLiteral("错误"), QStringLiteral("无法创建文件夹：") + path);
 }
 
 void TFrm_Main::prepareOnShow()

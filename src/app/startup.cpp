@@ -103,13 +103,14 @@ bool ensureSchema(Database &db)
     if (Schema::isProvisioned(db))
         return true;
     // The embedded database is made on first start; a server database only when asked.
-    if (db.isPostgres() && !Ui::ask(nullptr, QStringLiteral("提示"),
-                                    QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
+    if (db.isPostgres() &&
+        !Prompt::ask(nullptr, QStringLiteral("提示"),
+                     QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
         return false;
     QString error;
     if (Schema::provision(db, &error))
         return true;
-    Ui::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
+    Prompt::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
     return false;
 }
 
@@ -174,7 +175,7 @@ int runK7(int argc, char **argv)
         if (n > 0)
             demo.customers = n;
         if (!DemoData::fill(*db, demo, &error))
-            Ui::info(nullptr, QStringLiteral("提示"), error);
+            Prompt::info(nullptr, QStringLiteral("提示"), error);
     }
 
     TFrm_Data data(std::move(db), ini);

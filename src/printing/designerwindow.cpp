@@ -317,8 +317,8 @@ void TFrm_Designer::applyPagePanel()
     p.bottom = m_margins[3]->value();
     p.columns = m_columns->value();
     if (!setPage(p))
-        Ui::warn(this, QStringLiteral("页面设置"),
-                 QStringLiteral("页边距超出了纸张，没有可打印的地方。"));
+        Prompt::warn(this, QStringLiteral("页面设置"),
+                     QStringLiteral("页边距超出了纸张，没有可打印的地方。"));
 }
 
 bool TFrm_Designer::setPage(const ReportPage &page)
@@ -496,10 +496,10 @@ bool TFrm_Designer::deleteBand(int index)
         return false;
     const ReportBand &band = m_tpl.bands[index];
     if (!band.objects.isEmpty() &&
-        !Ui::ask(this, QStringLiteral("删除区域"),
-                 QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
-                     .arg(band.name)
-                     .arg(band.objects.size())))
+        !Prompt::ask(this, QStringLiteral("删除区域"),
+                     QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
+                         .arg(band.name)
+                         .arg(band.objects.size())))
         return false;
     m_tpl.bands.removeAt(index);
     rebuildScene(std::min(index, int(m_tpl.bands.size()) - 1));
@@ -624,7 +624,7 @@ bool TFrm_Designer::save()
     if (m_report.save(&error))
         return true;
     m_report.tpl() = before;
-    Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存报表失败：") + error);
+    Prompt::error(this, QStringLiteral("错误"), QStringLiteral("保存报表失败：") + error);
     return false;
 }
 

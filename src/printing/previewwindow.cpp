@@ -130,7 +130,7 @@ bool TFrm_Preview::exportPdf()
     if (path.isEmpty())
         return false;
     if (!PagePainter::writePdf(m_doc, path, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -144,7 +144,7 @@ bool TFrm_Preview::exportHtml()
     if (path.isEmpty())
         return false;
     if (!PagePainter::writeHtml(m_doc, path, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -158,7 +158,7 @@ bool TFrm_Preview::exportImage()
     if (path.isEmpty())
         return false;
     if (!PagePainter::writeImages(m_doc, path, 150, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;

@@ -28,9 +28,10 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
                         QStringLiteral("CustCode = ?"), {custCode});
     const int row = list->locate(QStringLiteral("CustCode"), custCode, true);
     if (row < 0 || !list->setCurrentRow(row)) {
-        Ui::info(parent, QStringLiteral("提示"),
-                 QStringLiteral("该单据的客户不在当前的客户列表中，请先在客户信息中找到客户 %1。")
-                     .arg(custCode));
+        Prompt::info(
+            parent, QStringLiteral("提示"),
+            QStringLiteral("该单据的客户不在当前的客户列表中，请先在客户信息中找到客户 %1。")
+                .arg(custCode));
         return false;
     }
     return true;

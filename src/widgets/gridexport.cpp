@@ -160,7 +160,7 @@ bool refuseEmpty(RecordSet *set, DataGrid *grid)
 {
     if (set && set->isOpen() && set->rowCount() > 0)
         return false;
-    Ui::info(grid, QStringLiteral("提示"), QStringLiteral("当前没有记录"));
+    Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("当前没有记录"));
     return true;
 }
 
@@ -367,11 +367,12 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
 bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
 {
     if (!set || !set->isOpen()) {
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("数据没有显示不能导出成Excel文件!"));
+        Prompt::info(grid, QStringLiteral("提示"),
+                     QStringLiteral("数据没有显示不能导出成Excel文件!"));
         return false;
     }
     if (set->rowCount() == 0) {
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("没有数据,不能导出成Excel文件!"));
+        Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("没有数据,不能导出成Excel文件!"));
         return false;
     }
     const QString name = GridExport::excelFileName(Seams::current().saveFileName(
@@ -381,12 +382,13 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
     const QList<int> columns = GridExport::exportColumns(set, grid);
     QString error;
     if (!GridExport::writeXlsx(name, set, columns, &error, excelWidths(grid, columns))) {
-        Ui::error(grid, QStringLiteral("失败"),
-                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        Prompt::error(
+            grid, QStringLiteral("失败"),
+            QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
-    if (Ui::ask(grid, QStringLiteral("提示"),
-                QStringLiteral("文件") + name + QStringLiteral("已建立，是否打开文件？")))
+    if (Prompt::ask(grid, QStringLiteral("提示"),
+                    QStringLiteral("文件") + name + QStringLiteral("已建立，是否打开文件？")))
         Seams::current().openUrl(QUrl::fromLocalFile(name));
     return true;
 }
@@ -405,8 +407,9 @@ static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, cons
     const bool ok = html ? GridExport::writeHtml(name, set, columns, &error)
                          : GridExport::writeText(name, set, columns, &error);
     if (!ok)
-        Ui::error(grid, QStringLiteral("失败"),
-                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        Prompt::error(
+            grid, QStringLiteral("失败"),
+            QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
     return ok;
 }
 

@@ -4,6 +4,7 @@
 #include "fakeseams.h"
 #include "logindialog.h"
 #include "mainwindow.h"
+#include "startup.h"
 #include "testdatamodule.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@ private slots:
     void eachPositionEnablesItsCommands();
     void seedTemplatePutsFunctionsAtTheirPositions();
     void customerItemsRunHandlersWhileCommandsAreOff();
+    void handlersGoOnlyToRegisteredCommands();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
     void folderFailureIsReportedAndStartGoesOn();
@@ -83,15 +85,16 @@ void TestMainWindow::eachPositionEnablesItsCommands()
     QFETCH(int, position);
     K7_FIXTURE(f);
     Database &db = f.data->db();
-    QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
-                    "SELECT 'probe', Code, FunctionName, 0, 1 FROM T_PartAuthority "
-                    "WHERE PartName = ? ORDER BY Code",
-                    {"超级管理员"}));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
+                       "SELECT 'probe', Code, FunctionName, 0, 1 FROM T_PartAuthority "
+                       "WHERE PartName = ? ORDER BY Code",
+                       {"超级管理员"}));
     const int id = db.value("SELECT min(UserAuthorityID) FROM T_UserAuthority WHERE UserName = "
                             "'probe'")
                        .toInt();
-    QVERIFY(db.exec("UPDATE T_UserAuthority SET Authority = 1 WHERE UserAuthorityID = ?",
-                    {id + position - 1}));
+    K7_VERIFY_SQL(db, exec("UPDATE T_UserAuthority SET Authority = 1 WHERE UserAuthorityID = ?",
+                           {id + position - 1}));
     FakeSeams seams;
     TFrm_Main main(*f.data);
     f.data->op().login(db, "probe", 1);
@@ -145,6 +148,33 @@ void TestMainWindow::customerItemsRunHandlersWhileCommandsAreOff()
     main.commands().action("M_yh")->setEnabled(true);
     main.commands().action("M_yh")->trigger();
     QCOMPARE(seams.lastText(), QString("该功能尚未完成"));
+}
+
+QStringList *g_warnings = nullptr;
+
+void TestMainWindow::handlersGoOnlyToRegisteredCommands()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    // A misspelt command name in any installer is refused with a warning.
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                *g_warnings << text;
+        });
+    Startup::installCommands(main);
+    QVERIFY(!main.setHandler("NoSuchCommand", [] {}));
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains("NoSuchCommand"), qPrintable(warnings.join(u'\n')));
+    const QStringList registered = main.commands().names();
+    for (const QString &name : main.handlerNames())
+        QVERIFY2(registered.contains(name), qPrintable(name));
+    QVERIFY(!main.handlerNames().contains("NoSuchCommand"));
 }
 
 void TestMainWindow::oneChildPerKind()

@@ -181,7 +181,7 @@ void TestWorkspace::failedSearchGivesTheButtonBack()
     f.loginWith("Admin", 0, {5, 41});
     Screen s = open(f);
     auto *button = s.workspace->findChild<QPushButton *>("Btn_S_Cust");
-    QVERIFY(f.data->db().exec("ALTER TABLE Custom RENAME TO custom_gone"));
+    K7_VERIFY_SQL(f.data->db(), exec("ALTER TABLE Custom RENAME TO custom_gone"));
     button->click();
     QCOMPARE(seams.shown.size(), 1);
     QVERIFY(seams.lastText().startsWith("读取客户资料失败"));
@@ -198,7 +198,7 @@ void TestWorkspace::commandsWithWorkspaceClosed()
     RecordSet *list = f.data->Qry_Cust;
     list->setCurrentRow(list->locate("CustCode", "C03"));
     s.main->closeChildren();
-    QVERIFY(!TFrm_Custom::instance());
+    QVERIFY(!customerWorkspace(*s.main));
     s.main->commands().action("DelCust")->trigger();
     QCOMPARE(f.data->db().value("SELECT count(*) FROM Custom WHERE CustCode = 'C03'").toInt(), 0);
     QCOMPARE(list->rowCount(), 3);

@@ -104,7 +104,7 @@ void TestCustomerImport::prefill()
 void TestCustomerImport::activeMappings()
 {
     K7_DATA_MODULE(ImportFixture, f);
-    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = NULL"));
     const QList<QPair<const char *, QVariant>> set = {
         {"CustCode", " 代码 "}, {"Company", " "}, {"tel", ""}, {"fax", "传真"}};
     for (const auto &s : set)
@@ -161,7 +161,7 @@ void TestCustomerImport::checkMappings()
 void TestCustomerImport::importRows()
 {
     K7_DATA_MODULE(ImportFixture, f);
-    QVERIFY(f.db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('K000', '老客户')"));
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO Custom (CustCode, Company) VALUES ('K000', '老客户')"));
     SheetData sheet;
     sheet.headers = {"客户代码", "客户名称", "电话", "备注", "添加时间"};
     const QString nasty = QStringLiteral("O'Brien's 100%; DROP TABLE Custom;--");

@@ -80,17 +80,18 @@ QStringList allTexts(const ReportDocument &doc)
 void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QStringLiteral("加急"))
 {
     Database &db = f.data->db();
-    QVERIFY(db.exec("DELETE FROM Info"));
-    QVERIFY(db.exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
-                    {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
-    QVERIFY(db.exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ? "
-                    "WHERE BillCode = 'C01S'",
-                    {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司")}));
-    QVERIFY(db.exec("DELETE FROM T_SaleDetail"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM Info"));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
+                       {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
+    K7_VERIFY_SQL(db, exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ? "
+                           "WHERE BillCode = 'C01S'",
+                           {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司")}));
+    K7_VERIFY_SQL(db, exec("DELETE FROM T_SaleDetail"));
     for (int i = 0; i < lines; ++i)
-        QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
-                        "VALUES ('C01S', ?, ?, ?)",
-                        {QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
+                               "VALUES ('C01S', ?, ?, ?)",
+                               {QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
     QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
     QVERIFY(f.data->Qry_Cust->first());
     QCOMPARE(f.data->Qry_BILL->value("BillCode").toString(), QStringLiteral("C01S"));
@@ -980,12 +981,13 @@ void TestPrinting::stretchedBands()
     QFETCH(bool, grows);
     K7_CUSTOMER_FIXTURE(f);
     addBill(f, 10, 10);
-    QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ?", {product}));
+    K7_VERIFY_SQL(f.data->db(), exec("UPDATE T_SaleDetail SET Product_Specific = ?", {product}));
     // Across two columns, the first column's rows stay short.
     if (columns == 2)
-        QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ? WHERE Product IN "
-                                  "('货1', '货3', '货5', '货7', '货9')",
-                                  {QStringLiteral("短")}));
+        K7_VERIFY_SQL(f.data->db(),
+                      exec("UPDATE T_SaleDetail SET Product_Specific = ? WHERE Product IN "
+                           "('货1', '货3', '货5', '货7', '货9')",
+                           {QStringLiteral("短")}));
     RecordSet set(f.data->db());
     QVERIFY(set.open(
         "SELECT Product_Specific, Number FROM T_SaleDetail ORDER BY length(Product), Product"));

@@ -330,8 +330,9 @@ void TestDataGrid::footerSums()
     K7_TEST_DB(db);
     FakeSeams seams;
     QVERIFY(addCustomers(db, 250));
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = 1, SumField = 1 WHERE TableName = 'Custom' "
-                    "AND Field = 'CustID'"));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_FieldShow SET Show = 1, SumField = 1 WHERE TableName = 'Custom' "
+                       "AND Field = 'CustID'"));
     RecordSet set(db);
     if (keyed)
         QVERIFY(set.openKeyed("Custom", "CustID", "CustID > ?", {50}));
@@ -355,8 +356,9 @@ void TestDataGrid::copyPasteDelete()
     K7_TEST_DB(db);
     FakeSeams seams;
     QVERIFY(addCustomers(db, 4));
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = CASE WHEN Field IN ('CustCode', 'Company') "
-                    "THEN 1 ELSE 0 END WHERE TableName = 'Custom'"));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_FieldShow SET Show = CASE WHEN Field IN ('CustCode', 'Company') "
+                       "THEN 1 ELSE 0 END WHERE TableName = 'Custom'"));
     RecordSet set(db);
     QVERIFY(set.openKeyed("Custom", "CustID"));
     set.setUpdateTable("Custom", "CustID");
@@ -396,7 +398,7 @@ void TestDataGrid::copyPasteDelete()
     seams.answers = {Seams::No};
     QTest::keyClick(&grid, Qt::Key_Delete);
     QCOMPARE(seams.shown.size(), 1);
-    QCOMPARE(seams.shown[0].buttons, int(Seams::Yes | Seams::No));
+    QCOMPARE(seams.shown[0].buttons, int(Seams::Yes | Seams::No | Seams::SafeDefault));
     QCOMPARE(set.rowCount(), 6);
     seams.answers = {Seams::Yes};
     QTest::keyClick(&grid, Qt::Key_Delete);
@@ -444,9 +446,9 @@ void TestDataGrid::datesShownAsDates()
 {
     QFETCH(bool, keyed);
     K7_TEST_DB(db);
-    QVERIFY(db.exec(
-        "INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
-        {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
+                           {QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                            QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
     RecordSet set(db);
     QVERIFY(keyed ? set.openKeyed("Custom", "CustID")
                   : set.open("SELECT CustCode, AddDate FROM Custom ORDER BY CustCode"));

@@ -265,8 +265,8 @@ void TestGridExport::excelTakesEditsAndTimes()
     QVERIFY(dateOnly.captured(1) != withTime.captured(1));
 
     // Stored time text as SQLite keeps it reads the same.
-    QVERIFY(db.exec("UPDATE Custom SET AddDate = ? WHERE CustCode = 'A01'",
-                    {QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15, 500))}));
+    K7_VERIFY_SQL(db, exec("UPDATE Custom SET AddDate = ? WHERE CustCode = 'A01'",
+                           {QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15, 500))}));
     RecordSet fresh(db);
     QVERIFY(fresh.openKeyed("Custom", "CustID"));
     QVERIFY2(GridExport::writeXlsx(file, &fresh, {fresh.fieldIndex("AddDate")}, &error),

@@ -80,10 +80,11 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
     {
         Transaction tx(db);
         for (int i = 0; i < 150; ++i)
-            QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
-                            {QString("P%1").arg(i, 3, 10, QChar('0')),
-                             QString("宁波港货运代理%1").arg(i),
-                             i == 7 ? QString("很长的地址").repeated(60) : QString("北京")}));
+            K7_VERIFY_SQL(
+                db,
+                exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
+                     {QString("P%1").arg(i, 3, 10, QChar('0')), QString("宁波港货运代理%1").arg(i),
+                      i == 7 ? QString("很长的地址").repeated(60) : QString("北京")}));
         QVERIFY(tx.commit());
     }
     RecordSet set(db);
