@@ -24,15 +24,15 @@ TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
     Qry_yh = makeSet("Qry_yh", QStringLiteral("Dict_yh"), QStringLiteral("ID"));
     Qry_Other = makeSet("Qry_Other");
 
-    auto link = [&](RecordSet *detail, const char *table, const char *order) {
+    auto link = [&](RecordSet *detail) {
         auto *l = new DetailLink(Qry_Cust, detail, QStringLiteral("CustCode"), this);
-        m_details.append({l, QLatin1String(table), QLatin1String(order)});
+        m_details.append({l, detail->keyField()});
         return l;
     };
-    m_contactLink = link(Qry_Contact, "Contact", "ContactId");
-    m_scheduleLink = link(Qry_Schedule, "T_Schedule", "ScheduleID");
-    m_dailyLink = link(Qry_Daily, "T_bj", "ID");
-    m_billLink = link(Qry_BILL, "T_sale", "BillCode");
+    m_contactLink = link(Qry_Contact);
+    m_scheduleLink = link(Qry_Schedule);
+    m_dailyLink = link(Qry_Daily);
+    m_billLink = link(Qry_BILL);
     scopeDetails();
     m_billDetailLink = new DetailLink(Qry_BILL, Qry_billDetail, QStringLiteral("BillCode"), this);
     m_billDetailLink->setStatement(
@@ -64,9 +64,8 @@ void TFrm_Data::setDetailStatement(const Detail &d, const QString &owner)
 {
     const QString own =
         owner.isEmpty() ? QString() : QStringLiteral(" AND ") + m_db->equalsNoCase("F_User");
-    d.link->setStatement(QStringLiteral("SELECT * FROM %1 WHERE CustCode = ?%2 ORDER BY %3")
-                             .arg(d.table, own, d.order),
-                         owner.isEmpty() ? QVariantList{} : QVariantList{owner});
+    d.link->setKeyed(QStringLiteral("CustCode = ?") + own, d.order,
+                     owner.isEmpty() ? QVariantList{} : QVariantList{owner});
 }
 
 RecordSet *TFrm_Data::makeSet(const char *name, const QString &table, const QString &key)

@@ -60,11 +60,10 @@ public:
     QString currentCustCode() const;
 
 private:
-    // A detail set of the customer: its link, table and order column.
+    // A detail set of the customer: its link and order column.
     struct Detail
     {
         DetailLink *link;
-        QString table;
         QString order;
     };
 
