@@ -57,7 +57,7 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
                 db,
                 exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
                      {QString("P%1").arg(i, 3, 10, QChar('0')), QString("宁波港货运代理%1").arg(i),
-                      i == 7 ? QString("很长的地址").repeated(60) : QString("北京")}));
+                      i == 7 ? QString("很长的地址").repeated(50) : QString("北京")}));
         QVERIFY(tx.commit());
     }
     RecordSet set(db);
