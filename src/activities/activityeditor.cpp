@@ -36,15 +36,10 @@ QStringList namesOf(Database &db, const QString &sql, const QVariantList &params
     return out;
 }
 
-void limit(QLineEdit *edit, const char *column)
-{
-    limitToColumn(edit, kTable, QLatin1String(column));
-}
-
 } // namespace
 
 TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode),
+    : RecordEditor(kTable, parent), m_data(data), m_mode(mode),
       m_set(mode == Mode::Edit && set ? set : data.Qry_Schedule)
 {
     setObjectName(QStringLiteral("Frm_AddSchedule"));
@@ -54,6 +49,7 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
     m_nav->setRecordSet(m_mode == Mode::Edit ? m_set : nullptr);
     connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddSchedule::loadCurrent);
     m_ok = buttons->ok();
+    guard(m_nav, m_ok);
     connect(m_ok, &QPushButton::clicked, this, &TFrm_AddSchedule::save);
     auto *top = new QVBoxLayout(this);
     top->addWidget(buildBoxes(), 1);
@@ -65,6 +61,7 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
         m_custCode = data.currentCustCode();
         resetBoxes();
         m_company->setEditText(data.Qry_Cust->value(QStringLiteral("Company")).toString());
+        m_boxes.markClean();
         setWindowTitle(QStringLiteral("新增联系活动"));
         m_ok->setText(QStringLiteral("新增(&A)"));
     } else {
@@ -83,21 +80,23 @@ QWidget *TFrm_AddSchedule::buildBoxes()
 
     m_subject = new DropDownCombo(group);
     m_subject->setObjectName(QStringLiteral("Combo_Subject"));
-    limit(m_subject->lineEdit(), "Subject");
+    m_boxes.bind(m_subject, QStringLiteral("Subject"));
     m_subject->setSource(
         [&db] { return namesOf(db, QStringLiteral("SELECT Name FROM Dict_lx ORDER BY id")); });
     m_type = new DropDownCombo(group);
     m_type->setObjectName(QStringLiteral("Combo_Type"));
-    limit(m_type->lineEdit(), "Type");
+    m_boxes.bind(m_type, QStringLiteral("Type"));
     m_type->setSource(
         [&db] { return namesOf(db, QStringLiteral("SELECT Name FROM Dict_unit ORDER BY id")); });
     m_company = new QComboBox(group);
     m_company->setObjectName(QStringLiteral("Combo_Company"));
     m_company->setEditable(true);
     m_company->setEnabled(false);
+    m_boxes.bind(m_company, QStringLiteral("Company"), BoxBinding::Trim::AsTyped,
+                 BoxBinding::Width::None);
     m_contact = new QLineEdit(group);
     m_contact->setObjectName(QStringLiteral("Combo_Contact"));
-    limit(m_contact, "Contact");
+    m_boxes.bind(m_contact, QStringLiteral("Contact"));
     m_start = new QDateEdit(group);
     m_start->setObjectName(QStringLiteral("DateTimePicker1"));
     m_start->setCalendarPopup(true);
@@ -116,6 +115,7 @@ QWidget *TFrm_AddSchedule::buildBoxes()
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setTabChangesFocus(true);
+    m_boxes.bind(m_memo, QStringLiteral("Memo"));
 
     g->addWidget(label("活动主题"), 0, 0);
     g->addWidget(m_subject, 0, 1);
@@ -134,6 +134,9 @@ QWidget *TFrm_AddSchedule::buildBoxes()
     g->addWidget(m_memo, 4, 1, 1, 3);
     g->setRowStretch(4, 1);
 
+    for (QWidget *w : {static_cast<QWidget *>(m_start), static_cast<QWidget *>(m_awokeDate),
+                       static_cast<QWidget *>(m_awoke)})
+        m_boxes.watch(w);
     const QList<QWidget *> order = {m_subject,
                                     m_type,
                                     m_company,
@@ -170,6 +173,7 @@ void TFrm_AddSchedule::resetBoxes()
     m_awokeDate->setChecked(false);
     m_memo->clear();
     m_loading = false;
+    m_boxes.markClean();
 }
 
 void TFrm_AddSchedule::loadCurrent()
@@ -198,6 +202,7 @@ void TFrm_AddSchedule::loadCurrent()
     m_awokeDate->setDate(v.awokeDate.isValid() ? v.awokeDate : Clock::today());
     m_memo->setPlainText(v.memo);
     m_loading = false;
+    m_boxes.markClean();
 }
 
 ActivityValues TFrm_AddSchedule::boxValues() const
@@ -217,14 +222,22 @@ ActivityValues TFrm_AddSchedule::boxValues() const
 
 void TFrm_AddSchedule::save()
 {
-    if (!m_ok->isEnabled())
+    if (!m_ok->isEnabled() || !store())
         return;
+    if (m_mode == Mode::Edit) {
+        accept();
+        return;
+    }
+    resetBoxes();
+    m_subject->setFocus();
+}
+
+bool TFrm_AddSchedule::store()
+{
     const ActivityValues values = boxValues();
     if (const auto refusal = ActivityRules::check(values)) {
-        Ui::info(this, refusal->caption, refusal->text);
-        if (QWidget *w = findChild<QWidget *>(refusal->focus))
-            w->setFocus();
-        return;
+        showRefusal(this, *refusal);
+        return false;
     }
     QString error;
     const QString owner = m_data.op().name();
@@ -237,14 +250,10 @@ void TFrm_AddSchedule::save()
         error = QStringLiteral("这条联系活动已不在列表中（可能已被删除）。");
     }
     if (!saved) {
-        Ui::error(this, QStringLiteral("失败"), QStringLiteral("保存联系活动失败：\n") + error);
-        return;
+        Prompt::error(this, QStringLiteral("失败"), QStringLiteral("保存联系活动失败：\n") + error);
+        return false;
     }
     ++m_saved;
-    if (m_mode == Mode::Edit) {
-        accept();
-        return;
-    }
-    resetBoxes();
-    m_subject->setFocus();
+    m_boxes.markClean();
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "recordeditor.h"
+
 #include <QList>
 #include <QVariant>
 
@@ -19,7 +20,7 @@ struct ActivityValues;
 
 // The activity editor: adds activities for the current customer one after another (add
 // mode), or changes one activity row and closes (edit mode).
-class TFrm_AddSchedule : public QDialog
+class TFrm_AddSchedule : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ private:
     void resetBoxes();
     void loadCurrent();
     ActivityValues boxValues() const;
+    bool store() override;
 
     TFrm_Data &m_data;
     Mode m_mode;

@@ -5,21 +5,15 @@
 #include "activitystore.h"
 #include "datamodule.h"
 #include "detaillink.h"
+#include "editorentry.h"
 #include "recordset.h"
 #include "seams.h"
 
-namespace {
-
-bool hasCurrentRow(const RecordSet *set)
-{
-    return set->isOpen() && !set->isEmpty() && set->currentRow() >= 0;
-}
-
-} // namespace
+using EditorEntry::hasCurrentRow;
 
 bool addActivity(TFrm_Data &data, QWidget *parent)
 {
-    if (!hasCurrentRow(data.Qry_Cust))
+    if (!hasCurrentRow(*data.Qry_Cust))
         return false;
     // The list may not have followed the customer yet (workspace closed).
     if (!data.Qry_Schedule->isOpen())
@@ -31,7 +25,7 @@ bool addActivity(TFrm_Data &data, QWidget *parent)
 
 bool editCurrentActivity(TFrm_Data &data, QWidget *parent)
 {
-    if (!hasCurrentRow(data.Qry_Schedule))
+    if (!hasCurrentRow(*data.Qry_Schedule))
         return false;
     TFrm_AddSchedule dlg(data, TFrm_AddSchedule::Mode::Edit, data.Qry_Schedule, parent);
     dlg.exec();
@@ -41,18 +35,18 @@ bool editCurrentActivity(TFrm_Data &data, QWidget *parent)
 bool DelSchedule(TFrm_Data &data, QWidget *parent)
 {
     RecordSet *set = data.Qry_Schedule;
-    if (!hasCurrentRow(set))
+    if (!hasCurrentRow(*set))
         return false;
     const int row = set->currentRow();
     if (!ActivityRules::mayChange(data.op(), ActivityStore::owner(*set, row))) {
-        Ui::info(parent, QStringLiteral("提示"), ActivityRules::kNotYours);
+        Prompt::info(parent, QStringLiteral("提示"), ActivityRules::kNotYours);
         return false;
     }
-    if (!Ui::ask(parent, QStringLiteral("提示"), ActivityRules::kConfirmDelete))
+    if (!Prompt::askDangerous(parent, QStringLiteral("提示"), ActivityRules::kConfirmDelete))
         return false;
     QString error;
     if (ActivityStore::remove(*set, row, &error))
         return true;
-    Ui::error(parent, QStringLiteral("失败"), QStringLiteral("删除联系活动失败：\n") + error);
+    Prompt::error(parent, QStringLiteral("失败"), QStringLiteral("删除联系活动失败：\n") + error);
     return false;
 }

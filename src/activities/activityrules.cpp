@@ -6,13 +6,12 @@
 
 namespace ActivityRules {
 
-std::optional<ActivityRefusal> check(const ActivityValues &values)
+std::optional<Refusal> check(const ActivityValues &values)
 {
     if (values.subject.isEmpty())
-        return ActivityRefusal{QStringLiteral("提醒"), kSubjectEmpty,
-                               QStringLiteral("Combo_Subject")};
+        return Refusal{QStringLiteral("提醒"), kSubjectEmpty, QStringLiteral("Combo_Subject")};
     if (values.company.trimmed().isEmpty())
-        return ActivityRefusal{QStringLiteral("警告"), kNoCompany, QString()};
+        return Refusal{QStringLiteral("警告"), kNoCompany, QString()};
     return std::nullopt;
 }
 

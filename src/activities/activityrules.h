@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refusal.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,14 +22,6 @@ struct ActivityValues
     QString memo;
 };
 
-// Why a save is refused, and where the focus goes.
-struct ActivityRefusal
-{
-    QString caption;
-    QString text;
-    QString focus;
-};
-
 namespace ActivityRules {
 
 inline const QString kSubjectEmpty = QStringLiteral("活动主题不能为空！");
@@ -37,7 +31,7 @@ inline const QString kConfirmDelete = QStringLiteral("您确定要删除这条�
 inline const QString kShortDateFormat = QStringLiteral("yyyy-MM-dd");
 
 // The save checks in their order. A subject of blanks counts as typed.
-std::optional<ActivityRefusal> check(const ActivityValues &values);
+std::optional<Refusal> check(const ActivityValues &values);
 
 // An ordinary user may change or delete only the activities he owns (exact name match).
 bool mayChange(const CurrentOperator &op, const QString &owner);

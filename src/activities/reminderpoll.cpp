@@ -25,8 +25,8 @@ void ReminderPoll::tick()
     if (!ActivityStore::anyDue(m_data.db(), Clock::today(), &due, &error)) {
         if (!m_reported) {
             m_reported = true;
-            Ui::error(qobject_cast<QWidget *>(m_timer->parent()), QStringLiteral("错误"),
-                      QStringLiteral("查询联系活动提醒失败：\n") + error);
+            Prompt::error(qobject_cast<QWidget *>(m_timer->parent()), QStringLiteral("错误"),
+                          QStringLiteral("查询联系活动提醒失败：\n") + error);
         }
         m_busy = false;
         return;

@@ -89,8 +89,8 @@ TFrm_Awoke1::TFrm_Awoke1(TFrm_Data &data, QWidget *parent)
 void TFrm_Awoke1::refresh()
 {
     if (!ActivityStore::openDue(*m_set, Clock::today())) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("读取联系活动提醒失败：\n") + m_set->lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("读取联系活动提醒失败：\n") + m_set->lastError());
         return;
     }
     BuildGridColumns(m_grid, m_set, kGridKey);
@@ -114,7 +114,8 @@ void TFrm_Awoke1::fitToColumns()
 void TFrm_Awoke1::setPopUp(bool wanted)
 {
     if (!ReminderSetting::setPopUpWanted(m_data.ini(), wanted))
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法写入 ") + m_data.ini().path());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("无法写入 ") + m_data.ini().path());
 }
 
 void TFrm_Awoke1::editRow(int row)

@@ -22,11 +22,11 @@ void installActivityCommands(TFrm_Main &main)
     TFrm_Main *m = &main;
     main.setHandler(QStringLiteral("AddSchedule"), [m] {
         if (addActivity(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("EditSchedule"), [m] {
         if (editCurrentActivity(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("DelSchedule"), [m] { DelSchedule(m->data(), m); });
     main.setHandler(QStringLiteral("N_Awoke"), [m] { openReminders(*m); });

@@ -9,11 +9,11 @@ void installBillCommands(TFrm_Main &main)
     TFrm_Main *m = &main;
     main.setHandler(QStringLiteral("AddBill"), [m] {
         if (addBill(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("EditBill"), [m] {
         if (editCurrentBill(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("DelBill"), [m] { deleteCurrentBill(m->data(), m); });
 }

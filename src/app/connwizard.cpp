@@ -100,9 +100,9 @@ bool ConnWizard::testConnection()
     QString error;
     const bool ok = Database::open(p, &error) != nullptr;
     if (ok)
-        Ui::info(this, QStringLiteral("成功"), QStringLiteral("连接成功！"));
+        Prompt::info(this, QStringLiteral("成功"), QStringLiteral("连接成功！"));
     else
-        Ui::error(this, QStringLiteral("失败"), QStringLiteral("连接失败：") + error);
+        Prompt::error(this, QStringLiteral("失败"), QStringLiteral("连接失败：") + error);
     return ok;
 }
 
@@ -110,6 +110,7 @@ bool ConnWizard::save()
 {
     if (ConnectionConfig::write(m_ini, params()))
         return true;
-    Ui::error(this, QStringLiteral("失败"), QStringLiteral("无法写入配置文件：") + m_ini.path());
+    Prompt::error(this, QStringLiteral("失败"),
+                  QStringLiteral("无法写入配置文件：") + m_ini.path());
     return false;
 }

@@ -12,11 +12,11 @@ void installContactCommands(TFrm_Main &main)
     TFrm_Main *m = &main;
     main.setHandler(QStringLiteral("AddContact"), [m] {
         if (addContact(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("EditContact"), [m] {
         if (editCurrentContact(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("DelContact"), [m] { deleteCurrentContact(m->data(), m); });
     const std::pair<const char *, QString> hints[] = {{"AddContact", QStringLiteral("新增")},

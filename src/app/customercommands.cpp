@@ -44,7 +44,7 @@ void search(TFrm_Main &main)
     dlg.setCategoryPicker([&data](QWidget *parent) { return pickSearchCategory(data, parent); });
     QObject::connect(&dlg, &TFrm_S_Cust::searched, &main, [&main](const QString &count) {
         showCount(main, count);
-        if (TFrm_Custom *w = TFrm_Custom::instance()) {
+        if (TFrm_Custom *w = customerWorkspace(main)) {
             w->layoutCustomers();
             w->forgetQuickFilter();
         }
@@ -54,7 +54,7 @@ void search(TFrm_Main &main)
 
 void deleteCustomers(TFrm_Main &main)
 {
-    TFrm_Custom *w = TFrm_Custom::instance();
+    TFrm_Custom *w = customerWorkspace(main);
     // With the workspace closed, the current customer of the list is the one meant.
     CustomerDeletion::DelCust(main.data(), &main, w ? w->selectedCustomers() : QList<int>{});
     if (main.data().Qry_Cust->isOpen())
@@ -77,11 +77,16 @@ void customerManagement(TFrm_Main &main)
 
 } // namespace
 
+TFrm_Custom *customerWorkspace(const TFrm_Main &main)
+{
+    return qobject_cast<TFrm_Custom *>(main.childWindow(kWorkspace));
+}
+
 void installCustomerCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
     main.registerChild(kWorkspace, [](TFrm_Main *owner) {
-        auto *w = new TFrm_Custom(owner->data());
+        auto *w = new TFrm_Custom(owner->data(), owner->commands());
         QPointer<QLabel> panel = owner->statusPanel(1);
         QObject::connect(w, &TFrm_Custom::countChanged, owner, [panel](const QString &text) {
             if (panel)
@@ -93,13 +98,13 @@ void installCustomerCommands(TFrm_Main &main)
     main.setHandler(QStringLiteral("AddCust"), [m] {
         bool on = m->autoNumbering();
         if (addCustomer(m->data(), m, on))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
         m->setAutoNumbering(on);
     });
     main.setHandler(QStringLiteral("EditCust"), [m] {
         bool on = m->autoNumbering();
         if (editCurrentCustomer(m->data(), m, on))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
         m->setAutoNumbering(on);
     });
     main.setHandler(QStringLiteral("DelCust"), [m] { deleteCustomers(*m); });
@@ -108,7 +113,7 @@ void installCustomerCommands(TFrm_Main &main)
         TFrm_Tree tree(m->data(), kCategoryTable, QStringLiteral("客户分类"), m);
         tree.setPurpose(TFrm_Tree::Maintain);
         tree.exec();
-        if (TFrm_Custom *w = TFrm_Custom::instance())
+        if (TFrm_Custom *w = customerWorkspace(*m))
             w->refreshTree();
     });
     main.setHandler(QStringLiteral("Goods_Category"), [m] {

@@ -1,5 +1,6 @@
 #include "importcommands.h"
 
+#include "customercommands.h"
 #include "customerimport.h"
 #include "datamodule.h"
 #include "importdialog.h"
@@ -18,7 +19,7 @@ void importCustomers(TFrm_Main &main)
     dlg.exec();
     // The open customer list would not show the new customers otherwise.
     if (dlg.outcome().succeeded > 0)
-        if (TFrm_Custom *w = TFrm_Custom::instance())
+        if (TFrm_Custom *w = customerWorkspace(main))
             w->refreshCustomers();
 }
 

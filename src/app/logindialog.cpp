@@ -90,7 +90,7 @@ void TFrm_Login::prepare()
     QSqlQuery q =
         db.query(QStringLiteral("SELECT UserName FROM admin WHERE IsUser = 1 ORDER BY UserID"));
     if (!q.isActive()) {
-        Ui::error(this, kWarn, QStringLiteral("读取操作员列表失败：") + db.lastError());
+        Prompt::error(this, kWarn, QStringLiteral("读取操作员列表失败：") + db.lastError());
         return;
     }
     while (q.next())
@@ -109,7 +109,7 @@ void TFrm_Login::tryLogin()
                                           "UserName = ? AND IsUser = 1"),
                            {name});
     if (!q.isActive()) {
-        Ui::error(this, kWarn, QStringLiteral("读取操作员资料失败：") + db.lastError());
+        Prompt::error(this, kWarn, QStringLiteral("读取操作员资料失败：") + db.lastError());
         return;
     }
     const bool found = q.next();
@@ -119,7 +119,7 @@ void TFrm_Login::tryLogin()
     q.finish();
 
     if (name.trimmed().isEmpty()) {
-        Ui::error(this, kWarn, QStringLiteral("请选择一个用户名！"));
+        Prompt::error(this, kWarn, QStringLiteral("请选择一个用户名！"));
     } else if (found && Passwords::matches(stored, typed)) {
         // A password kept in clear text by an older version is hashed at its first use.
         if (!typed.isEmpty() && !Passwords::isHash(stored)) {
@@ -134,13 +134,13 @@ void TFrm_Login::tryLogin()
         accept();
         return;
     } else if (typed.isEmpty()) {
-        Ui::error(this, kWarn, QStringLiteral("请输入密码！"));
+        Prompt::error(this, kWarn, QStringLiteral("请输入密码！"));
         m_pass->setFocus();
     } else if (stored.trimmed().isEmpty()) {
-        Ui::error(this, kWarn, name + QStringLiteral("密码为空，您可以直接点击确定按钮登录！"));
+        Prompt::error(this, kWarn, name + QStringLiteral("密码为空，您可以直接点击确定按钮登录！"));
         m_pass->clear();
     } else {
-        Ui::error(this, kWarn, QStringLiteral("密码错误，请重新输入密码！"));
+        Prompt::error(this, kWarn, QStringLiteral("密码错误，请重新输入密码！"));
         m_pass->clear();
     }
     rememberPosition();

@@ -3,6 +3,7 @@
 #include "backupdialog.h"
 #include "cleardatadialog.h"
 #include "companyinfodialog.h"
+#include "customercommands.h"
 #include "customfieldsdialog.h"
 #include "datamodule.h"
 #include "mainwindow.h"
@@ -16,7 +17,7 @@ void clearData(TFrm_Main &main)
     TFrm_ClearData dlg(main.data().db(), &main);
     dlg.exec();
     // The open lists would otherwise still show what was cleared.
-    if (TFrm_Custom *w = TFrm_Custom::instance())
+    if (TFrm_Custom *w = customerWorkspace(main))
         w->refreshCustomers();
 }
 
@@ -24,7 +25,7 @@ void customFieldNames(TFrm_Main &main)
 {
     TFrm_option dlg(main.data().db(), &main);
     dlg.exec();
-    if (TFrm_Custom *w = TFrm_Custom::instance())
+    if (TFrm_Custom *w = customerWorkspace(main))
         w->layoutCustomers();
 }
 

@@ -27,7 +27,6 @@
 #include <QToolButton>
 
 namespace {
-TFrm_Main *g_main = nullptr;
 const char *kHomePage = "https://www.lanzhou-k7.cn/";
 } // namespace
 
@@ -35,7 +34,6 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     : QMainWindow(parent), m_data(data), m_commands(new Commands(this)), m_mdi(new QMdiArea(this)),
       m_timer(new QTimer(this))
 {
-    g_main = this;
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QString::fromUtf16(TFrm_Login::kTitle));
     setWindowIcon(appIcon());
@@ -57,7 +55,7 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     setHandler(QStringLiteral("N2"), [this] { close(); });
     setHandler(QStringLiteral("Sys_Relogin"), [this] { relogin(); });
     setHandler(QStringLiteral("ToolButton5"),
-               [this] { Ui::open(this, QUrl(QString::fromLatin1(kHomePage))); });
+               [this] { Prompt::open(this, QUrl(QString::fromLatin1(kHomePage))); });
     // The add and edit items run the command handlers even while the commands are off;
     // deleting is never allowed past the rights, so "删除" follows DelCust.
     setHandler(QStringLiteral("MenuItem3"), [this] { runHandler(QStringLiteral("AddCust")); });
@@ -70,22 +68,12 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
         if (delCust->isEnabled())
             runHandler(QStringLiteral("DelCust"));
     });
-    setHandler(QStringLiteral("TB_Nav"), [this] { ShowChildWindow(QStringLiteral("customers")); });
     for (const char *submenu : {"sys_Import", "M_designreport", "MenuItem2", "N38"})
         setHandler(QString::fromLatin1(submenu), [] {});
     connect(&m_data.op(), &CurrentOperator::changed, this, &TFrm_Main::onOperatorChanged);
 }
 
-TFrm_Main::~TFrm_Main()
-{
-    if (g_main == this)
-        g_main = nullptr;
-}
-
-TFrm_Main *TFrm_Main::instance()
-{
-    return g_main;
-}
+TFrm_Main::~TFrm_Main() = default;
 
 void TFrm_Main::bind(const QString &name)
 {
@@ -93,16 +81,21 @@ void TFrm_Main::bind(const QString &name)
     connect(a, &QAction::triggered, this, [this, name] { runHandler(name); });
 }
 
-void TFrm_Main::setHandler(const QString &command, Handler handler)
+bool TFrm_Main::setHandler(const QString &command, Handler handler)
 {
+    if (!m_commands->action(command)) {
+        qWarning("setHandler: \"%s\" is not a registered command", qPrintable(command));
+        return false;
+    }
     m_handlers.insert(command, std::move(handler));
+    return true;
 }
 
 void TFrm_Main::runHandler(const QString &command)
 {
     const auto it = m_handlers.constFind(command);
     if (it == m_handlers.constEnd() || !*it) {
-        Ui::notYet(this);
+        Prompt::notYet(this);
         return;
     }
     (*it)();
@@ -288,7 +281,7 @@ QWidget *TFrm_Main::ShowChildWindow(const QString &kind)
     }
     const auto factory = m_factories.value(kind);
     if (!factory) {
-        Ui::notYet(this);
+        Prompt::notYet(this);
         return nullptr;
     }
     QWidget *w = factory(this);
@@ -317,7 +310,7 @@ void TFrm_Main::ensureFolder(const QString &path)
     if (QDir().mkpath(path))
         return;
     // A missing folder is reported; the rest of the start goes on.
-    Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法创建文件夹：") + path);
+    Prompt::error(this, QStringLiteral("错误"), QStringLiteral("无法创建文件夹：") + path);
 }
 
 void TFrm_Main::prepareOnShow()

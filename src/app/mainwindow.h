@@ -26,13 +26,14 @@ public:
     TFrm_Main(TFrm_Data &data, QWidget *parent = nullptr);
     ~TFrm_Main() override;
 
-    static TFrm_Main *instance();
-
     TFrm_Data &data() { return m_data; }
     Commands &commands() { return *m_commands; }
 
-    // What a command does; commands without one say that the function is still to come.
-    void setHandler(const QString &command, Handler handler);
+    // What a command does; commands without one say that the function is still to come. A name
+    // that is no registered command is refused (false, with a warning), so a misspelt name
+    // cannot leave a command without its work unnoticed.
+    bool setHandler(const QString &command, Handler handler);
+    QStringList handlerNames() const { return m_handlers.keys(); }
     void runHandler(const QString &command);
 
     // Child window kinds: one window of a kind at a time.

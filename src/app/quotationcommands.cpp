@@ -9,11 +9,11 @@ void installQuotationCommands(TFrm_Main &main)
     TFrm_Main *m = &main;
     main.setHandler(QStringLiteral("Addbj"), [m] {
         if (addQuotation(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("editbj"), [m] {
         if (editCurrentQuotation(m->data(), m))
-            Ui::status(m, QStringLiteral("已保存"));
+            Prompt::status(m, QStringLiteral("已保存"));
     });
     main.setHandler(QStringLiteral("Delbj"), [m] { deleteCurrentQuotation(m->data(), m); });
 }

@@ -56,8 +56,8 @@ void offerConnWizard()
     if (AppHome::dir() != QCoreApplication::applicationDirPath())
         args << QStringLiteral("--home") << AppHome::dir();
     if (!Seams::current().startProgram(tool, args))
-        Ui::error(nullptr, QStringLiteral("错误"),
-                  QStringLiteral("无法启动连接设置工具：") + QDir::toNativeSeparators(tool));
+        Prompt::error(nullptr, QStringLiteral("错误"),
+                      QStringLiteral("无法启动连接设置工具：") + QDir::toNativeSeparators(tool));
 }
 
 // The embedded database is made on first start; a server database only when asked.
@@ -123,13 +123,14 @@ bool ensureSchema(Database &db)
     if (Schema::isProvisioned(db))
         return true;
     // The embedded database is made on first start; a server database only when asked.
-    if (db.isPostgres() && !Ui::ask(nullptr, QStringLiteral("提示"),
-                                    QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
+    if (db.isPostgres() &&
+        !Prompt::ask(nullptr, QStringLiteral("提示"),
+                     QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
         return false;
     QString error;
     if (Schema::provision(db, &error))
         return true;
-    Ui::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
+    Prompt::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
     return false;
 }
 
@@ -198,7 +199,7 @@ int runK7(int argc, char **argv)
         if (n > 0)
             demo.customers = n;
         if (!DemoData::fill(*db, demo, &error))
-            Ui::info(nullptr, QStringLiteral("提示"), error);
+            Prompt::info(nullptr, QStringLiteral("提示"), error);
         // The demo office shows its reminders at login.
         ReminderSetting::setPopUpWanted(ini, true);
     }

@@ -5,7 +5,19 @@
 
 namespace BillChecks {
 
-std::optional<BillRefusal> header(const QHash<QString, QString> &texts)
+namespace {
+Refusal headerRefusal(const QString &text, const QString &box)
+{
+    return Refusal{QStringLiteral("警告"), text, box};
+}
+
+Refusal lineRefusal(const QString &text)
+{
+    return Refusal{QStringLiteral("提示"), text, {}};
+}
+} // namespace
+
+std::optional<Refusal> header(const QHash<QString, QString> &texts)
 {
     static const QList<std::pair<const char *, const char *>> required = {
         {"Edit_Bill", "单据编号不能为空"},    {"Combo_shifa", "始发地不能为空"},
@@ -15,18 +27,19 @@ std::optional<BillRefusal> header(const QHash<QString, QString> &texts)
         {"Combo_bz", "结算币种不能为空"}};
     for (const auto &[box, message] : required)
         if (texts.value(QLatin1String(box)).isEmpty())
-            return BillRefusal{QString::fromUtf8(message), QLatin1String(box)};
+            return headerRefusal(QString::fromUtf8(message), QLatin1String(box));
     const QString fee = texts.value(QStringLiteral("Edit_bj"));
     const QString value = texts.value(QStringLiteral("Edit_je"));
     const QString zero = QStringLiteral("0");
     if (value != zero && (fee.isEmpty() || fee == zero))
-        return BillRefusal{QStringLiteral("保价费不能为空也不能为0"), QStringLiteral("Edit_bj")};
+        return headerRefusal(QStringLiteral("保价费不能为空也不能为0"), QStringLiteral("Edit_bj"));
     if (fee != zero && value == zero)
-        return BillRefusal{QStringLiteral("保价金额不能为空也不能为0"), QStringLiteral("Edit_je")};
+        return headerRefusal(QStringLiteral("保价金额不能为空也不能为0"),
+                             QStringLiteral("Edit_je"));
     return std::nullopt;
 }
 
-std::optional<BillRefusal> line(const RecordSet &lines, int row)
+std::optional<Refusal> line(const RecordSet &lines, int row)
 {
     if (row < 0 || row >= lines.rowCount())
         return std::nullopt;
@@ -45,9 +58,9 @@ std::optional<BillRefusal> line(const RecordSet &lines, int row)
         {"SaleMoney", "金额也不能等于0"}, {"Number", "件数也不能等于0"}};
     for (const auto &[field, message] : checks)
         if (missing(field))
-            return BillRefusal{QString::fromUtf8(message), {}};
+            return lineRefusal(QString::fromUtf8(message));
     if (lines.value(row, QStringLiteral("jifei")).toString().isEmpty())
-        return BillRefusal{QStringLiteral("计费方式不能为空"), {}};
+        return lineRefusal(QStringLiteral("计费方式不能为空"));
     return std::nullopt;
 }
 

@@ -17,7 +17,7 @@
 #include "recipientpicker.h"
 #include "reportprinter.h"
 #include "recordset.h"
-#include "seams.h"
+#include "refusal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,8 +40,24 @@ const QStringList kNumberBoxes = {"edit_bao", "edit_tihuo", "Edit_bj",   "Edit_j
                                   "Edit_za",  "Edit_ys",    "Edit_zong", "Edit1",
                                   "Edit2",    "Edit3",      "Edit4",     "Edit5"};
 const QStringList kFeeBoxes = {"edit_bao", "edit_tihuo", "Edit_bj", "Edit_za"};
-const QStringList kRecipientBoxes = {"Edit_User",   "Edit_tel", "Edit_oldbill", "Memo1",
-                                     "Edit_mobile", "Edit_fax", "Edit_address", "Edit_PostCode"};
+// The consignee block in the order a Recipient hands it over: caption, box, T_sale column.
+struct RecipientBox
+{
+    const char *caption, *name, *column;
+};
+const RecipientBox kRecipient[] = {
+    {"收件公司", "Edit_User", "F_User"},     {"收 件 人", "Edit_oldbill", "oldbill"},
+    {"证件号码", "Memo1", "Note"},           {"联系电话", "Edit_tel", "tel"},
+    {"移动电话", "Edit_mobile", "mobile"},   {"传    真", "Edit_fax", "fax"},
+    {"地    址", "Edit_address", "address"}, {"邮    编", "Edit_PostCode", "yb"}};
+
+QStringList recipientColumns()
+{
+    QStringList out;
+    for (const RecipientBox &r : kRecipient)
+        out << QLatin1String(r.column);
+    return out;
+}
 
 void emphasise(QWidget *w, int extraPoints = 0)
 {
@@ -55,7 +71,7 @@ void emphasise(QWidget *w, int extraPoints = 0)
 } // namespace
 
 TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode)
+    : QDialog(parent), m_data(data), m_mode(mode), m_boxes(QStringLiteral("T_sale"))
 {
     setObjectName(QStringLiteral("Frm_AddBill"));
     // Wide enough for a whole company name, address and account; fits a 1366-pixel screen.
@@ -133,6 +149,9 @@ QWidget *TFrm_AddBill::buildHeader()
     row->addWidget(box("edit_code", "CustCode", true));
     row->addWidget(new QLabel(QStringLiteral("客户名称："), w));
     row->addWidget(box("Combo_Cust", "CustName", true), 1);
+    caption("CustCode", "客户代码");
+    caption("CustName", "客户名称");
+    caption("BillCode", "单据编号");
     for (const char *name : {"edit_code", "Combo_Cust"}) {
         auto *e = findChild<QLineEdit *>(QLatin1String(name));
         e->setFrame(false);
@@ -151,16 +170,13 @@ QWidget *TFrm_AddBill::buildRecipient()
 {
     auto *g = new QGroupBox(QStringLiteral("收件人信息"), this);
     auto *grid = new QGridLayout(g);
-    const char *labels[] = {"收件公司", "收 件 人", "证件号码", "联系电话",
-                            "移动电话", "传    真", "地    址", "邮    编"};
-    const char *names[] = {"Edit_User",   "Edit_oldbill", "Memo1",        "Edit_tel",
-                           "Edit_mobile", "Edit_fax",     "Edit_address", "Edit_PostCode"};
-    const char *columns[] = {"F_User", "oldbill", "Note", "tel", "mobile", "fax", "address", "yb"};
-    for (int i = 0; i < 8; ++i) {
-        grid->addWidget(new QLabel(QString::fromUtf8(labels[i]), g), i / 4, (i % 4) * 2);
-        grid->addWidget(box(names[i], columns[i], true), i / 4, (i % 4) * 2 + 1);
+    int i = 0;
+    for (const RecipientBox &r : kRecipient) {
+        grid->addWidget(new QLabel(QString::fromUtf8(r.caption), g), i / 4, (i % 4) * 2);
+        grid->addWidget(box(r.name, r.column, true), i / 4, (i % 4) * 2 + 1);
+        caption(r.column, r.caption);
+        ++i;
     }
-    findChild<QLineEdit *>(QStringLiteral("Edit_PostCode"))->setMaxLength(6);
     // Company and address hold the longest texts.
     for (const char *name : {"Edit_User", "Edit_address"})
         findChild<QLineEdit *>(QLatin1String(name))->setMinimumWidth(200);
@@ -199,6 +215,7 @@ QWidget *TFrm_AddBill::buildTransport()
     for (const auto &l : lists) {
         grid->addWidget(new QLabel(QString::fromUtf8(l.label), g), i / 4, (i % 4) * 2);
         grid->addWidget(list(l.name, l.column, l.source), i / 4, (i % 4) * 2 + 1);
+        caption(l.column, l.label);
         ++i;
     }
     connect(findChild<QComboBox *>(QStringLiteral("Combo_fs")), &QComboBox::currentTextChanged,
@@ -238,14 +255,17 @@ QWidget *TFrm_AddBill::buildCharges()
     remark->setObjectName(QStringLiteral("Memo2"));
     remark->setTabChangesFocus(true);
     remark->setFixedHeight(remark->fontMetrics().lineSpacing() * 3 + 10);
-    m_columns.insert(remark->objectName(), QStringLiteral("beizhu"));
-    grid->addWidget(remark, 1, 7, 1, 2);
+    grid->addWidget(m_boxes.bind(remark, QStringLiteral("beizhu"), BoxBinding::Trim::AsTyped,
+                                 BoxBinding::Width::CheckAtSave),
+                    1, 7, 1, 2);
+    caption("beizhu", "备注");
     const char *bankLabels[] = {"银 行：", "账号：", "户名：", "币种："};
     const char *bankNames[] = {"Edit_yh", "Edit_zh", "Edit_khr", "Edit_bz"};
     const char *bankColumns[] = {"kaihu", "zh", "kaihuren", "bz"};
     for (int i = 0; i < 4; ++i) {
         auto *label = new QLabel(QString::fromUtf8(bankLabels[i]), g);
         QLineEdit *e = box(bankNames[i], bankColumns[i], true);
+        caption(bankColumns[i], bankLabels[i]);
         grid->addWidget(label, 2, i * 2);
         grid->addWidget(e, 2, i * 2 + 1);
         m_bankBlock << label << e;
@@ -310,10 +330,18 @@ QLineEdit *TFrm_AddBill::box(const char *name, const char *column, bool readOnly
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
-    if (!kNumberBoxes.contains(e->objectName()))
-        limitToColumn(e, QStringLiteral("T_sale"), QLatin1String(column));
-    m_columns.insert(e->objectName(), QLatin1String(column));
-    return e;
+    // Pickers and stored bills fill these boxes: nothing is cut, a text too long for its
+    // column is refused at save.
+    const bool number = kNumberBoxes.contains(e->objectName());
+    return m_boxes.bind(e, QLatin1String(column), BoxBinding::Trim::AsTyped,
+                        number ? BoxBinding::Width::None : BoxBinding::Width::CheckAtSave);
+}
+
+void TFrm_AddBill::caption(const char *column, const char *label)
+{
+    QString text = QString::fromUtf8(label);
+    text.remove(u' ').remove(u'：');
+    m_boxes.setCaption(QLatin1String(column), text);
 }
 
 QComboBox *TFrm_AddBill::list(const char *name, const char *column,
@@ -322,30 +350,20 @@ QComboBox *TFrm_AddBill::list(const char *name, const char *column,
     auto *c = new DropDownCombo(this);
     c->setObjectName(QLatin1String(name));
     c->setSource(std::move(source));
-    limitToColumn(c->lineEdit(), QStringLiteral("T_sale"), QLatin1String(column));
-    m_columns.insert(c->objectName(), QLatin1String(column));
-    return c;
+    return m_boxes.bind(c, QLatin1String(column), BoxBinding::Trim::AsTyped,
+                        BoxBinding::Width::CheckAtSave);
 }
 
 QString TFrm_AddBill::text(const QString &name) const
 {
-    if (auto *c = findChild<QComboBox *>(name))
-        return c->currentText();
-    if (auto *e = findChild<QLineEdit *>(name))
-        return e->text();
-    if (auto *m = findChild<QPlainTextEdit *>(name))
-        return m->toPlainText();
-    return {};
+    const BoxBinding::Box *b = m_boxes.named(name);
+    return b ? m_boxes.text(*b) : QString();
 }
 
 void TFrm_AddBill::setText(const QString &name, const QString &value)
 {
-    if (auto *c = findChild<QComboBox *>(name))
-        c->setEditText(value);
-    else if (auto *e = findChild<QLineEdit *>(name))
-        e->setText(value);
-    else if (auto *m = findChild<QPlainTextEdit *>(name))
-        m->setPlainText(value);
+    if (const BoxBinding::Box *b = m_boxes.named(name))
+        BoxBinding::setTextOf(b->widget, value);
 }
 
 QString TFrm_AddBill::billCode() const
@@ -379,20 +397,18 @@ void TFrm_AddBill::openLines(const QString &viewCode)
         link->setActive(true);
     }
     if (!lines->isOpen())
-        Ui::error(this, QStringLiteral("错误"), lines->lastError());
+        Prompt::error(this, QStringLiteral("错误"), lines->lastError());
     BuildGridColumns(m_grid, lines, kGridKey);
+    m_boxes.watch(m_date);
+    m_boxes.markClean();
 }
 
 void TFrm_AddBill::clearForm()
 {
     m_date->setDate(Clock::today());
-    const QStringList emptied =
-        kRecipientBoxes + QStringList{"Edit_Bill", "Combo_shifa",  "Combo_md",     "Combo_ck",
-                                      "Combo_jc",  "Combo_yunshu", "Combo_fukuan", "Combo_fs",
-                                      "Combo_bz",  "Edit_yh",      "Edit_zh",      "Edit_khr",
-                                      "Edit_bz",   "Memo2"};
-    for (const QString &name : emptied)
-        setText(name, {});
+    m_boxes.clear(recipientColumns() + QStringList{"BillCode", "shifa", "mudi", "fangshi", "ck",
+                                                   "jingcang", "yunshu", "fukuan", "jiesuan",
+                                                   "kaihu", "zh", "kaihuren", "bz", "beizhu"});
     for (const char *name :
          {"edit_bao", "edit_tihuo", "Edit_bj", "Edit_je", "Edit_za", "Edit_ys", "Edit_zong"})
         setText(QLatin1String(name), QStringLiteral("0"));
@@ -403,14 +419,13 @@ void TFrm_AddBill::loadCurrent()
     RecordSet *bills = m_data.Qry_BILL;
     if (!bills->isOpen() || bills->currentRow() < 0)
         return;
-    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it) {
-        if (it.key() == QLatin1String("edit_code"))
+    for (const BoxBinding::Box &b : m_boxes.boxes()) {
+        if (b.column == QLatin1String("CustCode"))
             continue; // the customer's code, as shown on opening
-        const QVariant v = bills->value(it.value());
-        if (kNumberBoxes.contains(it.key()))
-            setText(it.key(), formatGeneral(v.isNull() ? 0.0 : v.toDouble()));
-        else
-            setText(it.key(), v.toString());
+        const QVariant v = bills->value(b.column);
+        BoxBinding::setTextOf(b.widget, b.mode == BoxBinding::Width::None
+                                            ? formatGeneral(v.isNull() ? 0.0 : v.toDouble())
+                                            : v.toString());
     }
     const QDate day = bills->value(QStringLiteral("SaleDate")).toDate();
     m_date->setDate(day.isValid() ? day : Clock::today());
@@ -422,7 +437,7 @@ void TFrm_AddBill::number(qint64 minSequence)
     const QString code = nextDocCode(m_data.db(), DocKind::Bill, m_data.currentCustCode(),
                                      Clock::today(), &why, minSequence);
     if (code.isEmpty())
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法生成单据编号：") + why);
+        Prompt::error(this, QStringLiteral("错误"), QStringLiteral("无法生成单据编号：") + why);
     setText(QStringLiteral("Edit_Bill"), code);
 }
 
@@ -484,10 +499,9 @@ void TFrm_AddBill::pickRecipient()
     const std::optional<Recipient> r = m_pickRecipient(this);
     if (!r)
         return;
-    const QStringList boxes = {"Edit_User",   "Edit_oldbill", "Memo1",        "Edit_tel",
-                               "Edit_mobile", "Edit_fax",     "Edit_address", "Edit_PostCode"};
-    for (int i = 0; i < boxes.size(); ++i)
-        setText(boxes[i], r->values.value(i));
+    const QStringList columns = recipientColumns();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        m_boxes.setText(columns[i], r->values.value(i));
 }
 
 void TFrm_AddBill::pickBank()
@@ -495,17 +509,14 @@ void TFrm_AddBill::pickBank()
     const std::optional<BankChoice> bank = m_pickBank(this);
     if (!bank)
         return;
-    setText(QStringLiteral("Edit_yh"), bank->bank);
-    setText(QStringLiteral("Edit_zh"), bank->account);
-    setText(QStringLiteral("Edit_khr"), bank->holder);
-    setText(QStringLiteral("Edit_bz"), bank->currency);
+    m_boxes.setText(QStringLiteral("kaihu"), bank->bank);
+    m_boxes.setText(QStringLiteral("zh"), bank->account);
+    m_boxes.setText(QStringLiteral("kaihuren"), bank->holder);
+    m_boxes.setText(QStringLiteral("bz"), bank->currency);
 }
 
 bool TFrm_AddBill::headerValues(QVariantList *values)
 {
-    QHash<QString, QString> boxOf;
-    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
-        boxOf.insert(it.value().toLower(), it.key());
     const QStringList moneyColumns = {"baozhuang", "tihuo", "baojia", "baojia1",
                                       "zafei",     "ys",    "hj"};
     for (const QString &col : BillStore::headerColumns()) {
@@ -515,14 +526,14 @@ bool TFrm_AddBill::headerValues(QVariantList *values)
         } else if (lower == QLatin1String("gly")) {
             *values << m_data.op().name();
         } else if (moneyColumns.contains(lower) || lower == QLatin1String("js")) {
-            const QString t = text(boxOf.value(lower)).trimmed();
+            const QString t = m_boxes.text(col).trimmed();
             bool ok = !t.isEmpty();
             const double v = ok ? t.toDouble(&ok) : 0.0;
             if (!ok)
                 return false;
             *values << v;
         } else {
-            *values << text(boxOf.value(lower));
+            *values << m_boxes.text(col);
         }
     }
     return true;
@@ -531,27 +542,23 @@ bool TFrm_AddBill::headerValues(QVariantList *values)
 bool TFrm_AddBill::checked()
 {
     QHash<QString, QString> texts;
-    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
-        texts.insert(it.key(), text(it.key()));
-    if (const auto r = BillChecks::header(texts)) {
-        Seams::current().message(this, QStringLiteral("警告"), r->text, Seams::Icon::Information,
-                                 Seams::Ok);
-        if (QWidget *w = findChild<QWidget *>(r->focus))
-            w->setFocus();
-        return false;
-    }
+    for (const BoxBinding::Box &b : m_boxes.boxes())
+        texts.insert(b.widget->objectName(), m_boxes.text(b));
     RecordSet *lines = m_data.Qry_billDetail;
-    if (const auto r = BillChecks::line(*lines, lines->currentRow())) {
-        Ui::info(this, QStringLiteral("提示"), r->text);
-        return false;
-    }
-    return true;
+    std::optional<Refusal> r = BillChecks::header(texts);
+    if (!r)
+        r = m_boxes.tooLong(QStringLiteral("警告"));
+    if (!r)
+        r = BillChecks::line(*lines, lines->currentRow());
+    if (r)
+        showRefusal(this, *r);
+    return !r;
 }
 
 void TFrm_AddBill::renumberAfterDuplicate()
 {
-    Ui::info(this, QStringLiteral("提醒"),
-             QStringLiteral("单据编号有重复，程序将自动生成新的编号!"));
+    Prompt::info(this, QStringLiteral("提醒"),
+                 QStringLiteral("单据编号有重复，程序将自动生成新的编号!"));
     const QString prefix = docCodePrefix(m_data.currentCustCode(), Clock::today());
     number(docSequence(billCode(), prefix) + 1);
 }
@@ -598,11 +605,24 @@ bool TFrm_AddBill::save()
 
 void TFrm_AddBill::leave()
 {
-    const int answer = Seams::current().message(this, QStringLiteral("警告"),
-                                                QStringLiteral("确定要退出以前 点击保存按钮！"),
-                                                Seams::Icon::Information, Seams::Yes | Seams::No);
-    if (answer == Seams::Yes)
-        reject();
+    reject();
+}
+
+bool TFrm_AddBill::hasChanges() const
+{
+    const RecordSet *lines = m_data.Qry_billDetail;
+    return m_save->isEnabled() && (m_boxes.changed() || lines->hasPendingUpdates() ||
+                                   lines->state() != RecordSet::State::Browse);
+}
+
+void TFrm_AddBill::reject()
+{
+    if (hasChanges() &&
+        Seams::current().message(this, QStringLiteral("警告"),
+                                 QStringLiteral("确定要退出以前 点击保存按钮！"),
+                                 Seams::Icon::Information, Seams::Yes | Seams::No) != Seams::Yes)
+        return;
+    QDialog::reject();
 }
 
 void TFrm_AddBill::done(int result)
@@ -616,8 +636,8 @@ void TFrm_AddBill::done(int result)
     const QString code = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
     if (!code.isEmpty()) {
         if (!BillStore::recomputeTotals(m_data.db(), code))
-            Ui::error(this, QStringLiteral("错误"),
-                      QStringLiteral("单据合计未能更新：") + m_data.db().lastError());
+            Prompt::error(this, QStringLiteral("错误"),
+                          QStringLiteral("单据合计未能更新：") + m_data.db().lastError());
         refreshBills(code);
     }
     m_data.billDetailLink()->setActive(m_linesWereLinked);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "boxbinding.h"
 #include "dictionaries.h"
 #include "recipient.h"
 
 #include <QDialog>
-#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -42,8 +42,9 @@ public:
 
     // "保 存": true when the bill was stored (the window then closes).
     bool save();
-    // "退 出": asks first.
+    // "退 出", Esc and the window's close button: asks first when something was changed.
     void leave();
+    void reject() override;
     void addLine();
     void deleteLine();
     // ComboBox1: the charging basis of the current line (a new line when there is none).
@@ -60,6 +61,8 @@ private:
     QWidget *buildButtons();
     QLineEdit *box(const char *name, const char *column, bool readOnly = false);
     QComboBox *list(const char *name, const char *column, std::function<QStringList()> source);
+    // Names the box of `column` in messages after its label.
+    void caption(const char *column, const char *label);
     QString text(const QString &name) const;
     void setText(const QString &name, const QString &text);
     void clearForm();
@@ -72,13 +75,13 @@ private:
     bool checked();
     void renumberAfterDuplicate();
     void refreshBills(const QString &code);
+    bool hasChanges() const;
 
     TFrm_Data &m_data;
     Mode m_mode;
     RecipientPick m_pickRecipient;
     BankPick m_pickBank;
-    // Box objectName → T_sale column.
-    QHash<QString, QString> m_columns;
+    BoxBinding m_boxes;
     QList<QWidget *> m_bankBlock;
     QDateEdit *m_date = nullptr;
     DataGrid *m_grid = nullptr;

@@ -1,11 +1,11 @@
 #include "contacteditor.h"
 
 #include "clock.h"
+#include "contactrules.h"
 #include "datamodule.h"
 #include "editorbuttons.h"
 #include "recordnavigator.h"
 #include "recordset.h"
-#include "schema.h"
 #include "seams.h"
 #include "tickdateedit.h"
 
@@ -24,11 +24,6 @@
 namespace {
 const QString kContact = QStringLiteral("Contact");
 
-// Columns in the order a save assigns them.
-const char *const kWriteOrder[] = {"ContactName", "CustCode", "Company",  "Position", "Department",
-                                   "Email",       "Address",  "PostCode", "Tel",      "Mobile",
-                                   "HomeTel",     "Fax",      "jm",       "introduce"};
-
 QVariant storedText(const QString &s)
 {
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
@@ -44,7 +39,7 @@ std::optional<CountryChoice> pickFromList(TFrm_Data &data, QWidget *parent)
 } // namespace
 
 TFrm_AddContact::TFrm_AddContact(TFrm_Data &data, Mode mode, QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode)
+    : RecordEditor(kContact, parent), m_data(data), m_mode(mode)
 {
     setObjectName(QStringLiteral("Frm_AddContact"));
     m_pickCountry = [this](QWidget *p) { return pickFromList(m_data, p); };
@@ -54,6 +49,7 @@ TFrm_AddContact::TFrm_AddContact(TFrm_Data &data, Mode mode, QWidget *parent)
     m_nav->setRecordSet(m_data.Qry_Contact);
     connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddContact::loadCurrent);
     m_ok = buttons->ok();
+    guard(m_nav, m_ok);
     connect(m_ok, &QPushButton::clicked, this, &TFrm_AddContact::save);
     auto *top = new QVBoxLayout(this);
     top->addWidget(buildBoxes());
@@ -122,7 +118,7 @@ QWidget *TFrm_AddContact::buildBoxes()
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setTabChangesFocus(true);
     grid->addWidget(m_memo, 7, 1, 1, 3);
-    m_boxes << Box{QStringLiteral("introduce"), m_memo};
+    m_boxes.bind(m_memo, QStringLiteral("introduce"));
 
     // The birthday is kept with the row but not shown here.
     auto *hidden = new QGroupBox(QStringLiteral("生日"), group);
@@ -137,34 +133,15 @@ QLineEdit *TFrm_AddContact::addLine(const char *name, const char *column)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
-    const QString col = QLatin1String(column);
-    if (const int width = Schema::maxLength(kContact, col); width > 0)
-        e->setMaxLength(width);
-    m_boxes << Box{col, e};
-    return e;
-}
-
-QString TFrm_AddContact::boxText(const Box &box) const
-{
-    if (auto *e = qobject_cast<QLineEdit *>(box.widget))
-        return e->text();
-    return static_cast<QPlainTextEdit *>(box.widget)->toPlainText();
-}
-
-void TFrm_AddContact::setBoxText(const Box &box, const QString &text)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(box.widget))
-        e->setText(text);
-    else
-        static_cast<QPlainTextEdit *>(box.widget)->setPlainText(text);
+    return m_boxes.bind(e, QLatin1String(column));
 }
 
 void TFrm_AddContact::clearBoxes()
 {
-    for (const Box &box : std::as_const(m_boxes))
-        setBoxText(box, {});
+    m_boxes.clearAll();
     m_birthday->setDate(Clock::today());
     m_birthday->setChecked(false);
+    m_boxes.markClean();
 }
 
 void TFrm_AddContact::loadCurrent()
@@ -172,59 +149,48 @@ void TFrm_AddContact::loadCurrent()
     RecordSet *set = m_data.Qry_Contact;
     if (!set->isOpen() || set->currentRow() < 0)
         return;
-    for (const Box &box : std::as_const(m_boxes))
-        setBoxText(box, set->value(box.column).toString());
-    // The company shown is the customer's, whatever the recipient row holds.
-    m_company->setText(m_data.Qry_Cust->value(QStringLiteral("Company")).toString());
+    m_boxes.load(*set);
+    m_company->setText(
+        ContactRules::shownCompany(set->value(QStringLiteral("Company")).toString(),
+                                   m_data.Qry_Cust->value(QStringLiteral("Company")).toString()));
     const QDate birthday = set->value(QStringLiteral("Birthday")).toDate();
     if (birthday.isValid())
         m_birthday->setDate(birthday);
     m_birthday->setChecked(birthday.isValid());
-    const CurrentOperator &op = m_data.op();
-    if (op.isPlainUser() && set->value(QStringLiteral("F_User")).toString() != op.name())
+    if (!ContactRules::mayChange(m_data.op(), set->value(QStringLiteral("F_User")).toString()))
         m_ok->setEnabled(false);
+    m_boxes.markClean();
 }
 
-void TFrm_AddContact::writeBoxes(bool adding)
+ContactStore::Row TFrm_AddContact::typedRow() const
 {
-    RecordSet *set = m_data.Qry_Contact;
-    RecordSet *cust = m_data.Qry_Cust;
-    for (const char *column : kWriteOrder) {
-        const QString col = QLatin1String(column);
-        if (col == QLatin1String("CustCode")) {
-            set->setValue(col, cust->value(col));
-            continue;
-        }
-        for (const Box &box : std::as_const(m_boxes))
-            if (box.column == col)
-                set->setValue(col, storedText(boxText(box)));
+    ContactStore::Row row;
+    for (const BoxBinding::Box &box : m_boxes.boxes())
+        row.typed.append({box.column, storedText(m_boxes.text(box))});
+    row.custCode = m_data.Qry_Cust->value(QStringLiteral("CustCode"));
+    row.custCompany = m_data.Qry_Cust->value(QStringLiteral("Company"));
+    row.birthday = m_birthday->checkedDate();
+    row.owner = m_data.op().name();
+    return row;
+}
+
+bool TFrm_AddContact::store()
+{
+    QString why;
+    // On failure the boxes keep what was typed; the set goes back to the stored row.
+    if (!ContactStore::save(*m_data.Qry_Contact, m_mode == Mode::Add, typedRow(), &why)) {
+        Prompt::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + why);
+        return false;
     }
-    set->setValue(QStringLiteral("kh"), cust->value(QStringLiteral("Company")));
-    if (m_birthday->isChecked())
-        set->setValue(QStringLiteral("Birthday"), m_birthday->date().startOfDay());
-    if (adding)
-        set->setValue(QStringLiteral("F_User"), m_data.op().name());
+    m_boxes.markClean();
+    return true;
 }
 
 bool TFrm_AddContact::save()
 {
-    if (!m_ok->isEnabled())
+    if (!m_ok->isEnabled() || !store())
         return false;
-    RecordSet *set = m_data.Qry_Contact;
-    const bool adding = m_mode == Mode::Add;
-    if (adding && set->append() < 0) {
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + set->lastError());
-        return false;
-    }
-    writeBoxes(adding);
-    if (!set->post()) {
-        // The boxes keep what was typed; the set goes back to the stored row.
-        const QString why = set->lastError();
-        set->cancel();
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + why);
-        return false;
-    }
-    if (adding)
+    if (m_mode == Mode::Add)
         clearBoxes();
     accept();
     return true;
@@ -235,13 +201,13 @@ void TFrm_AddContact::pickCountry()
     const std::optional<CountryChoice> choice = m_pickCountry(this);
     if (!choice)
         return;
-    findChild<QLineEdit *>(QStringLiteral("Combo_zw"))->setText(choice->zw);
-    findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(choice->jm);
+    m_boxes.setText(QStringLiteral("Position"), choice->zw);
+    m_boxes.setText(QStringLiteral("jm"), choice->jm);
 }
 
 void TFrm_AddContact::mailTo()
 {
-    Ui::open(this, QUrl(QStringLiteral("mailto:") + m_email->text().trimmed()));
+    Prompt::open(this, QUrl(QStringLiteral("mailto:") + m_email->text().trimmed()));
 }
 
 bool TFrm_AddContact::eventFilter(QObject *watched, QEvent *event)

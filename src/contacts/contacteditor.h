@@ -1,9 +1,8 @@
 #pragma once
 
+#include "recordeditor.h"
+#include "contactstore.h"
 #include "countrypicker.h"
-
-#include <QDialog>
-#include <QList>
 
 #include <functional>
 #include <optional>
@@ -17,7 +16,7 @@ class TickDateEdit;
 
 // "新增收件单位" / "编辑收件单位": one recipient of the current customer, written through the
 // data module's contact set so the workspace's grid shows the row as soon as it is posted.
-class TFrm_AddContact : public QDialog
+class TFrm_AddContact : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -39,26 +38,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A box and the Contact column it shows.
-    struct Box
-    {
-        QString column;
-        QWidget *widget;
-    };
-
     QWidget *buildBoxes();
     QLineEdit *addLine(const char *name, const char *column);
-    QString boxText(const Box &box) const;
-    void setBoxText(const Box &box, const QString &text);
     void clearBoxes();
     void loadCurrent();
-    void writeBoxes(bool adding);
+    ContactStore::Row typedRow() const;
+    bool store() override;
     void mailTo();
 
     TFrm_Data &m_data;
     Mode m_mode;
     CountryPick m_pickCountry;
-    QList<Box> m_boxes;
     QLineEdit *m_company = nullptr;
     QLineEdit *m_email = nullptr;
     QPlainTextEdit *m_memo = nullptr;

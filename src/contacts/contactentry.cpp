@@ -1,65 +1,44 @@
 #include "contactentry.h"
 
 #include "contacteditor.h"
+#include "contactrules.h"
 #include "datamodule.h"
 #include "detaillink.h"
+#include "editorentry.h"
 #include "recordset.h"
 #include "seams.h"
 
-namespace {
-
-// With the workspace closed the recipients may not have been read yet.
-bool contactsOpen(TFrm_Data &data, QWidget *parent)
-{
-    if (data.contactLink()->ensureOpen())
-        return true;
-    Ui::error(parent, QStringLiteral("错误"), data.Qry_Contact->lastError());
-    return false;
-}
-
-bool hasCustomer(TFrm_Data &data)
-{
-    return data.Qry_Cust->isOpen() && data.Qry_Cust->currentRow() >= 0;
-}
-
-bool hasContact(TFrm_Data &data)
-{
-    return data.Qry_Contact->isOpen() && data.Qry_Contact->currentRow() >= 0;
-}
-
-} // namespace
+using EditorEntry::hasCurrentRow;
 
 bool addContact(TFrm_Data &data, QWidget *parent)
 {
-    if (!hasCustomer(data) || !contactsOpen(data, parent))
-        return false;
-    TFrm_AddContact dlg(data, TFrm_AddContact::Mode::Add, parent);
-    return dlg.exec() == QDialog::Accepted; // accepted: saved
+    // With the workspace closed the recipients may not have been read yet.
+    return hasCurrentRow(*data.Qry_Cust) &&
+           EditorEntry::detailsOpen(*data.contactLink(), *data.Qry_Contact, parent) &&
+           EditorEntry::open<TFrm_AddContact>(*data.Qry_Cust, data, TFrm_AddContact::Mode::Add,
+                                              parent);
 }
 
 bool editCurrentContact(TFrm_Data &data, QWidget *parent)
 {
-    if (!hasContact(data))
-        return false;
-    TFrm_AddContact dlg(data, TFrm_AddContact::Mode::Edit, parent);
-    return dlg.exec() == QDialog::Accepted; // accepted: saved
+    return EditorEntry::open<TFrm_AddContact>(*data.Qry_Contact, data, TFrm_AddContact::Mode::Edit,
+                                              parent);
 }
 
 bool deleteCurrentContact(TFrm_Data &data, QWidget *parent)
 {
-    if (!hasContact(data))
+    if (!hasCurrentRow(*data.Qry_Contact))
         return false;
     RecordSet *set = data.Qry_Contact;
-    const CurrentOperator &op = data.op();
-    const QString caption = QStringLiteral("提示");
-    if (op.permit() != 0 && set->value(QStringLiteral("F_User")).toString() != op.name()) {
-        Ui::info(parent, caption, QStringLiteral("不是你的联系人，你没有权限删除！"));
+    if (const auto r =
+            ContactRules::checkDelete(data.op(), set->value(QStringLiteral("F_User")).toString())) {
+        showRefusal(parent, *r);
         return false;
     }
-    if (!Ui::ask(parent, caption, QStringLiteral("你确定要删除该联系人吗！")))
+    if (!Prompt::askDangerous(parent, ContactRules::kCaption, ContactRules::kConfirmDelete))
         return false;
     if (set->removeCurrent())
         return true;
-    Ui::error(parent, QStringLiteral("错误"), QStringLiteral("删除失败：") + set->lastError());
+    Prompt::error(parent, QStringLiteral("错误"), QStringLiteral("删除失败：") + set->lastError());
     return false;
 }

@@ -55,7 +55,7 @@ bool TFrm_Selectsjr::reload()
     const QString sql =
         QStringLiteral("SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
     if (!m_set->open(sql, {m_data.currentCustCode()})) {
-        Ui::error(this, QStringLiteral("错误"), m_set->lastError());
+        Prompt::error(this, QStringLiteral("错误"), m_set->lastError());
         return false;
     }
     BuildGridColumns(m_grid, m_set, kGridKey);

@@ -1,11 +1,12 @@
 #include "categoryeditor.h"
 
 #include "categoryproposal.h"
+#include "categorystore.h"
 #include "categorytree.h"
 #include "codelevel.h"
 #include "datamodule.h"
+#include "refusal.h"
 #include "schema.h"
-#include "seams.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -20,7 +21,7 @@
 namespace {
 constexpr int kCodeBoxLength = 11; // five levels can be typed
 
-const QString kCaption = QStringLiteral("提示");
+const QString &kCaption = CategoryStore::kCaption;
 const QString kLoginSection = QStringLiteral("login");
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
@@ -167,16 +168,9 @@ void TFrm_Tree::setState(State state)
     m_tree->setEnabled(browsing);
 }
 
-void TFrm_Tree::refuse(const QString &text, QWidget *focus)
-{
-    Ui::info(this, kCaption, text);
-    if (focus)
-        focus->setFocus();
-}
-
 void TFrm_Tree::dbError()
 {
-    Ui::error(this, QStringLiteral("错误"), m_data.db().lastError());
+    Prompt::error(this, QStringLiteral("错误"), m_data.db().lastError());
 }
 
 void TFrm_Tree::startChild()
@@ -199,10 +193,10 @@ void TFrm_Tree::startAdding(bool child)
         proposeCategoryCode(m_data.db(), m_table, categoryCode(m_tree->currentItem()), child);
     switch (p.kind) {
     case CategoryProposal::Kind::Error:
-        Ui::error(this, QStringLiteral("错误"), p.text);
+        Prompt::error(this, QStringLiteral("错误"), p.text);
         return;
     case CategoryProposal::Kind::Full:
-        refuse(p.text);
+        showRefusal(this, {kCaption, p.text, {}});
         return;
     case CategoryProposal::Kind::First:
         m_code->setText(p.code);
@@ -251,34 +245,14 @@ void TFrm_Tree::saveNew()
 {
     const QString code = m_code->text().trimmed();
     const QString name = m_name->text().trimmed();
-    Database &db = m_data.db();
-    if (!code.isEmpty() && !isDigitCode(code))
-        return refuse(QStringLiteral("编码必须是数字!"), m_code);
-    if (code.isEmpty() || code.size() % 2 != 0)
-        return refuse(QStringLiteral("编码规则出错!"), m_code);
-
-    const QString byCode =
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) = ?").arg(m_table);
-    const QVariant taken = db.value(byCode, {code});
-    if (!taken.isValid())
-        return dbError();
-    if (taken.toInt() > 0)
-        return refuse(QStringLiteral("编码重复!,不能保存!"));
-    const QString parentCode = categoryParentCode(code);
-    if (!parentCode.isEmpty()) {
-        const QVariant parentRows = db.value(byCode, {parentCode});
-        if (!parentRows.isValid())
-            return dbError();
-        if (parentRows.toInt() == 0)
-            return refuse(QStringLiteral("编码错误,父节点不存在!"), m_code);
-    }
-    // The row belongs to whoever adds it, so it shows in his own trees.
-    if (!db.exec(
-            QStringLiteral("INSERT INTO %1 (Code, Name, username) VALUES (?, ?, ?)").arg(m_table),
-            {code, name, m_data.op().name()}))
+    CategoryStore store(m_data.db(), m_table);
+    if (const auto r = store.checkNew(code))
+        return showRefusal(this, *r);
+    if (!store.insert(code, name, m_data.op().name()))
         return dbError();
 
     // Drawn under the node of its parent code, which may not be the selected node.
+    const QString parentCode = categoryParentCode(code);
     QTreeWidgetItem *parent = parentCode.isEmpty() ? nullptr : findCategoryNode(m_tree, parentCode);
     if (!parent)
         parent = m_tree->topLevelItem(0);
@@ -296,27 +270,19 @@ void TFrm_Tree::saveRename()
 {
     QTreeWidgetItem *item = m_tree->currentItem();
     const QString code = item && item->parent() ? categoryCode(item) : QString();
-    auto &seams = Seams::current();
-    if (code.isEmpty()) {
-        seams.message(this, kCaption, QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!"),
-                      Seams::Icon::Question, Seams::Ok);
-        return;
-    }
-    Database &db = m_data.db();
-    const QVariant rows = db.value(
-        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) = ?").arg(m_table), {code});
-    if (!rows.isValid())
+    const QString again = QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!");
+    if (code.isEmpty())
+        return showRefusal(this, {kCaption, again, {}, Seams::Icon::Question});
+    CategoryStore store(m_data.db(), m_table);
+    const std::optional<bool> there = store.exists(code);
+    if (!there)
         return dbError();
-    if (rows.toInt() == 0) {
-        seams.message(
-            this, kCaption,
-            QStringLiteral("您选择的节点不存在,请点击取消按钮再重新选择一个节点进行编辑!"),
-            Seams::Icon::Question, Seams::Ok);
-        return;
-    }
+    if (!*there)
+        return showRefusal(
+            this,
+            {kCaption, QStringLiteral("您选择的节点不存在,") + again, {}, Seams::Icon::Question});
     const QString name = m_name->text().trimmed();
-    if (!db.exec(QStringLiteral("UPDATE %1 SET Name = ? WHERE trim(Code) = ?").arg(m_table),
-                 {name, code}))
+    if (!store.rename(code, name))
         return dbError();
     item->setText(0, categoryNodeText(code, name));
     item->setData(0, kCategoryNameRole, name);
@@ -331,22 +297,15 @@ void TFrm_Tree::deleteSelected()
     if (m_state != State::Browsing || !item || !item->parent())
         return;
     const QString code = categoryCode(item);
-    Database &db = m_data.db();
-    // Children another operator owns are not in this tree but would be orphaned all the same.
-    const QVariant below =
-        db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE trim(Code) <> ? AND %2")
-                     .arg(m_table, db.likeNoCase(QStringLiteral("trim(Code)"))),
-                 {code, Database::startsPattern(code)});
-    if (!below.isValid())
-        return dbError();
-    if (item->childCount() > 0 || below.toInt() > 0)
-        return refuse(QStringLiteral("不能删除有子目录的目录，请先删除子目录！"));
-    const int answer =
-        Seams::current().message(this, kCaption, QStringLiteral("你真的要删除所选择的目录吗？"),
-                                 Seams::Icon::Question, Seams::Ok | Seams::Cancel);
+    CategoryStore store(m_data.db(), m_table);
+    if (const auto r = store.checkDelete(code, item->childCount() > 0))
+        return showRefusal(this, *r);
+    const int answer = Seams::current().message(
+        this, kCaption, QStringLiteral("你真的要删除所选择的目录吗？"), Seams::Icon::Question,
+        Seams::Ok | Seams::Cancel | Seams::SafeDefault);
     if (answer != Seams::Ok)
         return;
-    if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE trim(Code) = ?").arg(m_table), {code}))
+    if (!store.remove(code))
         return dbError();
     delete item; // the tree moves the current item on, and the boxes follow
 }

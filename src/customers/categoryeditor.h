@@ -47,7 +47,6 @@ private:
     void saveRename();
     void showNode(QTreeWidgetItem *item);
     void setState(State state);
-    void refuse(const QString &text, QWidget *focus = nullptr);
     void dbError();
 
     TFrm_Data &m_data;

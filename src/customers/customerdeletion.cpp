@@ -78,19 +78,20 @@ void DelCust(TFrm_Data &data, QWidget *parent, const QList<int> &selectedRows)
     });
     const QString warn = QStringLiteral("警告");
     if (!anyOwn) {
-        Ui::info(parent, warn, QStringLiteral("不是你的客户，你没有权限删除！"));
+        Prompt::info(parent, warn, QStringLiteral("不是你的客户，你没有权限删除！"));
         return;
     }
-    if (!Ui::ask(parent, warn, QStringLiteral("确定要删除客户记录吗,客户的相关记录也就被删除！")))
+    if (!Prompt::askDangerous(parent, warn,
+                              QStringLiteral("确定要删除客户记录吗,客户的相关记录也就被删除！")))
         return;
     const Outcome out = remove(data, rows);
     for (int i = 0; i < out.failed.size(); ++i)
         Seams::current().message(parent, QStringLiteral("失败"), QStringLiteral("删除记录失败!"),
                                  Seams::Icon::Warning, Seams::Ok);
     if (!out.refused.isEmpty())
-        Ui::info(parent, warn,
-                 QStringLiteral("以下客户不是你的客户，你没有权限删除，未删除：\n") +
-                     out.refused.join(u'\n'));
+        Prompt::info(parent, warn,
+                     QStringLiteral("以下客户不是你的客户，你没有权限删除，未删除：\n") +
+                         out.refused.join(u'\n'));
 }
 
 } // namespace CustomerDeletion

@@ -10,8 +10,7 @@
 #include "pinyin.h"
 #include "recordnavigator.h"
 #include "recordset.h"
-#include "schema.h"
-#include "seams.h"
+#include "refusal.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -47,7 +46,7 @@ QLabel *star(QWidget *parent)
 } // namespace
 
 TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidget *parent)
-    : QDialog(parent), m_data(data), m_mode(mode), m_autoNumbering(autoNumbering)
+    : RecordEditor(kCustom, parent), m_data(data), m_mode(mode), m_autoNumbering(autoNumbering)
 {
     setObjectName(QStringLiteral("Frm_AddCust"));
     // Tall enough that 公司简介 shows several lines.
@@ -87,6 +86,7 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     bottom->addWidget(m_ok);
     bottom->addWidget(cancel);
     connect(m_ok, &QPushButton::clicked, this, &TFrm_AddCust::save);
+    guard(m_nav, m_ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *top = new QVBoxLayout(this);
@@ -125,28 +125,23 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
                                         : QString());
         m_ok->setText(QStringLiteral("保存新增"));
     }
+    m_boxes.watch(m_category);
+    m_boxes.watch(m_date);
+    m_boxes.markClean();
 }
 
 QLineEdit *TFrm_AddCust::addLine(const char *name, const char *column)
 {
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
-    const QString col = QLatin1String(column);
-    if (const int width = Schema::maxLength(kCustom, col); width > 0)
-        e->setMaxLength(width);
-    m_boxes << Box{col, e, true};
-    return e;
+    return m_boxes.bind(e, QLatin1String(column), BoxBinding::Trim::Trimmed);
 }
 
 DropDownCombo *TFrm_AddCust::addCombo(const char *name, const char *column)
 {
     auto *c = new DropDownCombo(this);
     c->setObjectName(QLatin1String(name));
-    const QString col = QLatin1String(column);
-    if (const int width = Schema::maxLength(kCustom, col); width > 0)
-        c->lineEdit()->setMaxLength(width);
-    m_boxes << Box{col, c, true};
-    return c;
+    return m_boxes.bind(c, QLatin1String(column), BoxBinding::Trim::Trimmed);
 }
 
 QPlainTextEdit *TFrm_AddCust::addMemo(const char *name, const char *column, bool trimmed)
@@ -155,8 +150,8 @@ QPlainTextEdit *TFrm_AddCust::addMemo(const char *name, const char *column, bool
     m->setObjectName(QLatin1String(name));
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m->setTabChangesFocus(true);
-    m_boxes << Box{QLatin1String(column), m, trimmed};
-    return m;
+    return m_boxes.bind(m, QLatin1String(column),
+                        trimmed ? BoxBinding::Trim::Trimmed : BoxBinding::Trim::AsTyped);
 }
 
 QStringList TFrm_AddCust::listOf(const QString &sql, const QVariantList &params)
@@ -356,41 +351,16 @@ void TFrm_AddCust::applyCustomCaptions()
     }
 }
 
-QString TFrm_AddCust::boxText(const Box &box) const
-{
-    QString t;
-    if (auto *e = qobject_cast<QLineEdit *>(box.widget))
-        t = e->text();
-    else if (auto *c = qobject_cast<QComboBox *>(box.widget))
-        t = c->currentText();
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(box.widget))
-        t = m->toPlainText();
-    return box.trimmed ? t.trimmed() : t;
-}
-
-void TFrm_AddCust::setBoxText(const Box &box, const QString &text)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(box.widget))
-        e->setText(text);
-    else if (auto *c = qobject_cast<QComboBox *>(box.widget))
-        c->setEditText(text);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(box.widget))
-        m->setPlainText(text);
-}
-
 QString TFrm_AddCust::text(const char *name) const
 {
-    for (const Box &b : m_boxes)
-        if (b.widget->objectName() == QLatin1String(name))
-            return boxText(b);
-    return {};
+    const BoxBinding::Box *b = m_boxes.named(QLatin1String(name));
+    return b ? m_boxes.text(*b) : QString();
 }
 
 void TFrm_AddCust::loadCurrent()
 {
     RecordSet *list = m_data.Qry_Cust;
-    for (const Box &b : m_boxes)
-        setBoxText(b, list->value(b.column).toString());
+    m_boxes.load(*list);
     m_loadedCode = list->value(QStringLiteral("CustCode")).toString();
     m_loadedCompany = list->value(QStringLiteral("Company")).toString();
     m_categoryCode = list->value(QStringLiteral("Category")).toString().trimmed();
@@ -404,20 +374,16 @@ void TFrm_AddCust::loadCurrent()
                   .trimmed());
     const QDate added = list->value(QStringLiteral("AddDate")).toDate();
     m_date->setDate(added.isValid() ? added : m_date->minimumDate());
+    m_boxes.markClean();
 }
 
 void TFrm_AddCust::clearForNext()
 {
     // Type, level, source, category, operator, date and the custom items stay for the next
     // customer of a series.
-    for (const char *name :
-         {"Edit_CustName", "Edit_Main", "Edit_Mobile", "Edit_OtherInfo", "Combo_city",
-          "Edit_Address", "Edit_Zip", "Edit_tel", "Edit_Fax", "Edit_Income", "Edit_Url",
-          "Edit_Email", "Memo1", "Memo2", "Memo3", "Combo_Province"}) {
-        for (const Box &b : m_boxes)
-            if (b.widget->objectName() == QLatin1String(name))
-                setBoxText(b, QString());
-    }
+    m_boxes.clear({"Company", "MainContact", "Mobile", "OtherInfo", "city", "address", "postcode",
+                   "tel", "fax", "income", "url", "email", "introduce", "memo2", "memo3",
+                   "province"});
     findChild<QComboBox *>(QStringLiteral("Combo_Country"))->setEditText(kDefaultCountry);
 }
 
@@ -440,38 +406,25 @@ bool TFrm_AddCust::eventFilter(QObject *watched, QEvent *event)
         if (watched->objectName() == QLatin1String("Edit_Url")) {
             const QString url = text("Edit_Url");
             if (!url.isEmpty())
-                Ui::open(this, QUrl::fromUserInput(url));
+                Prompt::open(this, QUrl::fromUserInput(url));
             return true;
         }
         if (watched->objectName() == QLatin1String("Edit_Email")) {
             const QString mail = text("Edit_Email");
             if (!mail.isEmpty())
-                Ui::open(this, QUrl(QStringLiteral("mailto:") + mail));
+                Prompt::open(this, QUrl(QStringLiteral("mailto:") + mail));
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TFrm_AddCust::refuse(const CustomerRefusal &r)
+void TFrm_AddCust::refuse(const Refusal &r)
 {
-    if (r.firstPage)
+    // A check's message comes with the first page in front; a failed write leaves the page.
+    if (r.icon != Seams::Icon::Error)
         m_pages->setCurrentIndex(0);
-    switch (r.style) {
-    case CustomerRefusal::Style::Info:
-        Ui::info(this, CustomerRules::kCaption, r.text);
-        break;
-    case CustomerRefusal::Style::Confirm:
-        Seams::current().message(this, CustomerRules::kCaption, r.text, Seams::Icon::Question,
-                                 Seams::Ok);
-        break;
-    case CustomerRefusal::Style::Error:
-        Ui::error(this, CustomerRules::kCaption, r.text);
-        break;
-    }
-    if (!r.focus.isEmpty())
-        if (auto *w = findChild<QWidget *>(r.focus))
-            w->setFocus();
+    showRefusal(this, r);
 }
 
 void TFrm_AddCust::storeAutoNumbering()
@@ -479,39 +432,44 @@ void TFrm_AddCust::storeAutoNumbering()
     const bool on = m_auto->isChecked();
     // Kept even when a later check refuses the save.
     if (!m_data.db().exec(QStringLiteral("UPDATE T_SoftInfo SET F_custCode = ?"), {on ? 1 : 0}))
-        Ui::error(this, CustomerRules::kCaption, m_data.db().lastError());
+        Prompt::error(this, CustomerRules::kCaption, m_data.db().lastError());
     if (on != m_autoNumbering) {
         m_autoNumbering = on;
         emit autoNumberingChanged(on);
     }
 }
 
-void TFrm_AddCust::save()
+bool TFrm_AddCust::save()
 {
     const CustomerKeys keys{m_mode == Mode::Edit ? m_loadedCode.trimmed() : text("Edit_Code"),
                             text("Edit_CustName"), text("Edit_tel"), text("Edit_Mobile"),
                             text("Edit_Fax")};
-    if (auto r = CustomerRules::checkRequired(keys))
-        return refuse(*r);
+    if (auto r = CustomerRules::checkRequired(keys)) {
+        refuse(*r);
+        return false;
+    }
     storeAutoNumbering();
-    if (m_mode == Mode::Add)
-        saveNew();
-    else
-        saveEdit();
+    const bool saved = m_mode == Mode::Add ? saveNew() : saveEdit();
+    if (saved)
+        m_boxes.markClean();
+    return saved;
 }
 
-void TFrm_AddCust::saveNew()
+bool TFrm_AddCust::saveNew()
 {
     const CustomerKeys keys{text("Edit_Code"), text("Edit_CustName"), text("Edit_tel"),
                             text("Edit_Mobile"), text("Edit_Fax")};
-    if (auto r = CustomerRules::checkNumbering(keys, m_autoNumbering))
-        return refuse(*r);
-    if (auto r = CustomerRules::checkDuplicates(m_data.db(), keys, QString()))
-        return refuse(*r);
+    std::optional<Refusal> r = CustomerRules::checkNumbering(keys, m_autoNumbering);
+    if (!r)
+        r = CustomerRules::checkDuplicates(m_data.db(), keys, QString());
+    if (r) {
+        refuse(*r);
+        return false;
+    }
 
     CustomerValues values;
-    for (const Box &b : m_boxes)
-        values.append({b.column, storedText(boxText(b))});
+    for (const BoxBinding::Box &b : m_boxes.boxes())
+        values.append({b.column, storedText(m_boxes.text(b))});
     values.append({QStringLiteral("Category"), storedText(m_categoryCode)});
     values.append({QStringLiteral("AddDate"), m_date->date() == m_date->minimumDate()
                                                   ? QVariant()
@@ -523,38 +481,47 @@ void TFrm_AddCust::saveNew()
     case CustomerStore::Result::Saved:
         break;
     case CustomerStore::Result::DuplicateCode:
-        return refuse(CustomerRefusal{CustomerRules::kDuplicateCode, QStringLiteral("Edit_Code")});
+        refuse(Refusal{CustomerRules::kCaption, CustomerRules::kDuplicateCode,
+                       QStringLiteral("Edit_Code")});
+        return false;
     case CustomerStore::Result::Failed:
-        return refuse(CustomerRefusal{CustomerRules::kSaveFailed + u'\n' + error, QString(), false,
-                                      CustomerRefusal::Style::Error});
+        refuse(Refusal{CustomerRules::kCaption,
+                       CustomerRules::kSaveFailed + u'\n' + error,
+                       {},
+                       Seams::Icon::Error});
+        return false;
     }
     ++m_saved;
     clearForNext();
     m_code->setText(m_autoNumbering ? nextCustomerCode(keys.code) : QString());
+    return true;
 }
 
-void TFrm_AddCust::saveEdit()
+bool TFrm_AddCust::saveEdit()
 {
     const CustomerKeys keys{m_loadedCode.trimmed(), text("Edit_CustName"), text("Edit_tel"),
                             text("Edit_Mobile"), text("Edit_Fax")};
-    if (auto r = CustomerRules::checkDuplicates(m_data.db(), keys, m_loadedCode.trimmed()))
-        return refuse(*r);
+    if (auto r = CustomerRules::checkDuplicates(m_data.db(), keys, m_loadedCode.trimmed())) {
+        refuse(*r);
+        return false;
+    }
 
     CustomerValues values;
-    for (const Box &b : m_boxes)
+    for (const BoxBinding::Box &b : m_boxes.boxes())
         if (b.widget != m_code) // the code cannot change here
-            values.append({b.column, storedText(boxText(b))});
+            values.append({b.column, storedText(m_boxes.text(b))});
     values.append({QStringLiteral("Category"), storedText(m_categoryCode)});
     values.append({QStringLiteral("pinyin"), storedText(PinyinInitials(keys.company))});
 
     QString error;
     if (CustomerStore::update(*m_data.Qry_Cust, values, m_loadedCompany, keys.company, &error) !=
         CustomerStore::Result::Saved) {
-        Ui::info(this, CustomerRules::kCaption, CustomerRules::kSaveFailed);
-        return;
+        Prompt::info(this, CustomerRules::kCaption, CustomerRules::kSaveFailed);
+        return false;
     }
     ++m_saved;
     m_loadedCompany = keys.company;
+    return true;
 }
 
 void TFrm_AddCust::done(int result)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "recordeditor.h"
+
 #include <QList>
 
 class DropDownCombo;
@@ -13,11 +14,11 @@ class QPushButton;
 class QTabWidget;
 class RecordNavigator;
 class TFrm_Data;
-struct CustomerRefusal;
+struct Refusal;
 
 // The customer editor: adds customers one after another (add mode) or changes the current
 // customer of the customer list (edit mode), writing through that list.
-class TFrm_AddCust : public QDialog
+class TFrm_AddCust : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -33,7 +34,8 @@ public:
     // Number of customers saved while open.
     int savedCount() const { return m_saved; }
 
-    void save();
+    // True when the customer was stored.
+    bool save();
     void done(int result) override;
 
 signals:
@@ -43,14 +45,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // A box and the column it edits.
-    struct Box
-    {
-        QString column;
-        QWidget *widget;
-        bool trimmed;
-    };
-
     void buildBasicPage(QWidget *page);
     void buildDetailPage(QWidget *page);
     void buildCustomPage(QWidget *page);
@@ -63,11 +57,10 @@ private:
     void loadCurrent();
     void clearForNext();
     void storeAutoNumbering();
-    void refuse(const CustomerRefusal &refusal);
-    void saveNew();
-    void saveEdit();
-    QString boxText(const Box &box) const;
-    void setBoxText(const Box &box, const QString &text);
+    void refuse(const Refusal &refusal);
+    bool saveNew();
+    bool saveEdit();
+    bool store() override { return save(); }
     QString text(const char *name) const;
 
     TFrm_Data &m_data;
@@ -77,7 +70,6 @@ private:
     QString m_categoryCode;
     QString m_loadedCode;
     QString m_loadedCompany;
-    QList<Box> m_boxes;
 
     QTabWidget *m_pages;
     QLineEdit *m_code;

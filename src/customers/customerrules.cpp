@@ -6,19 +6,18 @@
 namespace CustomerRules {
 
 namespace {
-CustomerRefusal refusal(const QString &text, const QString &focus, bool firstPage = true)
+Refusal refusal(const QString &text, const QString &focus)
 {
-    return CustomerRefusal{text, focus, firstPage, CustomerRefusal::Style::Info};
+    return Refusal{kCaption, text, focus};
 }
 
-CustomerRefusal dbFailure(Database &db)
+Refusal dbFailure(Database &db)
 {
-    return CustomerRefusal{kSaveFailed + u'\n' + db.lastError(), QString(), false,
-                           CustomerRefusal::Style::Error};
+    return Refusal{kCaption, kSaveFailed + u'\n' + db.lastError(), {}, Seams::Icon::Error};
 }
 } // namespace
 
-std::optional<CustomerRefusal> checkRequired(const CustomerKeys &k)
+std::optional<Refusal> checkRequired(const CustomerKeys &k)
 {
     if (k.code.isEmpty())
         return refusal(QStringLiteral("客户编号不能为空!"), QStringLiteral("Edit_Code"));
@@ -33,17 +32,16 @@ std::optional<CustomerRefusal> checkRequired(const CustomerKeys &k)
     return std::nullopt;
 }
 
-std::optional<CustomerRefusal> checkNumbering(const CustomerKeys &k, bool autoNumbering)
+std::optional<Refusal> checkNumbering(const CustomerKeys &k, bool autoNumbering)
 {
     if (!autoNumbering || customerCodeEndsInNumber(k.code))
         return std::nullopt;
     auto r = refusal(QStringLiteral("请保持客户编码最后四位为数字"), QStringLiteral("Edit_Code"));
-    r.style = CustomerRefusal::Style::Confirm;
+    r.icon = Seams::Icon::Question;
     return r;
 }
 
-std::optional<CustomerRefusal> checkDuplicates(Database &db, const CustomerKeys &k,
-                                               const QString &ownCode)
+std::optional<Refusal> checkDuplicates(Database &db, const CustomerKeys &k, const QString &ownCode)
 {
     const bool adding = ownCode.isEmpty();
     if (adding) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refusal.h"
+
 #include <QString>
 
 #include <optional>
@@ -16,17 +18,6 @@ struct CustomerKeys
     QString fax;
 };
 
-// Why a save is refused: the message, the box that gets the focus (its objectName, empty
-// for none) and whether the first page comes to the front.
-struct CustomerRefusal
-{
-    enum class Style { Info, Confirm, Error };
-    QString text;
-    QString focus;
-    bool firstPage = true;
-    Style style = Style::Info;
-};
-
 namespace CustomerRules {
 
 inline const QString kCaption = QStringLiteral("提醒");
@@ -35,12 +26,12 @@ inline const QString kSaveFailed = QStringLiteral("保存数据失败!");
 
 // Checks that hold for both modes, in their order: code, name, one of the numbers, and
 // telephone different from mobile.
-std::optional<CustomerRefusal> checkRequired(const CustomerKeys &keys);
+std::optional<Refusal> checkRequired(const CustomerKeys &keys);
 // With automatic numbering the code must end in four digits.
-std::optional<CustomerRefusal> checkNumbering(const CustomerKeys &keys, bool autoNumbering);
+std::optional<Refusal> checkNumbering(const CustomerKeys &keys, bool autoNumbering);
 // Duplicates in the register: the code (new customers only) and the telephone, mobile and
 // fax numbers of other customers. `ownCode` is the edited customer's code; empty when adding.
-std::optional<CustomerRefusal> checkDuplicates(Database &db, const CustomerKeys &keys,
-                                               const QString &ownCode);
+std::optional<Refusal> checkDuplicates(Database &db, const CustomerKeys &keys,
+                                       const QString &ownCode);
 
 } // namespace CustomerRules

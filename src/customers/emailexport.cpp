@@ -67,7 +67,7 @@ QString TFrm_Email::targetPath() const
 int TFrm_Email::start()
 {
     if (m_name->text().trimmed().isEmpty()) {
-        Ui::info(this, QStringLiteral("警告"), QStringLiteral("文件名不能为空!"));
+        Prompt::info(this, QStringLiteral("警告"), QStringLiteral("文件名不能为空!"));
         return -1;
     }
     RecordSet *list = m_data.Qry_Cust;
@@ -77,7 +77,8 @@ int TFrm_Email::start()
     const QString path = targetPath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        Ui::error(this, QStringLiteral("失败"), path + QStringLiteral("\n") + file.errorString());
+        Prompt::error(this, QStringLiteral("失败"),
+                      path + QStringLiteral("\n") + file.errorString());
         return -1;
     }
     // One column read in one go: the list's current customer and its detail pages stay put.
@@ -98,9 +99,10 @@ int TFrm_Email::start()
     }
     m_progress->setValue(0);
     if (!file.commit()) {
-        Ui::error(this, QStringLiteral("失败"), path + QStringLiteral("\n") + file.errorString());
+        Prompt::error(this, QStringLiteral("失败"),
+                      path + QStringLiteral("\n") + file.errorString());
         return -1;
     }
-    Ui::open(this, QUrl::fromLocalFile(path));
+    Prompt::open(this, QUrl::fromLocalFile(path));
     return count;
 }

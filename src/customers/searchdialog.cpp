@@ -205,15 +205,15 @@ bool TFrm_S_Cust::search()
     }
     CustomerFilter filter;
     if (!criteria().toFilter(m_data.db(), m_data.op(), &filter)) {
-        Ui::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
+        Prompt::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = CustomerList::load(m_data, filter);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("查询失败：") + m_data.Qry_Cust->lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("查询失败：") + m_data.Qry_Cust->lastError());
         return false;
     }
     emit searched(CustomerList::countText(m_data.Qry_Cust->rowCount()));

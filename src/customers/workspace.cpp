@@ -30,23 +30,9 @@
 
 namespace {
 
-TFrm_Custom *g_workspace = nullptr;
-
 const QString kCustomKey = QStringLiteral("Custom");
 const QString kCategoryTable = QStringLiteral("Dict_Cust_Category");
 const QString kDefaultField = QStringLiteral("客户名称");
-
-QAction *command(const QString &name)
-{
-    Commands *c = Commands::instance();
-    return c ? c->action(name) : nullptr;
-}
-
-void addCommand(QMenu *menu, const char *name)
-{
-    if (QAction *a = command(QString::fromLatin1(name)))
-        menu->addAction(a);
-}
 
 // A drop-down that asks for its items each time it opens.
 class FieldCombo : public QComboBox
@@ -68,9 +54,9 @@ private:
 
 } // namespace
 
-TFrm_Custom::TFrm_Custom(TFrm_Data &data, QWidget *parent) : QWidget(parent), m_data(data)
+TFrm_Custom::TFrm_Custom(TFrm_Data &data, Commands &commands, QWidget *parent)
+    : QWidget(parent), m_data(data), m_commands(commands)
 {
-    g_workspace = this;
     setObjectName(QStringLiteral("TFrm_Custom"));
     setWindowTitle(QStringLiteral("客户信息"));
 
@@ -124,14 +110,18 @@ TFrm_Custom::TFrm_Custom(TFrm_Data &data, QWidget *parent) : QWidget(parent), m_
 
 TFrm_Custom::~TFrm_Custom()
 {
-    if (g_workspace == this)
-        g_workspace = nullptr;
     emit countChanged(QString());
 }
 
-TFrm_Custom *TFrm_Custom::instance()
+QAction *TFrm_Custom::command(const QString &name) const
 {
-    return g_workspace;
+    return m_commands.action(name);
+}
+
+void TFrm_Custom::addCommand(QMenu *menu, const char *name) const
+{
+    if (QAction *a = command(QString::fromLatin1(name)))
+        menu->addAction(a);
 }
 
 QWidget *TFrm_Custom::buildTop()
@@ -367,8 +357,8 @@ bool TFrm_Custom::loadCustomers(const CustomerFilter &filter, bool count)
     const bool ok = CustomerList::load(m_data, filter);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("读取客户资料失败：") + m_data.Qry_Cust->lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("读取客户资料失败：") + m_data.Qry_Cust->lastError());
         return false;
     }
     layoutCustomers();
@@ -389,18 +379,10 @@ void TFrm_Custom::open()
     const CurrentOperator &op = m_data.op();
     loadCustomers(CustomerList::all().scopedTo(db, op, CustomerList::kSeeAllRight));
     // Without right 41 the details, too, show the operator's own rows only.
-    const bool all = op.right(CustomerList::kSeeAllRight);
-    const QString own = QStringLiteral(" AND ") + db.equalsNoCase(QStringLiteral("F_User"));
-    const QVariantList extra = all ? QVariantList{} : QVariantList{op.name()};
-    const std::pair<DetailLink *, const char *> links[] = {{m_data.contactLink(), "ContactId"},
-                                                           {m_data.scheduleLink(), "ScheduleID"},
-                                                           {m_data.dailyLink(), "ID"},
-                                                           {m_data.billLink(), "BillCode"}};
-    for (const auto &[link, order] : links) {
-        link->setKeyed(QStringLiteral("CustCode = ?") + (all ? QString() : own),
-                       QString::fromLatin1(order), extra);
+    m_data.scopeDetails(op.right(CustomerList::kSeeAllRight) ? QString() : op.name());
+    for (DetailLink *link :
+         {m_data.contactLink(), m_data.scheduleLink(), m_data.dailyLink(), m_data.billLink()})
         link->setActive(true);
-    }
     BuildGridColumns(grid(QStringLiteral("Grid_Contact")), m_data.Qry_Contact,
                      QStringLiteral("Contact"));
     BuildGridColumns(grid(QStringLiteral("Grid_Sch")), m_data.Qry_Schedule,
@@ -429,15 +411,15 @@ void TFrm_Custom::filterByNode(QTreeWidgetItem *item)
 bool TFrm_Custom::quickSearch()
 {
     if (m_fieldCombo->currentText().trimmed().isEmpty()) {
-        Ui::info(this, QStringLiteral("提示"), QStringLiteral("请选择一种查询条件进行查询！"));
+        Prompt::info(this, QStringLiteral("提示"), QStringLiteral("请选择一种查询条件进行查询！"));
         return false;
     }
     Database &db = m_data.db();
     const QString column = CustomerList::columnForCaption(db, m_fieldCombo->currentText());
     if (column.isEmpty()) {
-        Ui::warn(this, QStringLiteral("提示"),
-                 QStringLiteral("找不到“%1”对应的客户字段，请检查列设置。")
-                     .arg(m_fieldCombo->currentText()));
+        Prompt::warn(this, QStringLiteral("提示"),
+                     QStringLiteral("找不到“%1”对应的客户字段，请检查列设置。")
+                         .arg(m_fieldCombo->currentText()));
         return false;
     }
     m_searchButton->setEnabled(false);
@@ -452,8 +434,8 @@ bool TFrm_Custom::quickSearch()
 void TFrm_Custom::refreshCustomers()
 {
     if (!m_data.Qry_Cust->reopen())
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("读取客户资料失败：") + m_data.Qry_Cust->lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("读取客户资料失败：") + m_data.Qry_Cust->lastError());
     layoutCustomers();
 }
 
@@ -468,11 +450,11 @@ void TFrm_Custom::pageSelected(int index)
 {
     // Quotations and bills of the customer are shown whoever entered them.
     if (index == 2) {
-        m_data.dailyLink()->setKeyed(QStringLiteral("CustCode = ?"), QStringLiteral("ID"));
+        m_data.unscopeDetail(m_data.dailyLink());
         m_data.dailyLink()->refresh();
         BuildGridColumns(grid(QStringLiteral("DBGridEh1")), m_data.Qry_Daily, QStringLiteral("Bj"));
     } else if (index == 3) {
-        m_data.billLink()->setKeyed(QStringLiteral("CustCode = ?"), QStringLiteral("BillCode"));
+        m_data.unscopeDetail(m_data.billLink());
         m_data.billLink()->refresh();
         BuildGridColumns(grid(QStringLiteral("Grid_Sale")), m_data.Qry_BILL,
                          QStringLiteral("Bill"));
@@ -488,7 +470,7 @@ void TFrm_Custom::mailCustomer()
     QUrl url(QStringLiteral("mailto:") + list->value(QStringLiteral("email")).toString().trimmed());
     url.setQuery(QStringLiteral("subject=") + list->value(QStringLiteral("Company")).toString() +
                  QStringLiteral("你好"));
-    Ui::open(this, url);
+    Prompt::open(this, url);
 }
 
 void TFrm_Custom::openHomePage()
@@ -496,7 +478,7 @@ void TFrm_Custom::openHomePage()
     RecordSet *list = m_data.Qry_Cust;
     if (list->currentRow() < 0)
         return;
-    Ui::open(this, QUrl(QStringLiteral("http://") +
+    Prompt::open(this, QUrl(QStringLiteral("http://") +
                         list->value(QStringLiteral("url")).toString().trimmed()));
 }
 

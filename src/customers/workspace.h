@@ -4,7 +4,9 @@
 
 #include <QWidget>
 
+class Commands;
 class DataGrid;
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -22,10 +24,9 @@ class TFrm_Custom : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TFrm_Custom(TFrm_Data &data, QWidget *parent = nullptr);
+    // `commands` are the main window's: the workspace's buttons and menus use its actions.
+    TFrm_Custom(TFrm_Data &data, Commands &commands, QWidget *parent = nullptr);
     ~TFrm_Custom() override;
-
-    static TFrm_Custom *instance();
 
     DataGrid *customerGrid() const { return m_custGrid; }
     DataGrid *grid(const QString &objectName) const;
@@ -67,11 +68,14 @@ private:
                     const QStringList &items);
     void applyRights();
     void runIfEnabled(const QString &command);
+    QAction *command(const QString &name) const;
+    void addCommand(QMenu *menu, const char *name) const;
     // The print buttons of the quotation and bill pages, by caption.
     void printFromButton(const QString &caption);
     void writeCount();
 
     TFrm_Data &m_data;
+    Commands &m_commands;
     QComboBox *m_fieldCombo;
     QLineEdit *m_key;
     QPushButton *m_searchButton;

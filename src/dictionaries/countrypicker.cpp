@@ -82,8 +82,8 @@ CountryPicker::~CountryPicker() = default;
 bool CountryPicker::load(const QString &sql, const QVariantList &params)
 {
     if (!m_set->open(sql, params)) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("读取国家列表失败：%1").arg(m_set->lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("读取国家列表失败：%1").arg(m_set->lastError()));
         return false;
     }
     BuildGridColumns(m_grid, m_set, kGoodsKey);
@@ -112,7 +112,7 @@ bool CountryPicker::choose()
 {
     // Handing back blanks would wipe the country the asking editor already held.
     if (!m_set->isOpen() || m_set->currentRow() < 0) {
-        Ui::info(this, QStringLiteral("提示"), QStringLiteral("没有可选择的国家记录。"));
+        Prompt::info(this, QStringLiteral("提示"), QStringLiteral("没有可选择的国家记录。"));
         return false;
     }
     m_choice = CountryChoice{m_set->value(QStringLiteral("jm")).toString(),

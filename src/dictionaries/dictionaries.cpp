@@ -16,9 +16,10 @@ const DictionaryKind &countries()
     return DictionaryKind::get(DictionaryKind::Countries);
 }
 
-void showList(TFrm_Data &data, DictionaryKind::Id id, QWidget *parent)
+void showList(TFrm_Data &data, Commands &commands, DictionaryKind::Id id, QWidget *parent)
 {
     DictionaryList list(data, DictionaryKind::get(id), parent);
+    list.followCommands(commands);
     list.exec();
 }
 
@@ -35,8 +36,8 @@ bool openCountries(TFrm_Data &data, QWidget *parent)
 {
     if (Dictionaries::ensureOpen(data, countries()))
         return true;
-    Ui::error(parent, QStringLiteral("错误"),
-              QStringLiteral("打开国家列表失败：%1").arg(data.Qry_Goods->lastError()));
+    Prompt::error(parent, QStringLiteral("错误"),
+                  QStringLiteral("打开国家列表失败：%1").arg(data.Qry_Goods->lastError()));
     return false;
 }
 
@@ -50,19 +51,19 @@ void editCountries(TFrm_Data &data, QWidget *parent, DictionaryEditor::Mode mode
 
 } // namespace
 
-void showCountryList(TFrm_Data &data, QWidget *parent)
+void showCountryList(TFrm_Data &data, Commands &commands, QWidget *parent)
 {
-    showList(data, DictionaryKind::Countries, parent);
+    showList(data, commands, DictionaryKind::Countries, parent);
 }
 
-void showEmployeeList(TFrm_Data &data, QWidget *parent)
+void showEmployeeList(TFrm_Data &data, Commands &commands, QWidget *parent)
 {
-    showList(data, DictionaryKind::Employees, parent);
+    showList(data, commands, DictionaryKind::Employees, parent);
 }
 
-void showBankList(TFrm_Data &data, QWidget *parent)
+void showBankList(TFrm_Data &data, Commands &commands, QWidget *parent)
 {
-    showList(data, DictionaryKind::Banks, parent);
+    showList(data, commands, DictionaryKind::Banks, parent);
 }
 
 void showOtherLists(TFrm_Data &data, QWidget *parent)
@@ -86,11 +87,11 @@ void deleteCountry(TFrm_Data &data, QWidget *parent)
     RecordSet *set = data.Qry_Goods;
     if (!openCountries(data, parent) || set->currentRow() < 0)
         return;
-    if (!Ui::ask(parent, QStringLiteral("提示"), countries().deleteQuestion()))
+    if (!Prompt::askDangerous(parent, QStringLiteral("提示"), countries().deleteQuestion()))
         return;
     if (!set->removeCurrent())
-        Ui::error(parent, QStringLiteral("错误"),
-                  QStringLiteral("删除失败：%1").arg(set->lastError()));
+        Prompt::error(parent, QStringLiteral("错误"),
+                      QStringLiteral("删除失败：%1").arg(set->lastError()));
 }
 
 std::optional<CountryChoice> pickCountry(TFrm_Data &data, QWidget *parent)

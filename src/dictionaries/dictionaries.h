@@ -6,16 +6,17 @@
 
 #include <optional>
 
+class Commands;
 class QWidget;
 class TFrm_Data;
 
 // What the main window's commands and the editors call. Each screen is modal, made for one
 // opening and destroyed when it closes.
 
-// M_Goods, M_yg, M_yh: the list screens.
-void showCountryList(TFrm_Data &data, QWidget *parent);
-void showEmployeeList(TFrm_Data &data, QWidget *parent);
-void showBankList(TFrm_Data &data, QWidget *parent);
+// M_Goods, M_yg, M_yh: the list screens, their buttons following the main window's commands.
+void showCountryList(TFrm_Data &data, Commands &commands, QWidget *parent);
+void showEmployeeList(TFrm_Data &data, Commands &commands, QWidget *parent);
+void showBankList(TFrm_Data &data, Commands &commands, QWidget *parent);
 // M_Other and the menu item "其它管理": the twelve name lists.
 void showOtherLists(TFrm_Data &data, QWidget *parent);
 

@@ -86,8 +86,8 @@ bool DictionaryEditor::save()
 {
     if (!Dictionaries::ensureOpen(m_data, m_kind) ||
         !Dictionaries::saveRow(m_set, m_kind.columns(), texts(), m_mode == Mode::Edit)) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("保存失败：%1").arg(m_set->lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("保存失败：%1").arg(m_set->lastError()));
         return false;
     }
     accept();

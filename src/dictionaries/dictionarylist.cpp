@@ -60,9 +60,6 @@ DictionaryList::DictionaryList(TFrm_Data &data, const DictionaryKind &kind, QWid
     connect(m_excel, &QPushButton::clicked, this, &DictionaryList::exportExcel);
     connect(m_print, &QPushButton::clicked, this, &DictionaryList::print);
     connect(m_select, &QPushButton::clicked, this, &DictionaryList::pick);
-    followCommand(m_add, kind.addCommand);
-    followCommand(m_edit, kind.editCommand);
-    followCommand(m_delete, kind.deleteCommand);
 
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -111,8 +108,8 @@ DictionaryList::DictionaryList(TFrm_Data &data, const DictionaryKind &kind, QWid
 
     // Every opening shows the whole list again, whatever an earlier search left.
     if (!m_set->open(kind.openStatement()))
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("打开%1列表失败：%2").arg(kind.noun, m_set->lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("打开%1列表失败：%2").arg(kind.noun, m_set->lastError()));
     relayout();
 }
 
@@ -124,11 +121,17 @@ QPushButton *DictionaryList::addButton(const char *name, const QString &text)
     return b;
 }
 
-// A button follows the enabled state of its command, so the operator's rights govern both.
-void DictionaryList::followCommand(QPushButton *button, const QString &command)
+void DictionaryList::followCommands(Commands &commands)
 {
-    Commands *commands = Commands::instance();
-    QAction *a = commands ? commands->action(command) : nullptr;
+    followCommand(commands, m_add, m_kind.addCommand);
+    followCommand(commands, m_edit, m_kind.editCommand);
+    followCommand(commands, m_delete, m_kind.deleteCommand);
+}
+
+// A button follows the enabled state of its command, so the operator's rights govern both.
+void DictionaryList::followCommand(Commands &commands, QPushButton *button, const QString &command)
+{
+    QAction *a = commands.action(command);
     if (!a)
         return;
     button->setEnabled(a->isEnabled());
@@ -178,11 +181,11 @@ void DictionaryList::deleteRow()
 {
     if (!m_set->isOpen() || m_set->currentRow() < 0)
         return;
-    if (!Ui::ask(this, QStringLiteral("提示"), m_kind.deleteQuestion()))
+    if (!Prompt::askDangerous(this, QStringLiteral("提示"), m_kind.deleteQuestion()))
         return;
     if (!m_set->removeCurrent())
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("删除失败：%1").arg(m_set->lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("删除失败：%1").arg(m_set->lastError()));
     afterEdit();
 }
 
@@ -213,8 +216,8 @@ bool DictionaryList::pick()
         return false;
     // Handing back blanks would wipe what the operator had in the asking editor.
     if (!m_set->isOpen() || m_set->currentRow() < 0) {
-        Ui::info(this, QStringLiteral("提示"),
-                 QStringLiteral("没有可选择的%1记录。").arg(m_kind.noun));
+        Prompt::info(this, QStringLiteral("提示"),
+                     QStringLiteral("没有可选择的%1记录。").arg(m_kind.noun));
         return false;
     }
     m_picked = Dictionaries::currentValues(m_set, m_kind.columns());

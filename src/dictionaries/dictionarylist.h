@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class Commands;
 class DataGrid;
 class QLabel;
 class QPushButton;
@@ -18,6 +19,10 @@ class DictionaryList : public QDialog
     Q_OBJECT
 public:
     DictionaryList(TFrm_Data &data, const DictionaryKind &kind, QWidget *parent = nullptr);
+
+    // The add, edit and delete buttons follow the enabled state of the kind's commands (a list
+    // opened from the menu; a picker's buttons are plain).
+    void followCommands(Commands &commands);
 
     // Shows the pick button; a pick closes the screen with the row's values in picked().
     void setPicking(bool on);
@@ -44,7 +49,7 @@ protected:
 
 private:
     QPushButton *addButton(const char *name, const QString &text);
-    void followCommand(QPushButton *button, const QString &command);
+    void followCommand(Commands &commands, QPushButton *button, const QString &command);
     void afterEdit();
 
     TFrm_Data &m_data;

@@ -56,8 +56,8 @@ QStringList DictionarySearchDialog::texts() const
 bool DictionarySearchDialog::search()
 {
     if (!Dictionaries::search(m_data, m_kind, texts())) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("查找失败：%1").arg(m_kind.set(m_data)->lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("查找失败：%1").arg(m_kind.set(m_data)->lastError()));
         return false;
     }
     emit searched();

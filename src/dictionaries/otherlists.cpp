@@ -120,8 +120,8 @@ bool OtherLists::storePending()
     }
     if (!m_set->isOpen() || m_set->post())
         return true;
-    Ui::error(this, QStringLiteral("错误"),
-              QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
+    Prompt::error(this, QStringLiteral("错误"),
+                  QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
     return false;
 }
 
@@ -137,8 +137,8 @@ bool OtherLists::openPage(int page)
         const QString error = m_set->lastError();
         if (m_page >= 0 && m_page != page)
             open(m_page);
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("读取“%1”失败：%2").arg(pages().value(page).caption, error));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("读取“%1”失败：%2").arg(pages().value(page).caption, error));
         return false;
     }
     m_page = page;
@@ -167,21 +167,23 @@ bool OtherLists::addName()
     m_set->setValue(kName, QStringLiteral("")); // an empty name, not NULL
     if (m_set->post())
         return true;
-    Ui::error(this, QStringLiteral("错误"), QStringLiteral("添加失败：%1").arg(m_set->lastError()));
+    Prompt::error(this, QStringLiteral("错误"),
+                  QStringLiteral("添加失败：%1").arg(m_set->lastError()));
     m_set->cancel();
     return false;
 }
 
 bool OtherLists::deleteName()
 {
-    const int answer = Seams::current().message(this, QStringLiteral("删除记录"),
-                                                QStringLiteral("您确定要删除这条记录吗？"),
-                                                Seams::Icon::Information, Seams::Yes | Seams::No);
+    const int answer = Seams::current().message(
+        this, QStringLiteral("删除记录"), QStringLiteral("您确定要删除这条记录吗？"),
+        Seams::Icon::Information, Seams::Yes | Seams::No | Seams::SafeDefault);
     if (answer != Seams::Yes || !m_set->isOpen() || m_set->currentRow() < 0)
         return false;
     if (m_set->removeCurrent())
         return true;
-    Ui::error(this, QStringLiteral("错误"), QStringLiteral("删除失败：%1").arg(m_set->lastError()));
+    Prompt::error(this, QStringLiteral("错误"),
+                  QStringLiteral("删除失败：%1").arg(m_set->lastError()));
     return false;
 }
 

@@ -160,7 +160,7 @@ void TFrm_Import::setUpGrid()
                          m_data.db().equalsNoCase(QStringLiteral("tablename")) +
                          QStringLiteral(" ORDER BY ImportID"),
                      {m_target})) {
-        Ui::error(this, kCaption, m_set->lastError());
+        Prompt::error(this, kCaption, m_set->lastError());
         m_start->setEnabled(false);
         return;
     }
@@ -188,7 +188,7 @@ bool TFrm_Import::storePending()
     }
     if (m_set->state() == RecordSet::State::Browse || m_set->post())
         return true;
-    Ui::error(this, kCaption, QStringLiteral("保存字段映射失败:\n") + m_set->lastError());
+    Prompt::error(this, kCaption, QStringLiteral("保存字段映射失败:\n") + m_set->lastError());
     return false;
 }
 
@@ -271,11 +271,11 @@ bool TFrm_Import::saveFailed()
         return false;
     QString error;
     if (!FailedRows::write(name, m_sheet, m_outcome.failedRows, &error)) {
-        Ui::error(this, QStringLiteral("失败"),
+        Prompt::error(this, QStringLiteral("失败"),
                   QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
-    Ui::info(this, kCaption,
+    Prompt::info(this, kCaption,
              QStringLiteral("失败的 %1 条记录已保存到 %2,改正后可以再导入.")
                  .arg(m_outcome.failedRows.size())
                  .arg(QDir::toNativeSeparators(name)));
@@ -288,20 +288,20 @@ bool TFrm_Import::acceptMappings(QList<CustomerImport::Mapping> *mappings)
 {
     const QString caption = QStringLiteral("警告");
     if (const auto refusal = CustomerImport::checkMappings(*mappings)) {
-        Ui::warn(this, caption, *refusal);
+        Prompt::warn(this, caption, *refusal);
         return false;
     }
     const QStringList missing = CustomerImport::missingHeaders(*mappings, m_sheet.headers);
     if (missing.isEmpty())
         return true;
-    if (!Ui::ask(this, kCaption,
-                 QStringLiteral("以下Excel字段名称在表格的第一行中没有:\n%1\n"
-                                "忽略这些字段,继续导入吗?")
-                     .arg(missing.join(QStringLiteral(", ")))))
+    if (!Prompt::ask(this, kCaption,
+                     QStringLiteral("以下Excel字段名称在表格的第一行中没有:\n%1\n"
+                                    "忽略这些字段,继续导入吗?")
+                         .arg(missing.join(QStringLiteral(", ")))))
         return false;
     *mappings = CustomerImport::presentMappings(*mappings, m_sheet.headers);
     if (const auto refusal = CustomerImport::checkMappings(*mappings)) {
-        Ui::warn(this, caption, *refusal);
+        Prompt::warn(this, caption, *refusal);
         return false;
     }
     return true;
@@ -313,9 +313,10 @@ void TFrm_Import::help()
     const QString file = AppHome::path(QStringLiteral("HELP.CHM"));
     if (QFileInfo(file).isFile() && Seams::current().openUrl(QUrl::fromLocalFile(file)))
         return;
-    Ui::info(this, kCaption,
-             QStringLiteral("没有找到帮助文件 %1.\n导入时,表格第一行是字段名称,数据从第二行开始;"
-                            "在\"Excel字段名称\"一栏为每个数据库字段选择对应的Excel字段名称,"
-                            "不需要导入的字段留空.")
-                 .arg(QDir::toNativeSeparators(file)));
+    Prompt::info(
+        this, kCaption,
+        QStringLiteral("没有找到帮助文件 %1.\n导入时,表格第一行是字段名称,数据从第二行开始;"
+                       "在\"Excel字段名称\"一栏为每个数据库字段选择对应的Excel字段名称,"
+                       "不需要导入的字段留空.")
+            .arg(QDir::toNativeSeparators(file)));
 }

@@ -19,19 +19,19 @@ bool prepare(TFrm_Data &data, QWidget *parent, SheetData *sheet)
     const QString shown = QDir::toNativeSeparators(path);
     QString reason;
     if (!SheetReader::read(path, sheet, &reason)) {
-        Ui::warn(parent, QStringLiteral("警告"),
-                 QStringLiteral("无法读取文件 %1:\n%2").arg(shown, reason));
+        Prompt::warn(parent, QStringLiteral("警告"),
+                     QStringLiteral("无法读取文件 %1:\n%2").arg(shown, reason));
         return false;
     }
     if (sheet->headers.isEmpty()) {
-        Ui::warn(parent, QStringLiteral("警告"),
-                 QStringLiteral("文件 %1 的工作表是空的,没有可导入的数据.").arg(shown));
+        Prompt::warn(parent, QStringLiteral("警告"),
+                     QStringLiteral("文件 %1 的工作表是空的,没有可导入的数据.").arg(shown));
         return false;
     }
     QString error;
     if (!CustomerImport::prefill(data.db(), CustomerImport::kTarget, sheet->headers, &error)) {
-        Ui::error(parent, QStringLiteral("警告"),
-                  QStringLiteral("写入字段映射失败:\n%1").arg(error));
+        Prompt::error(parent, QStringLiteral("警告"),
+                      QStringLiteral("写入字段映射失败:\n%1").arg(error));
         return false;
     }
     return true;

@@ -95,7 +95,7 @@ void TFrm_Backup::listFiles()
 bool TFrm_Backup::start()
 {
     if (m_name->text().trimmed().isEmpty()) {
-        Ui::info(this, QStringLiteral("错误"), QStringLiteral("文件名不得为空！"));
+        Prompt::info(this, QStringLiteral("错误"), QStringLiteral("文件名不得为空！"));
         return false;
     }
     m_start->setEnabled(false);
@@ -105,11 +105,11 @@ bool TFrm_Backup::start()
     const bool ok = DatabaseBackup::run(m_db, target, &why);
     QApplication::restoreOverrideCursor();
     if (ok)
-        Ui::info(this, QStringLiteral("成功"),
-                 QStringLiteral("数据库备份成功！文件备份在") + target);
+        Prompt::info(this, QStringLiteral("成功"),
+                     QStringLiteral("数据库备份成功！文件备份在") + target);
     else
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("备份失败！") + (why.isEmpty() ? QString() : "\n" + why));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("备份失败！") + (why.isEmpty() ? QString() : "\n" + why));
     listFiles();
     m_start->setEnabled(true);
     return ok;

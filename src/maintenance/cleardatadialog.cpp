@@ -44,17 +44,18 @@ TFrm_ClearData::TFrm_ClearData(Database &db, QWidget *parent) : QDialog(parent),
 bool TFrm_ClearData::clear()
 {
     const QString caption = QStringLiteral("提示");
-    if (!Ui::ask(this, caption,
-                 QStringLiteral("提醒,执行本操作您将丢失所有的数据,您确定要数据初始化吗?")))
+    if (!Prompt::askDangerous(
+            this, caption,
+            QStringLiteral("提醒,执行本操作您将丢失所有的数据,您确定要数据初始化吗?")))
         return false;
     QStringList ticked;
     for (int i = 0; i < m_list->count(); ++i)
         if (m_list->item(i)->checkState() == Qt::Checked)
             ticked << m_list->item(i)->text();
     if (DataClearing::run(m_db, ticked)) {
-        Ui::info(this, caption, QStringLiteral("数据初始化成功!"));
+        Prompt::info(this, caption, QStringLiteral("数据初始化成功!"));
         return true;
     }
-    Ui::error(this, caption, QStringLiteral("数据初始化失败!"));
+    Prompt::error(this, caption, QStringLiteral("数据初始化失败!"));
     return false;
 }

@@ -59,10 +59,11 @@ bool TFrm_Softinfo::save()
     const CompanyInfo info{m_boxes[0]->text(), m_boxes[1]->text(), m_boxes[2]->text(),
                            m_boxes[3]->text(), m_boxes[4]->text(), m_boxes[5]->text()};
     if (!SettingsStore::saveCompanyInfo(m_db, info)) {
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("修改失败：") + m_db.lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("修改失败：") + m_db.lastError());
         return false;
     }
-    Ui::info(this, QStringLiteral("提示"), QStringLiteral("修改成功!"));
+    Prompt::info(this, QStringLiteral("提示"), QStringLiteral("修改成功!"));
     accept();
     return true;
 }

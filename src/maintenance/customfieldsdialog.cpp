@@ -53,9 +53,10 @@ bool TFrm_option::save()
     for (QLineEdit *box : std::as_const(m_boxes))
         names << box->text();
     if (!SettingsStore::saveCustomFieldNames(m_db, names)) {
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("修改失败：") + m_db.lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("修改失败：") + m_db.lastError());
         return false;
     }
-    Ui::info(this, QStringLiteral("提示"), QStringLiteral("修改成功"));
+    Prompt::info(this, QStringLiteral("提示"), QStringLiteral("修改成功"));
     return true;
 }

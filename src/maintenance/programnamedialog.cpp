@@ -39,10 +39,11 @@ Tfrm_optionsetup::Tfrm_optionsetup(Database &db, QWidget *parent) : QDialog(pare
 bool Tfrm_optionsetup::save()
 {
     if (!SettingsStore::saveProgramName(m_db, m_name->text())) {
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("修改失败：") + m_db.lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("修改失败：") + m_db.lastError());
         return false;
     }
-    Ui::info(this, QStringLiteral("提示"), QStringLiteral("修改成功"));
+    Prompt::info(this, QStringLiteral("提示"), QStringLiteral("修改成功"));
     emit saved();
     return true;
 }

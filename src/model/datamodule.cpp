@@ -6,14 +6,9 @@
 
 #include <QRegularExpression>
 
-namespace {
-TFrm_Data *g_instance = nullptr;
-}
-
 TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
     : QObject(parent), m_db(std::move(db)), m_ini(std::move(ini))
 {
-    g_instance = this;
     Qry_Cust = makeSet("Qry_Cust", QStringLiteral("Custom"), QStringLiteral("CustID"));
     Qry_Contact = makeSet("Qry_Contact", QStringLiteral("Contact"), QStringLiteral("ContactId"));
     Qry_Schedule =
@@ -29,16 +24,16 @@ TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
     Qry_yh = makeSet("Qry_yh", QStringLiteral("Dict_yh"), QStringLiteral("ID"));
     Qry_Other = makeSet("Qry_Other");
 
-    const QString custCode = QStringLiteral("CustCode");
     auto link = [&](RecordSet *detail) {
-        auto *l = new DetailLink(Qry_Cust, detail, custCode, this);
-        l->setKeyed(QStringLiteral("CustCode = ?"), detail->keyField());
+        auto *l = new DetailLink(Qry_Cust, detail, QStringLiteral("CustCode"), this);
+        m_details.append({l, detail->keyField()});
         return l;
     };
     m_contactLink = link(Qry_Contact);
     m_scheduleLink = link(Qry_Schedule);
     m_dailyLink = link(Qry_Daily);
     m_billLink = link(Qry_BILL);
+    scopeDetails();
     m_billDetailLink = new DetailLink(Qry_BILL, Qry_billDetail, QStringLiteral("BillCode"), this);
     m_billDetailLink->setStatement(
         QStringLiteral("SELECT * FROM T_SaleDetail WHERE BillCode = ? ORDER BY SaleDetailID"));
@@ -50,13 +45,27 @@ TFrm_Data::~TFrm_Data()
     // The sets go before the connection they read through.
     const auto sets = findChildren<RecordSet *>();
     qDeleteAll(sets);
-    if (g_instance == this)
-        g_instance = nullptr;
 }
 
-TFrm_Data *TFrm_Data::instance()
+void TFrm_Data::scopeDetails(const QString &owner)
 {
-    return g_instance;
+    for (const Detail &d : std::as_const(m_details))
+        setDetailStatement(d, owner);
+}
+
+void TFrm_Data::unscopeDetail(DetailLink *link)
+{
+    for (const Detail &d : std::as_const(m_details))
+        if (d.link == link)
+            setDetailStatement(d, QString());
+}
+
+void TFrm_Data::setDetailStatement(const Detail &d, const QString &owner)
+{
+    const QString own =
+        owner.isEmpty() ? QString() : QStringLiteral(" AND ") + m_db->equalsNoCase("F_User");
+    d.link->setKeyed(QStringLiteral("CustCode = ?") + own, d.order,
+                     owner.isEmpty() ? QVariantList{} : QVariantList{owner});
 }
 
 RecordSet *TFrm_Data::makeSet(const char *name, const QString &table, const QString &key)

@@ -21,9 +21,6 @@ public:
     TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent = nullptr);
     ~TFrm_Data() override;
 
-    // The instance while one exists (screens reach the shared sets through it).
-    static TFrm_Data *instance();
-
     Database &db() { return *m_db; }
     IniFile &ini() { return m_ini; }
     CurrentOperator &op() { return m_op; }
@@ -46,6 +43,11 @@ public:
     DetailLink *billLink() const { return m_billLink; }
     // Cargo lines of the current bill; off until a screen needs them at hand.
     DetailLink *billDetailLink() const { return m_billDetailLink; }
+    // The four detail sets of the customer show all his rows, or with `owner` only the rows
+    // that operator entered (F_User).
+    void scopeDetails(const QString &owner = {});
+    // One detail set shows all the customer's rows again, whoever entered them.
+    void unscopeDetail(DetailLink *link);
 
     // Opens `set` on a statement; false with the reason in the set's lastError().
     bool OpenSql(RecordSet *set, const QString &sql, const QVariantList &params = {});
@@ -60,6 +62,14 @@ public:
     QString currentCustCode() const;
 
 private:
+    // A detail set of the customer: its link and order column.
+    struct Detail
+    {
+        DetailLink *link;
+        QString order;
+    };
+
+    void setDetailStatement(const Detail &detail, const QString &owner);
     RecordSet *makeSet(const char *name, const QString &table = {}, const QString &key = {});
 
     std::unique_ptr<Database> m_db;
@@ -70,4 +80,5 @@ private:
     DetailLink *m_dailyLink = nullptr;
     DetailLink *m_billLink = nullptr;
     DetailLink *m_billDetailLink = nullptr;
+    QList<Detail> m_details;
 };

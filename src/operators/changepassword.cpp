@@ -75,11 +75,11 @@ bool TFrm_ChangePass::confirm()
         m_confirm->setFocus();
         break;
     case R::NoSuchOperator:
-        Ui::error(this, QStringLiteral("失败"),
-                  QStringLiteral("找不到当前用户“%1”，密码未修改。").arg(m_data.op().name()));
+        Prompt::error(this, QStringLiteral("失败"),
+                      QStringLiteral("找不到当前用户“%1”，密码未修改。").arg(m_data.op().name()));
         break;
     case R::Failed:
-        Ui::error(this, QStringLiteral("失败"), QStringLiteral("修改密码失败：") + error);
+        Prompt::error(this, QStringLiteral("失败"), QStringLiteral("修改密码失败：") + error);
         break;
     }
     return false;

@@ -107,7 +107,7 @@ void TFrm_UserList::loadUsers()
     QSqlQuery q = db.query(QStringLiteral(
         "SELECT UserID, UserName, PartName, Remark, IsUser FROM admin ORDER BY UserID"));
     if (!q.isActive()) {
-        Ui::error(this, kWarn, QStringLiteral("读取操作员列表失败：") + db.lastError());
+        Prompt::error(this, kWarn, QStringLiteral("读取操作员列表失败：") + db.lastError());
         return;
     }
     while (q.next()) {
@@ -127,7 +127,7 @@ void TFrm_UserList::loadRoles()
     Database &db = m_data.db();
     QSqlQuery q = db.query(QStringLiteral("SELECT PartID, PartName FROM T_Part ORDER BY PartID"));
     if (!q.isActive()) {
-        Ui::error(this, kWarn, QStringLiteral("读取角色列表失败：") + db.lastError());
+        Prompt::error(this, kWarn, QStringLiteral("读取角色列表失败：") + db.lastError());
         return;
     }
     while (q.next()) {
@@ -193,7 +193,7 @@ void TFrm_UserList::deleteSelected()
         return;
     Seams &ui = Seams::current();
     if (ui.message(this, kWarn, QStringLiteral("您确认要删除该用户吗？"), Seams::Icon::Information,
-                   Seams::Yes | Seams::No) != Seams::Yes)
+                   Seams::Yes | Seams::No | Seams::SafeDefault) != Seams::Yes)
         return;
     QString error;
     switch (Operators::remove(m_data.db(), id, &error)) {

@@ -137,7 +137,7 @@ void TFrm_UserLimit::fillRoles()
     Database &db = m_data.db();
     QSqlQuery q = db.query(QStringLiteral("SELECT PartName FROM T_Part ORDER BY PartID"));
     if (!q.isActive()) {
-        Ui::error(this, kWarn, QStringLiteral("读取角色失败：") + db.lastError());
+        Prompt::error(this, kWarn, QStringLiteral("读取角色失败：") + db.lastError());
         return;
     }
     while (q.next())
@@ -152,9 +152,9 @@ void TFrm_UserLimit::loadOperator(int userId)
         QStringLiteral("SELECT UserName, PartName, Remark FROM admin WHERE UserID = ?"), {userId});
     if (!q.isActive() || !q.next()) {
         m_loaded = false;
-        Ui::error(this, kWarn,
-                  q.isActive() ? QStringLiteral("该操作员已不存在，请刷新操作员列表。")
-                               : QStringLiteral("读取操作员失败：") + db.lastError());
+        Prompt::error(this, kWarn,
+                      q.isActive() ? QStringLiteral("该操作员已不存在，请刷新操作员列表。")
+                                   : QStringLiteral("读取操作员失败：") + db.lastError());
         return;
     }
     m_ownerName = q.value(0).toString().trimmed();
@@ -179,9 +179,9 @@ void TFrm_UserLimit::loadRole(int partId)
         db.query(QStringLiteral("SELECT PartName, Remark FROM T_Part WHERE PartID = ?"), {partId});
     if (!q.isActive() || !q.next()) {
         m_loaded = false;
-        Ui::error(this, kWarn,
-                  q.isActive() ? QStringLiteral("该角色已不存在。")
-                               : QStringLiteral("读取角色失败：") + db.lastError());
+        Prompt::error(this, kWarn,
+                      q.isActive() ? QStringLiteral("该角色已不存在。")
+                                   : QStringLiteral("读取角色失败：") + db.lastError());
         return;
     }
     m_ownerName = q.value(0).toString().trimmed();
@@ -195,7 +195,7 @@ void TFrm_UserLimit::showTree(const RightsOwner &owner)
 {
     QString error;
     if (!BuildRightsTree(m_tree, m_data.db(), owner, &error))
-        Ui::error(this, kWarn, QStringLiteral("读取权限失败：") + error);
+        Prompt::error(this, kWarn, QStringLiteral("读取权限失败：") + error);
     m_tree->expandAll();
 }
 
@@ -243,7 +243,7 @@ bool TFrm_UserLimit::saveNewOperator()
         return false;
     }
     if (!error.isEmpty() || !Operators::add(db, in, &error)) {
-        Ui::error(this, kFailed, QStringLiteral("添加操作员失败：") + error);
+        Prompt::error(this, kFailed, QStringLiteral("添加操作员失败：") + error);
         return false;
     }
     ++m_added;
@@ -264,7 +264,7 @@ bool TFrm_UserLimit::saveOperator()
     }
     QString error;
     if (!Operators::update(m_data.db(), m_id, in, Rights::states(m_tree), &error)) {
-        Ui::error(this, kFailed, QStringLiteral("保存失败：") + error);
+        Prompt::error(this, kFailed, QStringLiteral("保存失败：") + error);
         return false;
     }
     tell(this, kHint, QStringLiteral("保存成功"));
@@ -279,7 +279,7 @@ bool TFrm_UserLimit::saveRole()
     QString error;
     if (!Rights::save(m_data.db(), RightsOwner::role(m_ownerName), Rights::states(m_tree),
                       &error)) {
-        Ui::error(this, kFailed, QStringLiteral("保存失败：") + error);
+        Prompt::error(this, kFailed, QStringLiteral("保存失败：") + error);
         return false;
     }
     tell(this, kHint, QStringLiteral("保存成功"));
@@ -294,5 +294,5 @@ void TFrm_UserLimit::afterRightsSaved()
 {
     QString error;
     if (!Rights::applyCostColumnRight(m_data.db(), m_data.op().name(), &error))
-        Ui::error(this, kWarn, QStringLiteral("更新成本价格列的显示失败：") + error);
+        Prompt::error(this, kWarn, QStringLiteral("更新成本价格列的显示失败：") + error);
 }

@@ -607,8 +607,8 @@ void TFrm_Designer::applyPagePanel()
     p.bottom = m_margins[3]->value();
     p.columns = m_columns->value();
     if (!setPage(p))
-        Ui::warn(this, QStringLiteral("页面设置"),
-                 QStringLiteral("页边距超出了纸张，没有可打印的地方。"));
+        Prompt::warn(this, QStringLiteral("页面设置"),
+                     QStringLiteral("页边距超出了纸张，没有可打印的地方。"));
 }
 
 bool TFrm_Designer::setPage(const ReportPage &page)
@@ -844,10 +844,10 @@ bool TFrm_Designer::deleteBand(int index)
         return false;
     const ReportBand &band = m_tpl.bands[index];
     if (!band.objects.isEmpty() &&
-        !Ui::ask(this, QStringLiteral("删除区域"),
-                 QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
-                     .arg(band.name)
-                     .arg(band.objects.size())))
+        !Prompt::ask(this, QStringLiteral("删除区域"),
+                     QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
+                         .arg(band.name)
+                         .arg(band.objects.size())))
         return false;
     m_tpl.bands.removeAt(index);
     rebuildScene(std::min(index, int(m_tpl.bands.size()) - 1));
@@ -965,7 +965,7 @@ DesignItem *TFrm_Designer::addPicture()
     QImage image;
     const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     if (!image.loadFromData(bytes)) {
-        Ui::warn(this, QStringLiteral("提示"), QStringLiteral("无法读取图片：") + file);
+        Prompt::warn(this, QStringLiteral("提示"), QStringLiteral("无法读取图片：") + file);
         return nullptr;
     }
     const int band = targetBand();
@@ -1020,7 +1020,7 @@ bool TFrm_Designer::save()
         return true;
     }
     m_report.tpl() = before;
-    Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存报表失败：") + error);
+    Prompt::error(this, QStringLiteral("错误"), QStringLiteral("保存报表失败：") + error);
     return false;
 }
 

@@ -158,7 +158,7 @@ bool TFrm_Preview::exportPdf()
     if (path.isEmpty())
         return false;
     if (!PagePainter::writePdf(m_doc, path, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -172,7 +172,7 @@ bool TFrm_Preview::exportHtml()
     if (path.isEmpty())
         return false;
     if (!PagePainter::writeHtml(m_doc, path, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -186,7 +186,7 @@ bool TFrm_Preview::exportImage()
     if (path.isEmpty())
         return false;
     if (!PagePainter::writeImages(m_doc, path, 150, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -200,7 +200,7 @@ bool TFrm_Preview::exportXlsx()
     if (path.isEmpty())
         return false;
     if (!SheetExport::writeXlsx(m_doc, path, &error)) {
-        Ui::error(this, QStringLiteral("错误"), error);
+        Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -245,7 +245,7 @@ bool TFrm_Preview::find(const QString &text, bool forward)
     }
     m_foundPage = m_foundItem = -1;
     showPage();
-    Ui::info(this, QStringLiteral("查找"), QStringLiteral("未找到“%1”").arg(wanted));
+    Prompt::info(this, QStringLiteral("查找"), QStringLiteral("未找到“%1”").arg(wanted));
     return false;
 }
 
@@ -271,7 +271,7 @@ void TFrm_Preview::applyPageSetUp(const ReportPage &page)
 void TFrm_Preview::pageSetUpDialog()
 {
     if (!m_relayout) {
-        Ui::info(this, QStringLiteral("页面设置"), QStringLiteral("此报表不能重新排版"));
+        Prompt::info(this, QStringLiteral("页面设置"), QStringLiteral("此报表不能重新排版"));
         return;
     }
     QDialog d(this);
@@ -312,8 +312,8 @@ void TFrm_Preview::pageSetUpDialog()
     const QSizeF size = page.size();
     if (page.width <= 0 || page.height <= 0 || size.width() - page.left - page.right < 10 ||
         size.height() - page.top - page.bottom < 10) {
-        Ui::warn(this, QStringLiteral("页面设置"),
-                 QStringLiteral("页边距太大，纸上没有可打印的地方"));
+        Prompt::warn(this, QStringLiteral("页面设置"),
+                     QStringLiteral("页边距太大，纸上没有可打印的地方"));
         return;
     }
     applyPageSetUp(page);
@@ -329,21 +329,22 @@ void TFrm_Preview::print()
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!printTo(printer))
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("无法打印到 ") + printer.printerName());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("无法打印到 ") + printer.printerName());
 }
 
 bool TFrm_Preview::printDirect()
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        Ui::warn(this, QStringLiteral("提示"), QStringLiteral("没有默认打印机"));
+        Prompt::warn(this, QStringLiteral("提示"), QStringLiteral("没有默认打印机"));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     PrintSetup::prepare(printer, m_doc, jobName());
     if (!printTo(printer)) {
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法打印到 ") + info.printerName());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("无法打印到 ") + info.printerName());
         return false;
     }
     return true;

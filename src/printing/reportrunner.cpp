@@ -90,7 +90,7 @@ ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, 
     if (amountInWords) {
         tpl = withAmountInWords(tpl, m_data, &problems);
         if (problems.contains(QStringLiteral("金额超出范围")))
-            Ui::warn(parent, QStringLiteral("提示"), QStringLiteral("金额超出范围"));
+            Prompt::warn(parent, QStringLiteral("提示"), QStringLiteral("金额超出范围"));
     }
     const ReportData data = ReportData::fromDataModule(m_data);
     ReportDocument doc = ReportRenderer(tpl, data).run();

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "recordeditor.h"
 #include "dictionaries.h"
-
-#include <QDialog>
-#include <QList>
 
 #include <functional>
 #include <optional>
@@ -16,7 +14,7 @@ class TFrm_Data;
 
 // "新增报价" / "编辑报价": a quotation of the current customer, written through the data
 // module's quotation set so the workspace's list shows it as soon as it is posted.
-class TFrm_Addbj : public QDialog
+class TFrm_Addbj : public RecordEditor
 {
     Q_OBJECT
 public:
@@ -36,34 +34,20 @@ public:
     void done(int result) override;
 
 private:
-    // A box, the T_bj column it shows and what an empty one is told.
-    struct Box
-    {
-        QString column;
-        QWidget *widget;
-        QString emptyMessage;
-    };
-
     QWidget *buildForm();
-    void addBox(QWidget *w, const char *name, const char *column, const char *emptyMessage);
-    QLineEdit *line(const char *name, const char *column, const char *emptyMessage,
-                    bool readOnly = false);
-    QWidget *combo(const char *name, const char *column, const char *emptyMessage,
-                   std::function<QStringList()> source);
-    QWidget *memo(const char *name, const char *column, const char *emptyMessage);
-    QString boxText(const Box &box) const;
-    void setBoxText(const Box &box, const QString &text);
-    const Box *firstEmpty() const;
+    void addBox(QWidget *w, const char *name, const char *column);
+    QLineEdit *line(const char *name, const char *column, bool readOnly = false);
+    QWidget *combo(const char *name, const char *column, std::function<QStringList()> source);
+    QWidget *memo(const char *name, const char *column);
     void clearForm();
     void number();
     void loadCurrent();
-    void writeRow();
     void showView(const QString &code);
+    bool store() override;
 
     TFrm_Data &m_data;
     Mode m_mode;
     EmployeePick m_pickEmployee;
-    QList<Box> m_boxes;
     QLineEdit *m_code = nullptr;
     QDateEdit *m_date = nullptr;
     RecordNavigator *m_nav = nullptr;

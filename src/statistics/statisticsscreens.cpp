@@ -38,8 +38,8 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
         row = list->isOpen() ? list->locate(QStringLiteral("CustCode"), custCode, true) : -1;
     }
     if (row < 0 || !list->setCurrentRow(row)) {
-        Ui::info(parent, QStringLiteral("提示"),
-                 QStringLiteral("该单据的客户 %1 不在你可以查看的客户中。").arg(custCode));
+        Prompt::info(parent, QStringLiteral("提示"),
+                     QStringLiteral("该单据的客户 %1 不在你可以查看的客户中。").arg(custCode));
         return false;
     }
     return true;

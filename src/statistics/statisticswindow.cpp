@@ -193,7 +193,7 @@ bool StatisticsWindow::search()
 {
     const QList<FilledCriterion> filled = filledCriteria();
     if (filled.isEmpty() && m_def.needsCriterion) {
-        Ui::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
+        Prompt::info(this, QStringLiteral("提示"), QStringLiteral("没有查询项目!"));
         return false;
     }
     return run(query(filled));
@@ -215,7 +215,8 @@ bool StatisticsWindow::run(const StatisticsQuery &q)
     QApplication::restoreOverrideCursor();
     if (!ok) {
         m_set->close();
-        Ui::error(this, QStringLiteral("错误"), QStringLiteral("查询失败：") + m_set->lastError());
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("查询失败：") + m_set->lastError());
         return false;
     }
     m_last = q;

@@ -167,11 +167,11 @@ void TFrm_Field::accept()
         ok = ok && m_db.exec(sql, {1, name.trimmed(), m_key});
     ok = ok && tx.commit();
     if (!ok) {
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("保存字段设置失败：%1").arg(m_db.lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("保存字段设置失败：%1").arg(m_db.lastError()));
         return;
     }
-    Ui::info(this, QStringLiteral("提示"), QStringLiteral("修改完成！"));
+    Prompt::info(this, QStringLiteral("提示"), QStringLiteral("修改完成！"));
     emit applied();
     QDialog::accept();
 }

@@ -5,26 +5,9 @@
 #include <QAction>
 #include <QKeySequence>
 
-namespace {
-Commands *g_instance = nullptr;
-}
+Commands::Commands(QObject *parent) : QObject(parent) {}
 
-Commands::Commands(QObject *parent) : QObject(parent)
-{
-    g_instance = this;
-}
-
-// Screens ask instance() whether commands exist; a destroyed registry must not answer.
-Commands::~Commands()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-Commands *Commands::instance()
-{
-    return g_instance;
-}
+Commands::~Commands() = default;
 
 QAction *Commands::add(const QString &name, const QString &caption, const QString &shortcut,
                        int right)

@@ -9,7 +9,7 @@ class CurrentOperator;
 
 // The program's named commands (AddCust, EditBill, …) and the menu items that rights govern.
 // Menus, the tool bar and every screen's buttons use these actions, so one switch enables a
-// command everywhere.
+// command everywhere. The main window owns the registry and hands it to the screens.
 class Commands : public QObject
 {
     Q_OBJECT
@@ -26,8 +26,6 @@ public:
 
     // Enables every registered entry from the operator's rights.
     void applyRights(const CurrentOperator &op);
-
-    static Commands *instance();
 
 private:
     QHash<QString, QAction *> m_actions;

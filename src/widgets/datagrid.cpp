@@ -546,8 +546,8 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     const bool ok = m_set->setCurrentRow(rowOf(current));
     m_syncing = false;
     if (!ok)
-        Ui::error(this, QStringLiteral("错误"),
-                  QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
     // Leaving an untouched appended row removes it, which shifts the rows after it.
     if (rowOf(currentIndex()) != m_set->currentRow())
         followSet(m_set->currentRow());
@@ -616,8 +616,8 @@ bool DataGrid::pasteRows(const QString &text)
             continue;
         const int row = m_set->append();
         if (row < 0) {
-            Ui::error(this, QStringLiteral("错误"),
-                      QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
+            Prompt::error(this, QStringLiteral("错误"),
+                          QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
             return false;
         }
         for (int i = 0; i < cols.size() && i < cells.size(); ++i)
@@ -625,8 +625,8 @@ bool DataGrid::pasteRows(const QString &text)
         if (!m_set->post()) {
             const QString reason = m_set->lastError();
             m_set->cancel();
-            Ui::error(this, QStringLiteral("错误"),
-                      QStringLiteral("粘贴的记录无法保存：%1").arg(reason));
+            Prompt::error(this, QStringLiteral("错误"),
+                          QStringLiteral("粘贴的记录无法保存：%1").arg(reason));
             return false;
         }
     }
@@ -640,14 +640,15 @@ bool DataGrid::deleteRows(bool ask)
     const QList<int> rows = selectedRowNumbers();
     if (rows.isEmpty())
         return false;
-    if (ask && !Ui::ask(this, QStringLiteral("提示"),
-                        QStringLiteral("确定要删除选中的 %1 条记录吗？").arg(rows.size())))
+    if (ask &&
+        !Prompt::askDangerous(this, QStringLiteral("提示"),
+                              QStringLiteral("确定要删除选中的 %1 条记录吗？").arg(rows.size())))
         return false;
     // From the bottom up, so the row numbers still to delete stay valid.
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         if (!m_set->remove(*it)) {
-            Ui::error(this, QStringLiteral("错误"),
-                      QStringLiteral("删除记录失败：%1").arg(m_set->lastError()));
+            Prompt::error(this, QStringLiteral("错误"),
+                          QStringLiteral("删除记录失败：%1").arg(m_set->lastError()));
             return false;
         }
     }

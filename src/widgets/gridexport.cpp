@@ -166,7 +166,7 @@ bool refuseEmpty(RecordSet *set, DataGrid *grid)
 {
     if (set && set->isOpen() && set->rowCount() > 0)
         return false;
-    Ui::info(grid, QStringLiteral("提示"), QStringLiteral("当前没有记录"));
+    Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("当前没有记录"));
     return true;
 }
 
@@ -540,11 +540,12 @@ QString doneMessage(const QString &name, const ExportReport &report)
 bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
 {
     if (!set || !set->isOpen()) {
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("数据没有显示不能导出成Excel文件!"));
+        Prompt::info(grid, QStringLiteral("提示"),
+                     QStringLiteral("数据没有显示不能导出成Excel文件!"));
         return false;
     }
     if (set->rowCount() == 0) {
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("没有数据,不能导出成Excel文件!"));
+        Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("没有数据,不能导出成Excel文件!"));
         return false;
     }
     const QString name = GridExport::excelFileName(Seams::current().saveFileName(
@@ -563,18 +564,20 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
         written = GridExport::writeXlsx(name, set, columns, options, &report, &error);
     }
     if (report.cancelled) {
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
+        Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
         return false;
     }
     if (!written) {
-        Ui::error(grid, QStringLiteral("失败"),
-                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        Prompt::error(
+            grid, QStringLiteral("失败"),
+            QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
-    Ui::status(grid, QStringLiteral("已导出到 ") + QDir::toNativeSeparators(name));
-    if (Seams::current().message(grid, QStringLiteral("提示"), GridExport::doneMessage(name, report),
-                                 Seams::Icon::Question, Seams::Ok | Seams::Cancel) == Seams::Ok)
-        Ui::open(grid, QUrl::fromLocalFile(name));
+    Prompt::status(grid, QStringLiteral("已导出到 ") + QDir::toNativeSeparators(name));
+    if (Seams::current().message(grid, QStringLiteral("提示"),
+                                 GridExport::doneMessage(name, report), Seams::Icon::Question,
+                                 Seams::Ok | Seams::Cancel) == Seams::Ok)
+        Prompt::open(grid, QUrl::fromLocalFile(name));
     return true;
 }
 
@@ -596,14 +599,15 @@ static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, cons
                   : GridExport::writeText(name, set, columns, &error, progress.callback());
     }
     if (!ok && error == kCancelled) {
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
+        Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
         return false;
     }
     if (!ok)
-        Ui::error(grid, QStringLiteral("失败"),
-                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        Prompt::error(
+            grid, QStringLiteral("失败"),
+            QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
     else
-        Ui::status(grid, QStringLiteral("已导出到 ") + QDir::toNativeSeparators(name));
+        Prompt::status(grid, QStringLiteral("已导出到 ") + QDir::toNativeSeparators(name));
     return ok;
 }
 

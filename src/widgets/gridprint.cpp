@@ -239,8 +239,8 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, boo
                 name += QStringLiteral(".pdf");
             QString error;
             if (!GridPrint::writePdf(name, set, grid, title, &error))
-                Ui::error(&dialog, QStringLiteral("失败"),
-                          QStringLiteral("文件%1无法写入：%2").arg(name, error));
+                Prompt::error(&dialog, QStringLiteral("失败"),
+                              QStringLiteral("文件%1无法写入：%2").arg(name, error));
         });
     }
     dialog.exec();

@@ -91,9 +91,9 @@ void BuildGridColumns(DataGrid *grid, RecordSet *set, const QString &key)
     grid->setButtonColumns(buttons);
 
     if (!missing.isEmpty())
-        Ui::warn(grid, QStringLiteral("警告"),
-                 QStringLiteral("表格设置“%1”中的字段 %2 在数据中不存在，已跳过。")
-                     .arg(key, missing.join(QStringLiteral("、"))));
+        Prompt::warn(grid, QStringLiteral("警告"),
+                     QStringLiteral("表格设置“%1”中的字段 %2 在数据中不存在，已跳过。")
+                         .arg(key, missing.join(QStringLiteral("、"))));
 }
 
 bool SaveGridLayout(DataGrid *grid, const QString &key, bool confirm)
@@ -110,13 +110,13 @@ bool SaveGridLayout(DataGrid *grid, const QString &key, bool confirm)
     for (int i = 0; i < columns.size(); ++i) {
         const int c = columns[i];
         if (!db.exec(sql, {i, grid->columnWidth(c), key, set->fieldName(c)})) {
-            Ui::error(grid, QStringLiteral("错误"),
-                      QStringLiteral("保存列属性失败：%1").arg(db.lastError()));
+            Prompt::error(grid, QStringLiteral("错误"),
+                          QStringLiteral("保存列属性失败：%1").arg(db.lastError()));
             return false;
         }
     }
     if (confirm)
-        Ui::info(grid, QStringLiteral("提示"), QStringLiteral("列属性已成功保存!"));
+        Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("列属性已成功保存!"));
     return true;
 }
 
@@ -130,7 +130,8 @@ bool SortByTitleMarkers(DataGrid *grid, RecordSet *set)
     const QList<SortKey> keys = GridSort::keysFromText(GridSort::sortText(marked));
     if (set->sort(keys))
         return true;
-    Ui::error(grid, QStringLiteral("错误"), QStringLiteral("排序失败：%1").arg(set->lastError()));
+    Prompt::error(grid, QStringLiteral("错误"),
+                  QStringLiteral("排序失败：%1").arg(set->lastError()));
     return false;
 }
 

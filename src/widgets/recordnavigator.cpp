@@ -49,6 +49,8 @@ void RecordNavigator::move(Move how)
 {
     if (!m_set || !m_set->isOpen())
         return;
+    if (m_mayLeave && !m_mayLeave())
+        return;
     switch (how) {
     case First:
         m_set->first();

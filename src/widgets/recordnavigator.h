@@ -3,6 +3,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 class RecordSet;
 
@@ -18,6 +20,8 @@ public:
 
     // Null, or a set that is not open, leaves every button disabled.
     void setRecordSet(RecordSet *set);
+    // Asked before every move; false keeps the current row (the editor's input is not lost).
+    void setLeaveCheck(std::function<bool()> mayLeave) { m_mayLeave = std::move(mayLeave); }
     QPushButton *button(Move how) const { return m_buttons.value(how); }
     // Enables the buttons that can move from the current row.
     void updateButtons();
@@ -28,5 +32,6 @@ signals:
 
 private:
     RecordSet *m_set = nullptr;
+    std::function<bool()> m_mayLeave;
     QList<QPushButton *> m_buttons;
 };

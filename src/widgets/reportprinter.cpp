@@ -21,7 +21,7 @@ void ReportPrinter::previewReport(QWidget *parent, const QString &report, Lines 
     if (g_printer)
         g_printer->preview(parent, report, lines);
     else
-        Ui::notYet(parent);
+        Prompt::notYet(parent);
 }
 
 void ReportPrinter::printWithAmountInWords(QWidget *parent, const QString &report, Lines lines)
@@ -29,5 +29,5 @@ void ReportPrinter::printWithAmountInWords(QWidget *parent, const QString &repor
     if (g_printer)
         g_printer->previewWithAmountInWords(parent, report, lines);
     else
-        Ui::notYet(parent);
+        Prompt::notYet(parent);
 }

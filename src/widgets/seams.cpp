@@ -42,6 +42,8 @@ public:
             if (buttons & ours)
                 std |= theirs;
         box.setStandardButtons(std ? std : QMessageBox::Ok);
+        if (buttons & SafeDefault)
+            box.setDefaultButton(buttons & No ? QMessageBox::No : QMessageBox::Cancel);
         const int pressed = box.exec();
         for (const auto &[ours, theirs] : map)
             if (pressed == theirs)
@@ -84,7 +86,7 @@ void Seams::install(Seams *seams)
     g_current = seams;
 }
 
-namespace Ui {
+namespace Prompt {
 
 void info(QWidget *parent, const QString &caption, const QString &text)
 {
@@ -105,6 +107,12 @@ bool ask(QWidget *parent, const QString &caption, const QString &text)
 {
     return Seams::current().message(parent, caption, text, Seams::Icon::Question,
                                     Seams::Yes | Seams::No) == Seams::Yes;
+}
+
+bool askDangerous(QWidget *parent, const QString &caption, const QString &text)
+{
+    return Seams::current().message(parent, caption, text, Seams::Icon::Question,
+                                    Seams::Yes | Seams::No | Seams::SafeDefault) == Seams::Yes;
 }
 
 bool open(QWidget *parent, const QUrl &url)
@@ -139,4 +147,4 @@ void notYet(QWidget *parent)
     info(parent, QStringLiteral("提示"), QString::fromUtf16(kNotYet));
 }
 
-} // namespace Ui
+} // namespace Prompt

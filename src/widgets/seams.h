@@ -11,7 +11,8 @@ class Seams
 {
 public:
     enum class Icon { Information, Warning, Error, Question };
-    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+    // SafeDefault: Enter answers No (or Cancel), for questions whose Yes destroys data.
+    enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8, SafeDefault = 0x10 };
 
     virtual ~Seams() = default;
 
@@ -33,13 +34,15 @@ public:
 };
 
 // Short forms for the common boxes.
-namespace Ui {
+namespace Prompt {
 
 void info(QWidget *parent, const QString &caption, const QString &text);
 void warn(QWidget *parent, const QString &caption, const QString &text);
 void error(QWidget *parent, const QString &caption, const QString &text);
 // Yes/No question; true for Yes.
 bool ask(QWidget *parent, const QString &caption, const QString &text);
+// The same for a deletion or clearing: No is the default button.
+bool askDangerous(QWidget *parent, const QString &caption, const QString &text);
 // The shell's "open"; when nothing can open the address (no browser, no mail program) the
 // operator is told so. True when it opened.
 bool open(QWidget *parent, const QUrl &url);
@@ -50,4 +53,4 @@ void notYet(QWidget *parent);
 
 inline constexpr auto kNotYet = u"该功能尚未完成";
 
-} // namespace Ui
+} // namespace Prompt

@@ -101,6 +101,7 @@ private slots:
     void listReadAgainWhileEditing();
     void dropDownsFillFromTheirLists();
     void navigatorWalksTheList();
+    void changedInputIsAskedFor();
     void emptyListsOpenNothing_data();
     void emptyListsOpenNothing();
     void deleteActivity_data();
@@ -197,7 +198,7 @@ void TestActivityEditor::saveChecksKeepTheBoxes()
     QFETCH(bool, subjectFocused);
     K7_ACTIVITY_FIXTURE(f);
     FakeSeams seams;
-    QVERIFY(f.db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('C03', '')"));
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO Custom (CustCode, Company) VALUES ('C03', '')"));
     f.login("张三", 1);
     f.openCustomers(customer);
     const int before = f.count();
@@ -225,7 +226,7 @@ void TestActivityEditor::reminderTickDrivesNeedsReminder()
     f.openCustomers();
     selectActivity(*f.data, "报价跟进");
     // Stored: 需要提醒 off although a reminder date is set; loading keeps both as stored.
-    QVERIFY(f.db().exec("UPDATE T_Schedule SET Awoke = 0 WHERE Subject = '报价跟进'"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Schedule SET Awoke = 0 WHERE Subject = '报价跟进'"));
     f.data->scheduleLink()->refresh();
     selectActivity(*f.data, "报价跟进");
     TFrm_AddSchedule dlg(*f.data, Mode::Edit);
@@ -346,7 +347,8 @@ void TestActivityEditor::unreadableStartDate()
     K7_ACTIVITY_FIXTURE(f);
     FakeSeams seams;
     f.login("王经理", 0);
-    QVERIFY(f.db().exec("UPDATE T_Schedule SET StartDate = ? WHERE Subject = '回访'", {stored}));
+    K7_VERIFY_SQL(f.db(),
+                  exec("UPDATE T_Schedule SET StartDate = ? WHERE Subject = '回访'", {stored}));
     f.openCustomers();
     selectActivity(*f.data, "回访");
     TFrm_AddSchedule dlg(*f.data, Mode::Edit);
@@ -399,8 +401,8 @@ void TestActivityEditor::failedWriteKeepsWhatWasTyped()
     if (!add)
         QCOMPARE(f.data->Qry_Schedule->value("Subject").toString(), QString("报价跟进"));
 
-    QVERIFY(f.db().exec(f.db().isPostgres() ? "DROP TRIGGER k7_block ON T_Schedule"
-                                            : "DROP TRIGGER k7_block"));
+    K7_VERIFY_SQL(f.db(), exec(f.db().isPostgres() ? "DROP TRIGGER k7_block ON T_Schedule"
+                                                   : "DROP TRIGGER k7_block"));
     clickOk(dlg);
     QCOMPARE(seams.shown.size(), 1);
     QCOMPARE(f.count("Subject = ? AND Contact = ?", {"新主题", "赵六"}), 1);
@@ -427,7 +429,7 @@ void TestActivityEditor::listReadAgainWhileEditing()
     TFrm_AddSchedule dlg(*f.data, Mode::Edit);
     showActive(dlg);
     if (deletedMeanwhile)
-        QVERIFY(f.db().exec("DELETE FROM T_Schedule WHERE Subject = '回访'"));
+        K7_VERIFY_SQL(f.db(), exec("DELETE FROM T_Schedule WHERE Subject = '回访'"));
     f.data->scheduleLink()->refresh();
     QCOMPARE(f.data->Qry_Schedule->value("Subject").toString(), QString("报价跟进"));
     child<QLineEdit>(dlg, "Combo_Contact")->setText("赵六");
@@ -452,7 +454,7 @@ void TestActivityEditor::dropDownsFillFromTheirLists()
             out << r.value(0).toString().trimmed();
         return out;
     };
-    QVERIFY(f.db().exec("INSERT INTO Dict_lx (Name) VALUES (' 临时拜访 ')"));
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO Dict_lx (Name) VALUES (' 临时拜访 ')"));
     const QStringList subjects =
         names("SELECT Name FROM T_Other WHERE cataid = 'subject' ORDER BY ID");
     const QStringList lx = names("SELECT Name FROM Dict_lx ORDER BY id");
@@ -512,6 +514,38 @@ void TestActivityEditor::navigatorWalksTheList()
     clickOk(dlg);
     QCOMPARE(f.count("Subject = '回访' AND Type = '上门'"), 1);
     QCOMPARE(f.count("Type = '上门'"), 1);
+}
+
+void TestActivityEditor::changedInputIsAskedFor()
+{
+    K7_ACTIVITY_FIXTURE(f);
+    FakeSeams seams;
+    f.login("王经理", 0);
+    f.openCustomers();
+    selectActivity(*f.data, "报价跟进");
+    TFrm_AddSchedule dlg(*f.data, Mode::Edit);
+    showActive(dlg);
+    const QString question = QStringLiteral("数据已修改，是否保存？");
+    // Taking the reminder off is a change: 取消 keeps the row and the tick as set.
+    QVERIFY(child<TickDateEdit>(dlg, "DateTimePicker2")->isChecked());
+    clickTick(dlg);
+    seams.answers << Seams::Cancel;
+    QTest::mouseClick(child<QPushButton>(dlg, "Btn_Next"), Qt::LeftButton);
+    QCOMPARE(seams.texts(), QStringList{question});
+    QCOMPARE(combo(dlg, "Combo_Subject")->currentText(), QString("报价跟进"));
+    QVERIFY(!child<TickDateEdit>(dlg, "DateTimePicker2")->isChecked());
+    // 否 drops it and moves on; the row keeps its stored reminder.
+    seams.answers << Seams::No;
+    QTest::mouseClick(child<QPushButton>(dlg, "Btn_Next"), Qt::LeftButton);
+    QCOMPARE(combo(dlg, "Combo_Subject")->currentText(), QString("回访"));
+    QCOMPARE(f.count("Subject = '报价跟进' AND AwokeDate IS NOT NULL"), 1);
+    // 是 on Esc saves and closes.
+    combo(dlg, "Combo_Type")->setEditText("上门");
+    seams.answers << Seams::Yes;
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(f.count("Subject = '回访' AND Type = '上门'"), 1);
+    QCOMPARE(seams.texts(), QStringList({question, question, question}));
 }
 
 void TestActivityEditor::emptyListsOpenNothing_data()

@@ -94,7 +94,7 @@ void TestReminders::dueToday()
     K7_ACTIVITY_FIXTURE(f);
     FakeSeams seams;
     f.login("张三", 1);
-    QVERIFY(f.db().exec("DELETE FROM T_Schedule"));
+    K7_VERIFY_SQL(f.db(), exec("DELETE FROM T_Schedule"));
     f.addActivity("C02", "probe", owner, "2024-05-01",
                   daysFromToday == 99 ? QDate() : f.today().addDays(daysFromToday), awoke);
     bool due = !listed;
@@ -180,8 +180,8 @@ void TestReminders::poll()
     FakeSeams seams;
     writeConfig(*f.data, config);
     if (!dueAtFirst)
-        QVERIFY(f.db().exec("UPDATE T_Schedule SET AwokeDate = ?",
-                            {QDateTime(f.today().addDays(1), QTime(0, 0))}));
+        K7_VERIFY_SQL(f.db(), exec("UPDATE T_Schedule SET AwokeDate = ?",
+                                   {QDateTime(f.today().addDays(1), QTime(0, 0))}));
     QTimer timer;
     timer.start(3600 * 1000);
     int opened = 0;
@@ -208,7 +208,7 @@ void TestReminders::pollReportsAFailingQueryOnce()
     timer.start(3600 * 1000);
     int opened = 0;
     ReminderPoll poll(*f.data, &timer, [&opened] { ++opened; });
-    QVERIFY(f.db().exec("ALTER TABLE T_Schedule RENAME TO T_Schedule_away"));
+    K7_VERIFY_SQL(f.db(), exec("ALTER TABLE T_Schedule RENAME TO T_Schedule_away"));
     poll.tick();
     poll.tick();
     QCOMPARE(seams.shown.size(), 1);
@@ -216,7 +216,7 @@ void TestReminders::pollReportsAFailingQueryOnce()
     QVERIFY(seams.shown[0].text.startsWith("查询联系活动提醒失败："));
     QVERIFY(timer.isActive());
     QCOMPARE(opened, 0);
-    QVERIFY(f.db().exec("ALTER TABLE T_Schedule_away RENAME TO T_Schedule"));
+    K7_VERIFY_SQL(f.db(), exec("ALTER TABLE T_Schedule_away RENAME TO T_Schedule"));
     poll.tick();
     QCOMPARE(opened, 1);
     QCOMPARE(seams.shown.size(), 1);
@@ -283,7 +283,7 @@ void TestReminders::emptyListOpensNoEditor()
     K7_ACTIVITY_FIXTURE(f);
     FakeSeams seams;
     f.login("张三", 1);
-    QVERIFY(f.db().exec("UPDATE T_Schedule SET AwokeDate = NULL"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Schedule SET AwokeDate = NULL"));
     TFrm_Awoke1 w(*f.data);
     w.show();
     QVERIFY(w.recordSet()->isEmpty());

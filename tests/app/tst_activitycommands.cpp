@@ -50,9 +50,9 @@ void setPopUp(TFrm_Data &data, const QByteArray &text)
 
 void addDueActivity(Database &db, const char *subject)
 {
-    QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Subject, AwokeDate, F_User) "
-                    "VALUES ('C03', ?, ?, '李四')",
-                    {subject, QDateTime(Clock::today(), QTime(0, 0))}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_Schedule (CustCode, Subject, AwokeDate, F_User) "
+                           "VALUES ('C03', ?, ?, '李四')",
+                           {subject, QDateTime(Clock::today(), QTime(0, 0))}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "boxes.h"
 #include "clock.h"
 #include "commands.h"
+#include "customercommands.h"
 #include "datagrid.h"
 #include "fakeseams.h"
 #include "logindialog.h"
@@ -91,7 +92,7 @@ void TestEndToEnd::firstMorning()
     QVERIFY(login.succeeded());
     QCOMPARE(data.op().name(), QStringLiteral("Admin"));
     main.show();
-    auto *workspace = TFrm_Custom::instance();
+    auto *workspace = customerWorkspace(main);
     QVERIFY(workspace);
     Commands &c = main.commands();
 

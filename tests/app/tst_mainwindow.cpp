@@ -4,6 +4,7 @@
 #include "fakeseams.h"
 #include "logindialog.h"
 #include "mainwindow.h"
+#include "startup.h"
 #include "testdatamodule.h"
 
 #include <QAction>
@@ -29,6 +30,7 @@ private slots:
     void customerItemsRunHandlersWhileCommandsAreOff();
     void deleteItemFollowsTheRole_data();
     void deleteItemFollowsTheRole();
+    void handlersGoOnlyToRegisteredCommands();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
     void folderFailureIsReportedAndStartGoesOn();
@@ -77,15 +79,16 @@ void TestMainWindow::eachPositionEnablesItsCommands()
     QFETCH(int, position);
     K7_FIXTURE(f);
     Database &db = f.data->db();
-    QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
-                    "SELECT 'probe', Code, FunctionName, 0, 1 FROM T_PartAuthority "
-                    "WHERE PartName = ? ORDER BY Code",
-                    {"超级管理员"}));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
+                       "SELECT 'probe', Code, FunctionName, 0, 1 FROM T_PartAuthority "
+                       "WHERE PartName = ? ORDER BY Code",
+                       {"超级管理员"}));
     const int id = db.value("SELECT min(UserAuthorityID) FROM T_UserAuthority WHERE UserName = "
                             "'probe'")
                        .toInt();
-    QVERIFY(db.exec("UPDATE T_UserAuthority SET Authority = 1 WHERE UserAuthorityID = ?",
-                    {id + position - 1}));
+    K7_VERIFY_SQL(db, exec("UPDATE T_UserAuthority SET Authority = 1 WHERE UserAuthorityID = ?",
+                           {id + position - 1}));
     FakeSeams seams;
     TFrm_Main main(*f.data);
     f.data->op().login(db, "probe", 1);
@@ -158,13 +161,13 @@ void TestMainWindow::deleteItemFollowsTheRole()
     QFETCH(bool, deletes);
     K7_FIXTURE(f);
     Database &db = f.data->db();
-    QVERIFY(db.exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) VALUES "
-                    "(?, '', ?, ?, 1)",
-                    {"张三", role == "普通用户" ? 1 : 0, role}));
-    QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, Authority, Tag) "
-                    "SELECT '张三', Code, FunctionName, Authority, 1 FROM T_PartAuthority "
-                    "WHERE PartName = ? ORDER BY Code",
-                    {role}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) "
+                           "VALUES (?, '', ?, ?, 1)",
+                           {"张三", role == "普通用户" ? 1 : 0, role}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_UserAuthority (UserName, Code, FunctionName, "
+                           "Authority, Tag) SELECT '张三', Code, FunctionName, Authority, 1 "
+                           "FROM T_PartAuthority WHERE PartName = ? ORDER BY Code",
+                           {role}));
     FakeSeams seams;
     TFrm_Main main(*f.data);
     f.data->op().login(db, "张三", role == "普通用户" ? 1 : 0);
@@ -173,6 +176,33 @@ void TestMainWindow::deleteItemFollowsTheRole()
     main.commands().action("N36")->trigger();
     QCOMPARE(main.commands().action("N36")->isEnabled(), deletes);
     QCOMPARE(deleted, deletes ? 1 : 0);
+}
+
+QStringList *g_warnings = nullptr;
+
+void TestMainWindow::handlersGoOnlyToRegisteredCommands()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    // A misspelt command name in any installer is refused with a warning.
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg)
+                *g_warnings << text;
+        });
+    Startup::installCommands(main);
+    QVERIFY(!main.setHandler("NoSuchCommand", [] {}));
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains("NoSuchCommand"), qPrintable(warnings.join(u'\n')));
+    const QStringList registered = main.commands().names();
+    for (const QString &name : main.handlerNames())
+        QVERIFY2(registered.contains(name), qPrintable(name));
+    QVERIFY(!main.handlerNames().contains("NoSuchCommand"));
 }
 
 void TestMainWindow::oneChildPerKind()

@@ -110,7 +110,7 @@ void TestStartup::serverDatabaseWithoutTables()
         QSKIP("a server database only");
     K7_TEST_DB(db);
     for (const char *t : {"Custom", "admin"})
-        QVERIFY(db.exec(QString("DROP TABLE %1 CASCADE").arg(t)));
+        K7_VERIFY_SQL(db, exec(QString("DROP TABLE %1 CASCADE").arg(t)));
     FakeSeams seams;
     seams.answers << Seams::No;
     QVERIFY(!Startup::ensureSchema(db));
@@ -129,7 +129,7 @@ void TestStartup::passwordWithSeparatorsConnects()
     const QString password = "a;b'c\"d e=f";
     QString literal = password;
     literal.replace("'", "''");
-    QVERIFY(db.exec(QString("DROP ROLE IF EXISTS k7_odd")));
+    K7_VERIFY_SQL(db, exec(QString("DROP ROLE IF EXISTS k7_odd")));
     QVERIFY2(db.exec(QString("CREATE ROLE k7_odd LOGIN PASSWORD '%1'").arg(literal)),
              qPrintable(db.lastError()));
     QTemporaryDir home;
@@ -158,10 +158,10 @@ void TestStartup::lockedFileIsReported()
     QString error;
     auto holder = Database::open(p, &error);
     QVERIFY(holder);
-    QVERIFY(holder->exec("PRAGMA locking_mode=EXCLUSIVE"));
-    QVERIFY(holder->exec("CREATE TABLE lockme (x integer)"));
-    QVERIFY(holder->exec("BEGIN EXCLUSIVE"));
-    QVERIFY(holder->exec("INSERT INTO lockme VALUES (1)"));
+    K7_VERIFY_SQL(*holder, exec("PRAGMA locking_mode=EXCLUSIVE"));
+    K7_VERIFY_SQL(*holder, exec("CREATE TABLE lockme (x integer)"));
+    K7_VERIFY_SQL(*holder, exec("BEGIN EXCLUSIVE"));
+    K7_VERIFY_SQL(*holder, exec("INSERT INTO lockme VALUES (1)"));
     FakeSeams seams;
     IniFile ini(AppHome::configFile());
     auto db = Startup::openDatabase(ini);

@@ -193,7 +193,7 @@ void TestWorkspace::failedSearchGivesTheButtonBack()
     f.loginWith("Admin", 0, {5, 41});
     Screen s = open(f);
     auto *button = s.workspace->findChild<QPushButton *>("Btn_S_Cust");
-    QVERIFY(f.data->db().exec("ALTER TABLE Custom RENAME TO custom_gone"));
+    K7_VERIFY_SQL(f.data->db(), exec("ALTER TABLE Custom RENAME TO custom_gone"));
     button->click();
     QCOMPARE(seams.shown.size(), 1);
     QVERIFY(seams.lastText().startsWith("读取客户资料失败"));
@@ -223,7 +223,7 @@ void TestWorkspace::commandsWithWorkspaceClosed()
     RecordSet *list = f.data->Qry_Cust;
     list->setCurrentRow(list->locate("CustCode", "C03"));
     s.main->closeChildren();
-    QVERIFY(!TFrm_Custom::instance());
+    QVERIFY(!customerWorkspace(*s.main));
     s.main->commands().action("DelCust")->trigger();
     QCOMPARE(f.data->db().value("SELECT count(*) FROM Custom WHERE CustCode = 'C03'").toInt(), 0);
     QCOMPARE(list->rowCount(), 3);
@@ -333,7 +333,8 @@ void TestWorkspace::f5RefreshesInTheGridAndRemindsElsewhere()
     QVERIFY(QTest::qWaitForWindowActive(s.main.get()));
     DataGrid *grid = s.workspace->customerGrid();
     grid->setFocus();
-    QVERIFY(f.data->db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('C05', '新')"));
+    K7_VERIFY_SQL(f.data->db(),
+                  exec("INSERT INTO Custom (CustCode, Company) VALUES ('C05', '新')"));
     QTest::keyClick(grid, Qt::Key_F5);
     QCOMPARE(reminders, 0);
     QCOMPARE(listed(*f.data).size(), 5);

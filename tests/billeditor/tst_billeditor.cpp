@@ -10,6 +10,7 @@
 #include "writeblock.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -55,8 +56,8 @@ void addLine(RecordSet &lines, double chang = 100)
 
 void openCustomer(TFrm_Data &data)
 {
-    QVERIFY(data.db().exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES "
-                           "('KH00001', '宏达贸易', '张三')"));
+    K7_VERIFY_SQL(data.db(), exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES "
+                                  "('KH00001', '宏达贸易', '张三')"));
     QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "CustCode = 'KH00001'"));
     QCOMPARE(data.currentCustCode(), QStringLiteral("KH00001"));
 }
@@ -89,6 +90,9 @@ private slots:
     void codeTakenMeanwhileIsRenumbered();
     void failedSaveKeepsEverything();
     void cancelWritesNothing();
+    void closeAsksOnlyAfterAChange_data();
+    void closeAsksOnlyAfterAChange();
+    void pickedTextsAreKeptWholeAndCheckedAtSave();
     void basisOnEmptyLinesStartsALine();
     void editAndView();
     void paymentMethodRunningTotalAndPickers();
@@ -153,33 +157,19 @@ void TestBillEditor::savesHeaderLinesAndTotals()
 
 void TestBillEditor::headerChecks_data()
 {
+    // Every check is in tst_billchecks; here the dialog shows one and puts the focus.
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    const QList<std::array<const char *, 2>> required = {
-        {"Combo_shifa", "始发地不能为空"},    {"Combo_md", "目的地不能为空"},
-        {"Combo_ck", "仓库不能为空"},         {"Combo_jc", "进仓方式不能为空"},
-        {"Combo_yunshu", "运输方式不能为空"}, {"Combo_fukuan", "付款单位不能为空"},
-        {"Combo_fs", "付款方式不能为空"},     {"Combo_bz", "结算币种不能为空"}};
-    QTest::newRow("Edit_Bill") << "Edit_Bill"
-                               << ""
-                               << "单据编号不能为空"
-                               << "Edit_Bill";
-    for (const auto &[box, message] : required)
-        QTest::newRow(box) << box << "" << QString::fromUtf8(message) << box;
+    QTest::newRow("empty list") << "Combo_ck"
+                                << ""
+                                << "仓库不能为空"
+                                << "Combo_ck";
     QTest::newRow("value without fee") << "Edit_je"
                                        << "5000"
                                        << "保价费不能为空也不能为0"
                                        << "Edit_bj";
-    QTest::newRow("0.0 is not 0") << "Edit_je"
-                                  << "0.0"
-                                  << "保价费不能为空也不能为0"
-                                  << "Edit_bj";
-    QTest::newRow("fee without value") << "Edit_bj"
-                                       << "30"
-                                       << "保价金额不能为空也不能为0"
-                                       << "Edit_je";
 }
 
 void TestBillEditor::headerChecks()
@@ -256,8 +246,8 @@ void TestBillEditor::codeTakenMeanwhileIsRenumbered()
     TFrm_AddBill dlg(data, Mode::Add);
     QCOMPARE(dlg.billCode(), QStringLiteral("KH000012024010501"));
     // Another workstation saves the same number first, under another customer even.
-    QVERIFY(data.db().exec("INSERT INTO T_sale (BillCode, CustCode) VALUES "
-                           "('kh000012024010501', 'KH00002')"));
+    K7_VERIFY_SQL(data.db(), exec("INSERT INTO T_sale (BillCode, CustCode) VALUES "
+                                  "('kh000012024010501', 'KH00002')"));
     fillHeader(dlg);
     addLine(*data.Qry_billDetail);
     QVERIFY(!dlg.save());
@@ -313,6 +303,77 @@ void TestBillEditor::cancelWritesNothing()
     QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale").toInt(), 2);
     QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_SaleDetail").toInt(), 2);
     QVERIFY(!data.Qry_billDetail->hasPendingUpdates());
+}
+
+void TestBillEditor::closeAsksOnlyAfterAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("a header box") << "header" << true;
+    QTest::newRow("the date") << "date" << true;
+    QTest::newRow("a cargo line") << "line" << true;
+    QTest::newRow("a picked recipient") << "recipient" << true;
+}
+
+void TestBillEditor::closeAsksOnlyAfterAChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asked);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    dlg.setRecipientPicker(
+        [](QWidget *) { return std::optional<Recipient>(Recipient{{"收件公司"}}); });
+    if (change == "header")
+        set(dlg, "Combo_md", QStringLiteral("美国"));
+    else if (change == "date")
+        dlg.findChild<QDateEdit *>("DateTimePicker1")->setDate(QDate(2024, 2, 1));
+    else if (change == "line")
+        addLine(*data.Qry_billDetail);
+    else if (change == "recipient")
+        dlg.pickRecipient();
+    dlg.show();
+    seams.answers << Seams::No;
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QCOMPARE(seams.texts(),
+             asked ? QStringList{QStringLiteral("确定要退出以前 点击保存按钮！")} : QStringList{});
+    // Asked, No keeps the bill open; unchanged, it closes at once.
+    QCOMPARE(dlg.isVisible(), asked);
+}
+
+void TestBillEditor::pickedTextsAreKeptWholeAndCheckedAtSave()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    const QString address = QString(60, u'路');
+    TFrm_AddBill dlg(data, Mode::Add);
+    dlg.setRecipientPicker([address](QWidget *) {
+        return std::optional<Recipient>(
+            Recipient{{"收件公司", "李四", "", "010", "139", "", address, "K1A 0B1"}});
+    });
+    dlg.pickRecipient();
+    QCOMPARE(get(dlg, "Edit_address"), address);
+    QCOMPARE(get(dlg, "Edit_PostCode"), QStringLiteral("K1A 0B1"));
+    fillHeader(dlg);
+    addLine(*data.Qry_billDetail);
+    dlg.show();
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.lastText(),
+             QStringLiteral("“地址”最多可保存 50 个字符，现有 60 个，请删减后再保存。"));
+    QCOMPARE(dlg.focusWidget(), dlg.findChild<QWidget *>("Edit_address"));
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale WHERE CustCode = 'KH00001'").toInt(), 0);
+    // What was picked stays on screen, and a text that fits is stored whole.
+    QCOMPARE(get(dlg, "Edit_address"), address);
+    set(dlg, "Edit_address", address.left(50));
+    QVERIFY(dlg.save());
+    const QString code = QStringLiteral("KH000012024010501");
+    QCOMPARE(stored(data.db(), "address", code).toString(), address.left(50));
+    QCOMPARE(stored(data.db(), "yb", code).toString(), QStringLiteral("K1A 0B1"));
 }
 
 void TestBillEditor::basisOnEmptyLinesStartsALine()
@@ -489,15 +550,17 @@ void TestBillEditor::closingBringsStoredTotalsInLine()
     }
     const QString code = QStringLiteral("KH000012024010501");
     Database &db = data.db();
-    QVERIFY(db.exec("UPDATE T_SaleDetail SET SaleMoney = 100.5, Number = 3, zong = 4.125, "
-                    "tiji = 0.126, caiji = 5.4149, zzl = 3.006 WHERE BillCode = ?",
-                    {code}));
-    QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, SaleMoney, Number, zong, tiji, caiji, "
-                    "zzl) VALUES (?, 50, 2, 1, 0.1, 1, 2)",
-                    {code}));
-    QVERIFY(db.exec("UPDATE T_sale SET ys = 999, hj = 999, js = 99, sl = 99, tj = 99, cj = 99, "
-                    "zl = 99 WHERE BillCode = ?",
-                    {code}));
+    K7_VERIFY_SQL(db, exec("UPDATE T_SaleDetail SET SaleMoney = 100.5, Number = 3, zong = 4.125, "
+                           "tiji = 0.126, caiji = 5.4149, zzl = 3.006 WHERE BillCode = ?",
+                           {code}));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO T_SaleDetail (BillCode, SaleMoney, Number, zong, tiji, caiji, "
+                       "zzl) VALUES (?, 50, 2, 1, 0.1, 1, 2)",
+                       {code}));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_sale SET ys = 999, hj = 999, js = 99, sl = 99, tj = 99, cj = 99, "
+                       "zl = 99 WHERE BillCode = ?",
+                       {code}));
     {
         TFrm_AddBill dlg(data, Mode::Edit);
         QCOMPARE(data.Qry_billDetail->rowCount(), 2);

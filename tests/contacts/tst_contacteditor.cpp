@@ -31,7 +31,7 @@ QString text(QWidget &dlg, const char *name)
 // C01 (北京华信…) gets three recipients: 王五 and 钱七 of 张三, 赵六 of 李四.
 void addRecipients(Database &db)
 {
-    QVERIFY(db.exec("DELETE FROM Contact"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM Contact"));
     struct R
     {
         const char *name, *company, *owner, *department;
@@ -77,13 +77,16 @@ private slots:
     void cleanup() { Clock::reset(); }
     void commandsDoNothingWithoutRows();
     void addWritesTheRowAsTyped();
-    void editShowsTheCustomersCompanyAndKeepsOwnerAndBirthday();
+    void editShowsTheRecipientsCompanyAndKeepsOwnerAndBirthday_data();
+    void editShowsTheRecipientsCompanyAndKeepsOwnerAndBirthday();
     void ownershipDisablesSaveForGood();
     void deleteRules_data();
     void deleteRules();
     void failedSaveKeepsTheBoxes_data();
     void failedSaveKeepsTheBoxes();
     void addModeNavigatorCopiesTheRowReached();
+    void changedInputIsAskedFor_data();
+    void changedInputIsAskedFor();
     void mailAndCountryPicker();
     void pickerCopiesTheConsigneeBlock();
 };
@@ -93,7 +96,7 @@ void TestContactEditor::commandsDoNothingWithoutRows()
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     TFrm_Data &data = *f.data;
-    QVERIFY(data.db().exec("DELETE FROM Contact"));
+    K7_VERIFY_SQL(data.db(), exec("DELETE FROM Contact"));
     openCustomers(data, true);
     QVERIFY(!addContact(data, nullptr));
     openCustomers(data);
@@ -142,12 +145,26 @@ void TestContactEditor::addWritesTheRowAsTyped()
     QVERIFY(q.value(6).isNull());
 }
 
-void TestContactEditor::editShowsTheCustomersCompanyAndKeepsOwnerAndBirthday()
+void TestContactEditor::editShowsTheRecipientsCompanyAndKeepsOwnerAndBirthday_data()
 {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const QString customer = QStringLiteral("北京华信国际贸易有限公司");
+    QTest::newRow("own company") << QStringLiteral("旧公司") << QStringLiteral("旧公司");
+    QTest::newRow("none of its own") << QString() << customer;
+    QTest::newRow("blanks only") << QStringLiteral("  ") << customer;
+}
+
+void TestContactEditor::editShowsTheRecipientsCompanyAndKeepsOwnerAndBirthday()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     addRecipients(data.db());
+    K7_VERIFY_SQL(data.db(),
+                  exec("UPDATE Contact SET Company = ? WHERE ContactName = '王五'", {stored}));
     f.loginWith("Admin", 0, {});
     openCustomers(data);
     QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "王五")));
@@ -155,18 +172,19 @@ void TestContactEditor::editShowsTheCustomersCompanyAndKeepsOwnerAndBirthday()
     TFrm_AddContact dlg(data, Mode::Edit);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("编辑收件单位"));
     QCOMPARE(dlg.findChild<QPushButton *>("Btn_OK")->text(), QStringLiteral("保存(&S)"));
-    QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("北京华信国际贸易有限公司"));
+    QCOMPARE(text(dlg, "Combo_Cust"), shown);
     QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("王五"));
     type(dlg, "Edit_Mobile", QStringLiteral("13800000000"));
     QVERIFY(dlg.save());
 
     QSqlQuery q = data.db().query(
-        "SELECT Company, F_User, Birthday, Mobile FROM Contact WHERE ContactName = '王五'");
+        "SELECT Company, F_User, Birthday, Mobile, kh FROM Contact WHERE ContactName = '王五'");
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("北京华信国际贸易有限公司"));
+    QCOMPARE(q.value(0).toString(), shown);
     QCOMPARE(q.value(1).toString(), QStringLiteral("张三"));
     QCOMPARE(q.value(2).toDate(), QDate(1990, 1, 2));
     QCOMPARE(q.value(3).toString(), QStringLiteral("13800000000"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("北京华信国际贸易有限公司"));
     QCOMPARE(data.Qry_Contact->value("Mobile").toString(), QStringLiteral("13800000000"));
 }
 
@@ -228,6 +246,7 @@ void TestContactEditor::deleteRules()
     QFETCH(int, answer);
     QFETCH(bool, deleted);
     QFETCH(QString, message);
+    const QString refused = QStringLiteral("不是你的联系人，你没有权限删除！");
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     seams.answers << answer;
@@ -239,6 +258,9 @@ void TestContactEditor::deleteRules()
 
     QCOMPARE(deleteCurrentContact(data, nullptr), deleted);
     QCOMPARE(seams.texts(), QStringList{message});
+    // Enter on the question answers No.
+    if (message != refused)
+        QVERIFY(seams.shown.last().buttons & Seams::SafeDefault);
     const int stored =
         data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = ?", {contact}).toInt();
     QCOMPARE(stored, deleted ? 0 : 1);
@@ -293,9 +315,69 @@ void TestContactEditor::addModeNavigatorCopiesTheRowReached()
     QCOMPARE(nav->button(RecordNavigator::Last)->toolTip(), QStringLiteral("最后一条记录"));
     nav->move(RecordNavigator::Last);
     QCOMPARE(text(dlg, "Edit_Name"), QStringLiteral("钱七"));
-    QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("北京华信国际贸易有限公司"));
+    QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("钱家公司"));
     QVERIFY(dlg.save());
     QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '钱七'").toInt(), 2);
+}
+
+void TestContactEditor::changedInputIsAskedFor_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("left"); // moved on, or closed
+    for (const char *how : {"next", "escape", "close"}) {
+        const QString h = QString::fromLatin1(how);
+        const auto name = [&h](const char *answer) { return h + QString::fromUtf8(answer); };
+        QTest::newRow(qPrintable(name(", unchanged"))) << h << false << 0 << false << true;
+        QTest::newRow(qPrintable(name(", 是"))) << h << true << int(Seams::Yes) << true << true;
+        QTest::newRow(qPrintable(name(", 否"))) << h << true << int(Seams::No) << false << true;
+        QTest::newRow(qPrintable(name(", 取消")))
+            << h << true << int(Seams::Cancel) << false << false;
+    }
+}
+
+void TestContactEditor::changedInputIsAskedFor()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, left);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    seams.answers << answer;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("Admin", 0, {});
+    openCustomers(data);
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "王五")));
+
+    TFrm_AddContact dlg(data, Mode::Edit);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    if (typed)
+        type(dlg, "Edit_Mobile", QStringLiteral("13900000000"));
+    if (how == "next") {
+        dlg.findChild<RecordNavigator *>()->move(RecordNavigator::Next);
+        QCOMPARE(text(dlg, "Edit_Name"), left ? QStringLiteral("赵六") : QStringLiteral("王五"));
+    } else {
+        dlg.show();
+        if (how == "escape")
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        else
+            dlg.close();
+        QCOMPARE(finished.size(), left ? 1 : 0);
+        QCOMPARE(dlg.isVisible(), !left);
+    }
+    QCOMPARE(seams.texts(),
+             typed ? QStringList{QStringLiteral("数据已修改，是否保存？")} : QStringList{});
+    const QString mobile =
+        data.db().value("SELECT Mobile FROM Contact WHERE ContactName = '王五'").toString();
+    QCOMPARE(mobile == QStringLiteral("13900000000"), saved);
+    // What was typed stays on screen when the operator stays.
+    if (typed && !left)
+        QCOMPARE(text(dlg, "Edit_Mobile"), QStringLiteral("13900000000"));
 }
 
 void TestContactEditor::mailAndCountryPicker()

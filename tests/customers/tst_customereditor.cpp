@@ -87,6 +87,7 @@ private slots:
     void failedInsertKeepsTheBoxes();
     void worksOnASingleCustomerList();
     void navigatorMovesTheList();
+    void changedInputIsAskedFor();
     void customCaptionsAndDropDowns();
     void doubleClicksOpenAddresses();
     void categoryPicker();
@@ -94,6 +95,8 @@ private slots:
 
 void TestCustomerEditor::addChecks_data()
 {
+    // Every check is in tst_customerrules; here the dialog shows them, keeps the boxes and
+    // brings the first page and the box at fault to the front.
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("company");
     QTest::addColumn<QString>("tel");
@@ -102,78 +105,30 @@ void TestCustomerEditor::addChecks_data()
     QTest::addColumn<bool>("autoNumbering");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("no code") << " "
-                             << "甲"
-                             << "1"
-                             << ""
-                             << "" << true << "客户编号不能为空!"
-                             << "Edit_Code";
     QTest::newRow("no company") << "KH0002"
                                 << " "
                                 << "1"
                                 << ""
                                 << "" << true << "客户名称不能为空!"
                                 << "Edit_CustName";
-    QTest::newRow("no number") << "KH0002"
-                               << "甲"
-                               << " "
-                               << ""
-                               << "" << true << "客户电话 传真 手机三个不能同时为空!"
-                               << "Edit_tel";
-    QTest::newRow("fax alone") << "KH0002"
-                               << "甲"
-                               << ""
-                               << ""
-                               << "9" << true << "客户手机和电话不能相同!"
-                               << "Edit_tel";
-    QTest::newRow("tel is mobile") << "KH0002"
-                                   << "甲"
-                                   << "135"
-                                   << " 135"
-                                   << "" << true << "客户手机和电话不能相同!"
-                                   << "Edit_tel";
     QTest::newRow("code not numbered") << "KH00A1"
                                        << "甲"
                                        << "1"
                                        << ""
                                        << "" << true << "请保持客户编码最后四位为数字"
                                        << "Edit_Code";
-    QTest::newRow("free code without numbering") << "KH00A1"
-                                                 << "甲"
-                                                 << "1"
-                                                 << ""
-                                                 << "" << false << ""
-                                                 << "";
     QTest::newRow("code taken") << "KH0001"
                                 << "乙"
                                 << "1"
                                 << ""
                                 << "" << true << "客户编号有重复!"
                                 << "";
-    QTest::newRow("code taken in other case") << "kh0001"
-                                              << "乙"
-                                              << "1"
-                                              << ""
-                                              << "" << true << "客户编号有重复!"
-                                              << "";
-    QTest::newRow("tel taken") << "KH0002"
-                               << "乙"
-                               << "010-1"
-                               << ""
-                               << "" << true << "与KH0001电话有重复"
-                               << "Edit_tel";
     QTest::newRow("mobile taken") << "KH0002"
                                   << "乙"
                                   << ""
                                   << "138"
                                   << "" << true << "与KH0001手机有重复"
                                   << "Edit_Mobile";
-    QTest::newRow("fax taken") << "KH0002"
-                               << "乙"
-                               << "2"
-                               << ""
-                               << "010-9" << true << "与KH0001传真有重复"
-                               << "Edit_Fax";
     QTest::newRow("same company allowed") << "KH0002"
                                           << "甲公司"
                                           << "3"
@@ -535,6 +490,39 @@ void TestCustomerEditor::navigatorMovesTheList()
     QTest::mouseClick(dlg.findChild<QPushButton *>("Btn_First"), Qt::LeftButton);
     QCOMPARE(text(dlg, "Edit_CustName"), QString("甲"));
     QCOMPARE(text(dlg, "Edit_Category"), QString());
+}
+
+void TestCustomerEditor::changedInputIsAskedFor()
+{
+    K7_EDITOR_FIXTURE(f);
+    addCustomer(f.db(), "KH0001", "甲", "1");
+    addCustomer(f.db(), "KH0002", "乙", "2");
+    openList(*f.data);
+    FakeSeams seams;
+    TFrm_AddCust dlg(*f.data, Mode::Edit, false);
+    auto *next = dlg.findChild<QPushButton *>("Btn_Next");
+    auto *first = dlg.findChild<QPushButton *>("Btn_First");
+    // Nothing typed: no question.
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(first, Qt::LeftButton);
+    QVERIFY(seams.shown.isEmpty());
+    type(dlg, "Edit_Main", "王经理");
+    seams.answers << Seams::Cancel << Seams::Yes;
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(f.data->Qry_Cust->currentRow(), 0);
+    QCOMPARE(text(dlg, "Edit_Main"), QString("王经理"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(f.data->Qry_Cust->currentRow(), 1);
+    QCOMPARE(f.db().value("SELECT MainContact FROM Custom WHERE CustCode = 'KH0001'").toString(),
+             QString("王经理"));
+    // Esc after a change, 否: closed, nothing written.
+    type(dlg, "Edit_Main", "赵经理");
+    dlg.show();
+    seams.answers << Seams::No;
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(f.db().value("SELECT COUNT(*) FROM Custom WHERE MainContact = '赵经理'").toInt(), 0);
+    QCOMPARE(seams.texts(), QStringList(3, QStringLiteral("数据已修改，是否保存？")));
 }
 
 void TestCustomerEditor::customCaptionsAndDropDowns()

@@ -63,7 +63,7 @@ void TestDemoData::fillsAWorkingOffice()
 void TestDemoData::leavesARealRegisterAlone()
 {
     K7_TEST_DB(db);
-    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company) VALUES ('A1', '真实客户')"));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES ('A1', '真实客户')"));
     QString error;
     QVERIFY(!DemoData::fill(db, {}, &error));
     QCOMPARE(error, QString("数据库中已有客户资料，未生成演示数据"));

@@ -95,7 +95,7 @@ void TestDictionaryRules::saveRow()
     const DictionaryKind &k = DictionaryKind::get(DictionaryKind::Id(kind));
     RecordSet *set = k.set(*f.data);
     if (emptyList)
-        QVERIFY(f.data->db().exec("DELETE FROM " + k.table));
+        K7_VERIFY_SQL(f.data->db(), exec("DELETE FROM " + k.table));
     QVERIFY(Dictionaries::ensureOpen(*f.data, k));
     if (!emptyList)
         set->setCurrentRow(1);

@@ -157,14 +157,14 @@ void TestDictionaryScreens::buttonsFollowTheirCommands()
         commands.add("edityh", "编辑&E");
         add->setEnabled(false);
         DictionaryList list(*f.data, kindOf(DictionaryKind::Banks));
+        list.followCommands(commands);
         QVERIFY(!button(&list, "Btn_Add")->isEnabled());
         QVERIFY(button(&list, "Btn_Edit")->isEnabled());
         QVERIFY(button(&list, "Btn_Del")->isEnabled()); // no command registered: a plain button
         add->setEnabled(true);
         QVERIFY(button(&list, "Btn_Add")->isEnabled());
     }
-    // Once the registry is gone the screens find no commands, not a dangling one.
-    QCOMPARE(Commands::instance(), nullptr);
+    // A picker follows no commands: its buttons are plain.
     DictionaryList list(*f.data, kindOf(DictionaryKind::Banks));
     QVERIFY(button(&list, "Btn_Add")->isEnabled());
 }
@@ -214,7 +214,7 @@ void TestDictionaryScreens::deleteOnEmptyListDoesNothing()
 {
     K7_DICTIONARY_FIXTURE(f);
     FakeSeams seams;
-    QVERIFY(f.data->db().exec("DELETE FROM Dict_Country"));
+    K7_VERIFY_SQL(f.data->db(), exec("DELETE FROM Dict_Country"));
     DictionaryList list(*f.data, kindOf(DictionaryKind::Countries));
     list.deleteRow();
     QCOMPARE(seams.shown.size(), 0);
@@ -362,7 +362,7 @@ void TestDictionaryScreens::editorEditMode()
 void TestDictionaryScreens::editorEditWithEmptyListAdds()
 {
     K7_DICTIONARY_FIXTURE(f);
-    QVERIFY(f.data->db().exec("DELETE FROM Dict_yh"));
+    K7_VERIFY_SQL(f.data->db(), exec("DELETE FROM Dict_yh"));
     const DictionaryKind &k = kindOf(DictionaryKind::Banks);
     QVERIFY(f.data->Qry_yh->open(k.openStatement()));
     DictionaryEditor editor(*f.data, k, DictionaryEditor::Mode::Edit);
@@ -394,7 +394,7 @@ void TestDictionaryScreens::failedSaveKeepsTheEditorOpen()
     FakeSeams seams;
     const DictionaryKind &k = kindOf(DictionaryKind::Countries);
     QVERIFY(f.data->Qry_Goods->open(k.openStatement()));
-    QVERIFY(f.data->db().exec("ALTER TABLE Dict_Country RENAME COLUMN zw TO zw_gone"));
+    K7_VERIFY_SQL(f.data->db(), exec("ALTER TABLE Dict_Country RENAME COLUMN zw TO zw_gone"));
     DictionaryEditor editor(*f.data, k, DictionaryEditor::Mode::Add);
     editor.show();
     box(&editor, "Edit_GoodsCode")->setText("DE");
@@ -472,7 +472,7 @@ void TestDictionaryScreens::pickOnEmptyListKeepsTheOpenersBoxes()
 {
     K7_DICTIONARY_FIXTURE(f);
     FakeSeams seams;
-    QVERIFY(f.data->db().exec("DELETE FROM t_yg"));
+    K7_VERIFY_SQL(f.data->db(), exec("DELETE FROM t_yg"));
     DictionaryList list(*f.data, kindOf(DictionaryKind::Employees));
     list.setPicking(true);
     list.show();

@@ -70,7 +70,7 @@ void TestOtherLists::everyPageShowsItsTable()
     K7_DICTIONARY_FIXTURE(f);
     FakeSeams seams;
     const QString table = OtherLists::pages().at(page).table;
-    QVERIFY(f.data->db().exec("INSERT INTO " + table + " (Name) VALUES ('唯一的名称')"));
+    K7_VERIFY_SQL(f.data->db(), exec("INSERT INTO " + table + " (Name) VALUES ('唯一的名称')"));
     OtherLists screen(*f.data);
     QCOMPARE(screen.windowTitle(), QString("其它管理"));
     screen.show();
@@ -164,7 +164,7 @@ void TestOtherLists::deleteAsks()
     FakeSeams seams;
     seams.answers << answer;
     Database &db = f.data->db();
-    QVERIFY(db.exec("INSERT INTO Dict_js (Name) VALUES ('EUR')"));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Dict_js (Name) VALUES ('EUR')"));
     const int before = db.value("SELECT COUNT(*) FROM Dict_js").toInt();
     OtherLists screen(*f.data);
     screen.showPage(11);
@@ -182,7 +182,7 @@ void TestOtherLists::deleteOnEmptyListAsksAndDoesNothing()
 {
     K7_DICTIONARY_FIXTURE(f);
     FakeSeams seams;
-    QVERIFY(f.data->db().exec("DELETE FROM Dict_ys"));
+    K7_VERIFY_SQL(f.data->db(), exec("DELETE FROM Dict_ys"));
     OtherLists screen(*f.data);
     QCOMPARE(f.data->Qry_Other->rowCount(), 0);
     toolAction(screen, "Btn_Del")->trigger();
@@ -195,7 +195,7 @@ void TestOtherLists::deletingANameLeavesItsUsersAlone()
     K7_DICTIONARY_FIXTURE(f);
     FakeSeams seams;
     Database &db = f.data->db();
-    QVERIFY(db.exec("INSERT INTO Dict_custType (Name) VALUES ('直客')"));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Dict_custType (Name) VALUES ('直客')"));
     QVERIFY2(
         db.exec("INSERT INTO Custom (CustCode, Company, CustType) VALUES ('C1', '甲', '直客')"),
         qPrintable(db.lastError()));
@@ -218,7 +218,7 @@ void TestOtherLists::failedStoreKeepsThePageAndTheText()
     RecordSet *set = f.data->Qry_Other;
     QVERIFY(set->rowCount() > 0);
     set->setValue("Name", "新代理");
-    QVERIFY(f.data->db().exec("ALTER TABLE Dict_Zw RENAME COLUMN Name TO Name_gone"));
+    K7_VERIFY_SQL(f.data->db(), exec("ALTER TABLE Dict_Zw RENAME COLUMN Name TO Name_gone"));
     screen.tabs()->setCurrentIndex(5);
     QCOMPARE(screen.currentPage(), 1);
     QCOMPARE(screen.tabs()->currentIndex(), 1);

@@ -118,7 +118,7 @@ void TestCustomerImport::prefill()
 void TestCustomerImport::activeMappings()
 {
     K7_DATA_MODULE(ImportFixture, f);
-    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = NULL"));
     const QList<QPair<const char *, QVariant>> set = {
         {"CustCode", " 代码 "}, {"Company", " "}, {"tel", ""}, {"fax", "传真"}};
     for (const auto &s : set)
@@ -175,7 +175,7 @@ void TestCustomerImport::checkMappings()
 void TestCustomerImport::importRows()
 {
     K7_DATA_MODULE(ImportFixture, f);
-    QVERIFY(f.db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('K000', '老客户')"));
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO Custom (CustCode, Company) VALUES ('K000', '老客户')"));
     SheetData sheet;
     sheet.headers = {"客户代码", "客户名称", "电话", "备注", "添加时间"};
     const QString nasty = QStringLiteral("O'Brien's 100%; DROP TABLE Custom;--");
@@ -438,7 +438,7 @@ void TestCustomerImport::prefillByName()
     QFETCH(QStringList, headers);
     QFETCH(QStringList, first);
     K7_DATA_MODULE(ImportFixture, f);
-    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = '旧'"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = '旧'"));
     QString error;
     QVERIFY2(CustomerImport::prefill(f.db(), "custom", headers, &error), qPrintable(error));
     QCOMPARE(fFields(f.db()).mid(0, 8), first);
@@ -465,7 +465,7 @@ void TestCustomerImport::blankRowsAndSheetRows()
 void TestCustomerImport::trialWritesNothing()
 {
     K7_DATA_MODULE(ImportFixture, f);
-    QVERIFY(f.db().exec("INSERT INTO Custom (CustCode, Company) VALUES ('K0', '老客户')"));
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO Custom (CustCode, Company) VALUES ('K0', '老客户')"));
     SheetData sheet;
     sheet.headers = {"客户代码", "客户名称", "添加时间"};
     sheet.rows = {{"K1", "甲", ""},
@@ -543,8 +543,8 @@ void TestCustomerImport::dialogTrialThenImport()
     SheetData sheet{{"客户代码", "客户名称"}, {{"K1", "A"}, {"K1", "B"}}, {2, 4}, 1};
     QString error;
     QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
-    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
-                        "('CustCode', 'Company')"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
+                               "('CustCode', 'Company')"));
     TFrm_Import dlg(*f.data, "custom", sheet);
     QCOMPARE(dlg.findChild<QLabel *>("Lab_Count")->text(), "Excel中共有 2 条记录,空行 1 条");
     auto *save = dlg.findChild<QPushButton *>("Btn_SaveFailed");
@@ -571,8 +571,8 @@ void TestCustomerImport::dialogCancelStopsTheImport()
     SheetData sheet{{"客户代码", "客户名称"}, {{"K1", "A"}, {"K2", "B"}, {"K3", "C"}}};
     QString error;
     QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
-    QVERIFY(f.db().exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
-                        "('CustCode', 'Company')"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
+                               "('CustCode', 'Company')"));
     TFrm_Import dlg(*f.data, "custom", sheet);
     dlg.show();
     auto *cancel = dlg.findChild<QPushButton *>("Btn_Cancel");
@@ -597,11 +597,12 @@ void TestCustomerImport::roundTripOfExport()
     QString error;
     QVERIFY2(DemoData::fill(f.db(), demo, &error), qPrintable(error));
     // Awkward texts the office suites like to turn into numbers or formulas.
-    QVERIFY(f.db().exec("UPDATE Custom SET postcode = '010020', tel = '=1+2', fax = '1e5', "
-                        "Mobile = '00123', memo2 = ? WHERE CustID = (SELECT MIN(CustID) FROM "
-                        "Custom)",
-                        {QStringLiteral("第一行\n第二行 𠀀")}));
-    QVERIFY(f.db().exec("UPDATE T_FieldShow SET Show = 1 WHERE TableName = 'Custom'"));
+    K7_VERIFY_SQL(f.db(),
+                  exec("UPDATE Custom SET postcode = '010020', tel = '=1+2', fax = '1e5', "
+                       "Mobile = '00123', memo2 = ? WHERE CustID = (SELECT MIN(CustID) FROM "
+                       "Custom)",
+                       {QStringLiteral("第一行\n第二行 𠀀")}));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_FieldShow SET Show = 1 WHERE TableName = 'Custom'"));
     const QString file = m_dir.filePath("customers.xlsx");
     QList<QVariantList> source;
     QStringList columns;
@@ -618,7 +619,7 @@ void TestCustomerImport::roundTripOfExport()
             columns << c;
     const QString list = columns.join(", ");
     source = f.db().rows("SELECT " + list + " FROM Custom ORDER BY CustCode");
-    QVERIFY(f.db().exec("DELETE FROM Custom"));
+    K7_VERIFY_SQL(f.db(), exec("DELETE FROM Custom"));
 
     SheetData sheet;
     QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));

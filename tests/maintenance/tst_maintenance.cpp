@@ -42,9 +42,10 @@ int count(Database &db, const char *table)
 void addCustomers(Database &db)
 {
     for (const char *code : {"K1", "K2"}) {
-        QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)",
-                        {code, QStringLiteral("公司") + code}));
-        QVERIFY(db.exec("INSERT INTO Contact (CustCode, ContactName) VALUES (?, 'x')", {code}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)",
+                               {code, QStringLiteral("公司") + code}));
+        K7_VERIFY_SQL(db,
+                      exec("INSERT INTO Contact (CustCode, ContactName) VALUES (?, 'x')", {code}));
     }
 }
 
@@ -64,7 +65,7 @@ void checkBackup(bool postgres, const QString &path)
         copy.setDatabaseName(path);
         QVERIFY(copy.open());
         QSqlQuery q(copy);
-        QVERIFY(q.exec("SELECT COUNT(*) FROM Custom") && q.next());
+        K7_VERIFY_SQL(q, exec("SELECT COUNT(*) FROM Custom") && q.next());
         QCOMPARE(q.value(0).toInt(), 2);
     }
     QSqlDatabase::removeDatabase("backup_check");
@@ -91,8 +92,8 @@ void TestMaintenance::customFieldNames()
     K7_TEST_DB(db);
     FakeSeams seams;
     // Another grid naming field2 takes the new name too; columns of other names never do.
-    QVERIFY(db.exec("INSERT INTO T_FieldShow (TableName, Field, Name, Show) "
-                    "VALUES ('CustSearch', 'FIELD2', '旧', 1)"));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_FieldShow (TableName, Field, Name, Show) "
+                           "VALUES ('CustSearch', 'FIELD2', '旧', 1)"));
     TFrm_option dlg(db);
     QCOMPARE(text(dlg, "field1"), QStringLiteral("字符项1"));
     QCOMPARE(text(dlg, "field6"), QStringLiteral("字符项6"));
@@ -116,7 +117,7 @@ void TestMaintenance::programName()
     FakeSeams seams;
     for (bool empty : {false, true}) {
         if (empty)
-            QVERIFY(db.exec("DELETE FROM T_SoftInfo"));
+            K7_VERIFY_SQL(db, exec("DELETE FROM T_SoftInfo"));
         Tfrm_optionsetup dlg(db);
         QCOMPARE(text(dlg, "edit_programname"),
                  empty ? QString() : QStringLiteral("澜舟国际物流信息管理K7系统"));
@@ -134,7 +135,7 @@ void TestMaintenance::companyInfo()
     FakeSeams seams;
     for (bool empty : {false, true}) {
         if (empty)
-            QVERIFY(db.exec("DELETE FROM Info"));
+            K7_VERIFY_SQL(db, exec("DELETE FROM Info"));
         TFrm_Softinfo dlg(db);
         QCOMPARE(text(dlg, "Edit_company"),
                  empty ? QString() : QStringLiteral("澜舟国际物流有限公司"));
@@ -229,11 +230,11 @@ void TestMaintenance::clearing()
     seams.answers << answer;
     addCustomers(db);
     if (failing)
-        QVERIFY(db.exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) "
-                        "VALUES ('坏的', 'delete from NoSuchTable', 1)"));
+        K7_VERIFY_SQL(db, exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) "
+                               "VALUES ('坏的', 'delete from NoSuchTable', 1)"));
     // Offered but stored nowhere any more: skipped without a word.
-    QVERIFY(db.exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) VALUES ('不提供', "
-                    "'delete from Custom', 0)"));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) VALUES ('不提供', "
+                           "'delete from Custom', 0)"));
 
     TFrm_ClearData dlg(db);
     QListWidget *list = dlg.findChild<QListWidget *>("CLB_Data");

@@ -31,8 +31,8 @@ void TestChineseCollation::sortsByPinyin()
     K7_TEST_DB(db);
     const QStringList names = {"瑞丰贸易", "盛达物流", "联合运输", "瑞安公司"};
     for (int i = 0; i < names.size(); ++i)
-        QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)",
-                        {QString("Z%1").arg(i), names[i]}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)",
+                               {QString("Z%1").arg(i), names[i]}));
     QStringList expected = {"联合运输", "瑞安公司", "瑞丰贸易", "盛达物流"};
     if (descending)
         std::reverse(expected.begin(), expected.end());

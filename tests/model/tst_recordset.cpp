@@ -169,7 +169,7 @@ void TestRecordSet::cachedUpdatesStayUntilApplied()
 void TestRecordSet::failedApplyKeepsChanges()
 {
     K7_TEST_DB(db);
-    QVERIFY(db.exec("INSERT INTO T_sale (BillCode) VALUES ('TAKEN')"));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode) VALUES ('TAKEN')"));
     RecordSet rs(db);
     QVERIFY(rs.open("SELECT * FROM T_sale WHERE 1 = 0"));
     rs.setUpdateTable("T_sale", "BillCode");
@@ -262,10 +262,10 @@ void TestRecordSet::forEachRowGivesWhatValueGives()
         QVERIFY(rs.setValue(row, "CustCode", "NEW1"));
         QVERIFY(rs.setValue(3, "Company", "改过的名称"));
     } else if (change == "delete") {
-        QVERIFY(db.exec("DELETE FROM Custom WHERE CustCode IN ('C0011', 'C0300')"));
+        K7_VERIFY_SQL(db, exec("DELETE FROM Custom WHERE CustCode IN ('C0011', 'C0300')"));
     } else if (change == "insert") {
-        QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, city) VALUES ('C9999', "
-                        "'公司0000', '北京')"));
+        K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company, city) VALUES ('C9999', "
+                               "'公司0000', '北京')"));
     } else if (change == "move") {
         // Written, so the table now orders it last while the set keeps it first.
         QVERIFY(rs.setValue(0, "Company", "zzz"));

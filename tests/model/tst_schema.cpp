@@ -48,12 +48,12 @@ void TestSchema::viewsAnswer()
 {
     QFETCH(QString, sql);
     K7_TEST_DB(db);
-    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, tel, Mobile) VALUES (?,?,?,?)",
-                    {"C0001", "北京客户", "010-1", "139"}));
-    QVERIFY(db.exec("INSERT INTO T_sale (BillCode, CustCode, tel, mobile) VALUES (?,?,?,?)",
-                    {"C00012026121101", "C0001", "bill-tel", "bill-mob"}));
-    QVERIFY(db.exec("INSERT INTO T_bj (billcode, CustCode, tel) VALUES (?,?,?)",
-                    {"C00012026121101", "C0001", "quote-tel"}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company, tel, Mobile) VALUES (?,?,?,?)",
+                           {"C0001", "北京客户", "010-1", "139"}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode, CustCode, tel, mobile) VALUES (?,?,?,?)",
+                           {"C00012026121101", "C0001", "bill-tel", "bill-mob"}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_bj (billcode, CustCode, tel) VALUES (?,?,?)",
+                           {"C00012026121101", "C0001", "quote-tel"}));
     const auto rows = db.rows(sql);
     QVERIFY2(!rows.isEmpty(), qPrintable(db.lastError()));
     QCOMPARE(rows.first().value(1).toString(), QString("北京客户"));
@@ -108,7 +108,8 @@ void TestSchema::typedTextRoundTrips()
                       {Database::containsPattern(text.mid(1, 5))})
                  .toInt(),
              1);
-    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)", {"K2", "100x5sure"}));
+    K7_VERIFY_SQL(
+        db, exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)", {"K2", "100x5sure"}));
     QCOMPARE(db.value("SELECT count(*) FROM Custom WHERE " + db.likeNoCase("Company"),
                       {Database::containsPattern("0%_s")})
                  .toInt(),
@@ -118,7 +119,7 @@ void TestSchema::typedTextRoundTrips()
 void TestSchema::provisionAgainChangesNothing()
 {
     K7_TEST_DB(db);
-    QVERIFY(db.exec("UPDATE T_SoftInfo SET SoftName = ?", {"我的系统"}));
+    K7_VERIFY_SQL(db, exec("UPDATE T_SoftInfo SET SoftName = ?", {"我的系统"}));
     const int fieldRows = db.value("SELECT count(*) FROM T_FieldShow").toInt();
     QString error;
     QVERIFY2(Schema::provision(db, &error), qPrintable(error));
@@ -130,8 +131,8 @@ void TestSchema::provisionAgainChangesNothing()
 void TestSchema::provisionAddsMissingColumn()
 {
     K7_TEST_DB(db);
-    QVERIFY(db.exec("DROP VIEW v_bj"));
-    QVERIFY(db.exec("DROP TABLE Dict_js"));
+    K7_VERIFY_SQL(db, exec("DROP VIEW v_bj"));
+    K7_VERIFY_SQL(db, exec("DROP TABLE Dict_js"));
     QString error;
     QVERIFY2(Schema::provision(db, &error), qPrintable(error));
     QVERIFY(db.tableExists("Dict_js"));

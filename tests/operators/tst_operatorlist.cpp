@@ -211,7 +211,7 @@ void TestOperatorList::remove()
     QCOMPARE(seams.texts(), messages);
     QCOMPARE(seams.shown[0].caption, QString("警告"));
     QCOMPARE(seams.shown[0].icon, Seams::Icon::Information);
-    QCOMPARE(seams.shown[0].buttons, Seams::Yes | Seams::No);
+    QCOMPARE(seams.shown[0].buttons, Seams::Yes | Seams::No | Seams::SafeDefault);
     const int expectedRights = target == "Admin" ? adminRights : 47;
     QCOMPARE(db.value("SELECT COUNT(*) FROM admin WHERE UserName = ?", {target}).toInt(),
              gone ? 0 : 1);

@@ -85,15 +85,17 @@ void TestRightsEditor::addGivesRoleRightsByPosition()
     K7_OPERATOR_FIXTURE(f);
     FakeSeams seams;
     Database &db = f.db();
-    QVERIFY(db.exec("INSERT INTO T_Part (PartName, Remark) VALUES ('财务', ''), ('空角色', '')"));
+    K7_VERIFY_SQL(
+        db, exec("INSERT INTO T_Part (PartName, Remark) VALUES ('财务', ''), ('空角色', '')"));
     QList<QVariantList> system = db.rows("SELECT Code, FunctionName FROM T_System ORDER BY Code");
     std::reverse(system.begin(), system.end());
     for (const QVariantList &r : system) {
         const QString code = r[0].toString();
         const bool on = code == "0101" || code == "0301" || code == "0813";
-        QVERIFY(db.exec("INSERT INTO T_PartAuthority (PartName, Code, FunctionName, Authority, "
-                        "tag) VALUES ('财务', ?, ?, ?, ?)",
-                        {code, r[1], on ? 1 : 0, on ? 2 : 1}));
+        K7_VERIFY_SQL(db,
+                      exec("INSERT INTO T_PartAuthority (PartName, Code, FunctionName, Authority, "
+                           "tag) VALUES ('财务', ?, ?, ?, ?)",
+                           {code, r[1], on ? 1 : 0, on ? 2 : 1}));
     }
 
     TFrm_UserLimit dlg(*f.data, Mode::AddOperator);
@@ -276,9 +278,9 @@ void TestRightsEditor::editShowsOperatorWithoutPassword()
     K7_OPERATOR_FIXTURE(f);
     FakeSeams seams;
     QVERIFY(f.addUser("李四", "普通用户", Passwords::hash("secret")));
-    QVERIFY(f.db().exec("UPDATE admin SET Remark = '业务员' WHERE UserName = '李四'"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE admin SET Remark = '业务员' WHERE UserName = '李四'"));
     QVERIFY(f.giveTemplate("李四", 1));
-    QVERIFY(f.db().exec("UPDATE T_UserAuthority SET Tag = 2 WHERE Code = '0601'"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_UserAuthority SET Tag = 2 WHERE Code = '0601'"));
     TFrm_UserLimit dlg(*f.data, Mode::EditOperator, f.userId("李四"));
     QCOMPARE(dlg.windowTitle(), QString("编辑操作员"));
     auto *name = dlg.findChild<QLineEdit *>("Edit_Name");
@@ -351,11 +353,12 @@ void TestRightsEditor::chosenRolePreviewsItsOwnRights()
 {
     K7_OPERATOR_FIXTURE(f);
     FakeSeams seams;
-    QVERIFY(f.db().exec("INSERT INTO T_Part (PartName, Remark) VALUES ('财务', '')"));
-    QVERIFY(f.db().exec("INSERT INTO T_PartAuthority (PartName, Code, FunctionName, Authority, "
-                        "tag) SELECT '财务', Code, FunctionName, 0, 1 FROM T_System"));
-    QVERIFY(f.db().exec("UPDATE T_PartAuthority SET tag = 2, Authority = 1 "
-                        "WHERE PartName = '财务' AND Code = '0606'"));
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO T_Part (PartName, Remark) VALUES ('财务', '')"));
+    K7_VERIFY_SQL(f.db(),
+                  exec("INSERT INTO T_PartAuthority (PartName, Code, FunctionName, Authority, "
+                       "tag) SELECT '财务', Code, FunctionName, 0, 1 FROM T_System"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_PartAuthority SET tag = 2, Authority = 1 "
+                               "WHERE PartName = '财务' AND Code = '0606'"));
     TFrm_UserLimit dlg(*f.data, Mode::AddOperator);
     auto *tree = dlg.findChild<QTreeWidget *>("RzCheckTree1");
     choose(dlg, "财务");
@@ -373,7 +376,7 @@ void TestRightsEditor::editRoleRights()
     FakeSeams seams;
     Database &db = f.db();
     f.data->op().login(db, "Admin", 0); // holds right 0813
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = 0 WHERE DotSize = 1"));
+    K7_VERIFY_SQL(db, exec("UPDATE T_FieldShow SET Show = 0 WHERE DotSize = 1"));
     const QList<QVariantList> role = db.rows("SELECT PartName, Remark FROM T_Part");
     TFrm_UserLimit dlg(*f.data, Mode::EditRole, f.roleId("普通用户"));
     QCOMPARE(dlg.windowTitle(), QString("编辑角色"));

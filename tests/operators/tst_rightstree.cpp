@@ -165,15 +165,17 @@ void TestRightsTree::saveIsAllOrNothing()
     K7_OPERATOR_FIXTURE(f);
     const QMap<QString, QString> before = f.rights("T_PartAuthority", "PartName", "普通用户");
     // The second update fails: the first must not stay.
-    QVERIFY(f.db().exec(f.db().isPostgres()
-                            ? "CREATE OR REPLACE FUNCTION k7_block2() RETURNS trigger AS $$ BEGIN "
-                              "IF NEW.Code = '0102' THEN RAISE EXCEPTION 'blocked'; END IF; "
-                              "RETURN NEW; END $$ LANGUAGE plpgsql"
-                            : "CREATE TRIGGER k7_block2 BEFORE UPDATE ON T_PartAuthority "
-                              "WHEN NEW.Code = '0102' BEGIN SELECT RAISE(ABORT, 'blocked'); END"));
+    K7_VERIFY_SQL(f.db(),
+                  exec(f.db().isPostgres()
+                           ? "CREATE OR REPLACE FUNCTION k7_block2() RETURNS trigger AS $$ BEGIN "
+                             "IF NEW.Code = '0102' THEN RAISE EXCEPTION 'blocked'; END IF; "
+                             "RETURN NEW; END $$ LANGUAGE plpgsql"
+                           : "CREATE TRIGGER k7_block2 BEFORE UPDATE ON T_PartAuthority "
+                             "WHEN NEW.Code = '0102' BEGIN SELECT RAISE(ABORT, 'blocked'); END"));
     if (f.db().isPostgres())
-        QVERIFY(f.db().exec("CREATE TRIGGER k7_block2 BEFORE UPDATE ON T_PartAuthority FOR EACH "
-                            "ROW EXECUTE FUNCTION k7_block2()"));
+        K7_VERIFY_SQL(f.db(),
+                      exec("CREATE TRIGGER k7_block2 BEFORE UPDATE ON T_PartAuthority FOR EACH "
+                           "ROW EXECUTE FUNCTION k7_block2()"));
     QString error;
     QVERIFY(!Rights::save(f.db(), RightsOwner::role("普通用户"),
                           {{"0101", Rights::kClear}, {"0102", Rights::kClear}}, &error));
@@ -200,11 +202,12 @@ void TestRightsTree::costColumns()
     QVERIFY(f.giveTemplate("甲", 2));
     QVERIFY(f.giveTemplate("乙", 1));
     QVERIFY(f.giveTemplate("丙", 2, {"0813"}));
-    QVERIFY(db.exec("INSERT INTO T_FieldShow (TableName, Field, Name, Show, DotSize) VALUES "
-                    "('Bill', 'x1', 'x1', ?, 3), ('Bill', 'x2', 'x2', 1, 0), "
-                    "('Bill', 'x3', 'x3', 0, 2)",
-                    {1 - expectedShow}));
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = ? WHERE DotSize = 1", {1 - expectedShow}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_FieldShow (TableName, Field, Name, Show, DotSize) VALUES "
+                           "('Bill', 'x1', 'x1', ?, 3), ('Bill', 'x2', 'x2', 1, 0), "
+                           "('Bill', 'x3', 'x3', 0, 2)",
+                           {1 - expectedShow}));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_FieldShow SET Show = ? WHERE DotSize = 1", {1 - expectedShow}));
     const int others =
         db.value("SELECT COUNT(*) FROM T_FieldShow WHERE NOT (DotSize = 1 OR DotSize = 3) "
                  "AND Show = 1")

@@ -65,17 +65,19 @@ void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QSt
              const QString &code = QStringLiteral("C01S"))
 {
     Database &db = f.data->db();
-    QVERIFY(db.exec("DELETE FROM Info"));
-    QVERIFY(db.exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
-                    {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
-    QVERIFY(db.exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ?, BillCode = ? "
-                    "WHERE BillCode = 'C01S'",
-                    {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司"), code}));
-    QVERIFY(db.exec("DELETE FROM T_SaleDetail"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM Info"));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
+                       {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ?, BillCode = ? "
+                       "WHERE BillCode = 'C01S'",
+                       {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司"), code}));
+    K7_VERIFY_SQL(db, exec("DELETE FROM T_SaleDetail"));
     for (int i = 0; i < lines; ++i)
-        QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
-                        "VALUES (?, ?, ?, ?)",
-                        {code, QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
+                               "VALUES (?, ?, ?, ?)",
+                               {code, QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
     QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
     QVERIFY(f.data->Qry_Cust->first());
     QCOMPARE(f.data->Qry_BILL->value("BillCode").toString(), code);
@@ -823,7 +825,7 @@ void TestPrinting::companyChangePrintsAtOnce()
     ReportRunner runner(*f.data, library);
     QVERIFY(allTexts(runner.prepare("frx_Bills", true)).contains(QStringLiteral("澜舟国际物流")));
     // As "公司信息" saves it.
-    QVERIFY(f.data->db().exec("UPDATE Info SET Company = ?", {QStringLiteral("鹭岛货运")}));
+    K7_VERIFY_SQL(f.data->db(), exec("UPDATE Info SET Company = ?", {QStringLiteral("鹭岛货运")}));
     const QStringList texts = allTexts(runner.prepare("frx_Bills", true));
     QVERIFY2(texts.contains(QStringLiteral("鹭岛货运")), qPrintable(texts.join('|')));
     QVERIFY(!texts.contains(QStringLiteral("澜舟国际物流")));
@@ -915,14 +917,14 @@ void TestPrinting::fieldCaptionsFromGridSettings()
 {
     K7_CUSTOMER_FIXTURE(f);
     Database &db = f.data->db();
-    QVERIFY(db.exec("DELETE FROM T_FieldShow"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM T_FieldShow"));
     for (const auto &[table, field, name] : QList<std::tuple<QString, QString, QString>>{
              {"custom", "Company", QStringLiteral("公司名称")},
              {"sale", "COMPANY", QStringLiteral("另一个名称")},
              {"sale", "hj", QStringLiteral("费用总计")},
              {"sale", "Note", QString()}})
-        QVERIFY(db.exec("INSERT INTO T_FieldShow (TableName, Field, Name) VALUES (?, ?, ?)",
-                        {table, field, name}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_FieldShow (TableName, Field, Name) VALUES (?, ?, ?)",
+                               {table, field, name}));
     QTemporaryDir dir;
     ReportLibrary library(dir.path());
     const QHash<QString, QString> captions = ReportRunner(*f.data, library).fieldCaptions();
@@ -979,10 +981,11 @@ void TestPrinting::shippedTemplatesToPdf()
     K7_CUSTOMER_FIXTURE(f);
     Database &db = f.data->db();
     // The fees and the lines before the sets read them.
-    QVERIFY(db.exec("UPDATE T_sale SET baozhuang = 50, tihuo = 20, baojia = 30, zafei = 100, "
-                    "ys = 697.68 WHERE BillCode = 'C01S'"));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_sale SET baozhuang = 50, tihuo = 20, baojia = 30, zafei = 100, "
+                       "ys = 697.68 WHERE BillCode = 'C01S'"));
     addBill(f, 2, 897.68, QStringLiteral("加急"), QStringLiteral("KH2026120100000123"));
-    QVERIFY(db.exec("UPDATE T_SaleDetail SET SaleMoney = 348.84"));
+    K7_VERIFY_SQL(db, exec("UPDATE T_SaleDetail SET SaleMoney = 348.84"));
     f.data->billDetailLink()->refresh();
 
     QTemporaryDir dir;

@@ -127,27 +127,21 @@ void TestQuotationEditor::numbersAndWritesANewQuotation()
     QCOMPARE(q.value(15).toDate(), QDate(2024, 1, 5));
 
     // After 99 the sequence goes on as a number, never repeating.
-    QVERIFY(data.db().exec("INSERT INTO T_bj (CustCode, billcode) VALUES "
-                           "('KH00001', 'KH000012024010599')"));
+    K7_VERIFY_SQL(data.db(), exec("INSERT INTO T_bj (CustCode, billcode) VALUES "
+                                  "('KH00001', 'KH000012024010599')"));
     TFrm_Addbj dlg(data, Mode::Add);
     QCOMPARE(text(dlg, "Edit_bh"), QStringLiteral("KH0000120240105100"));
 }
 
 void TestQuotationEditor::saveChecks_data()
 {
+    // Every check is in tst_quotationrules; here the dialog shows one and puts the focus.
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("message");
-    QTest::newRow("Edit_bh") << "Edit_bh"
-                             << "报价编号不能为空!";
-    const QStringList ordered{"始发地不能为空!",   "目的地不能为空!",   "运输方式不能为空!",
-                              "时效要求不能为空!", "物品描述不能为空!", "报价说明不能为空!",
-                              "代理公司不能为空!", "运输时效不能为空!", "价格说明不能为空!",
-                              "报价人不能为空!",   "电话不能为空!",     "传真不能为空!",
-                              "电子邮件不能为空!"};
-    for (int i = 0; i < filledBoxes().size(); ++i) {
-        const char *name = filledBoxes()[i].first;
-        QTest::newRow(name) << QString::fromLatin1(name) << ordered[i];
-    }
+    QTest::newRow("Combo_mudi") << "Combo_mudi"
+                                << "目的地不能为空!";
+    QTest::newRow("Memo3") << "Memo3"
+                           << "价格说明不能为空!";
 }
 
 void TestQuotationEditor::saveChecks()
@@ -181,10 +175,10 @@ void TestQuotationEditor::editReloadsOnMoveAndRewritesTheCustomer()
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     Database &db = data.db();
-    QVERIFY(db.exec("INSERT INTO T_bj (CustCode, billcode, kh, sf, bjdate) VALUES "
-                    "('KH00001', 'KH000012024010401', '旧名', '日本', NULL), "
-                    "('KH00001', 'KH000012024010402', '旧名', '韩国', ?)",
-                    {QDateTime(QDate(2024, 1, 4), QTime(0, 0))}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_bj (CustCode, billcode, kh, sf, bjdate) VALUES "
+                           "('KH00001', 'KH000012024010401', '旧名', '日本', NULL), "
+                           "('KH00001', 'KH000012024010402', '旧名', '韩国', ?)",
+                           {QDateTime(QDate(2024, 1, 4), QTime(0, 0))}));
     openCustomer(data);
     QCOMPARE(data.Qry_Daily->rowCount(), 2);
     data.Qry_Daily->first();
@@ -195,7 +189,12 @@ void TestQuotationEditor::editReloadsOnMoveAndRewritesTheCustomer()
     // No stored date: today.
     QCOMPARE(dlg.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 1, 5));
     type(dlg, "Combo_shifa", QStringLiteral("打错了"));
+    // 取消 stays with the text typed; 否 drops it and moves on.
+    seams.answers << Seams::Cancel << Seams::No;
     dlg.findChild<RecordNavigator *>()->move(RecordNavigator::Next);
+    QCOMPARE(text(dlg, "Combo_shifa"), QStringLiteral("打错了"));
+    dlg.findChild<RecordNavigator *>()->move(RecordNavigator::Next);
+    QCOMPARE(seams.texts(), QStringList(2, QStringLiteral("数据已修改，是否保存？")));
     QCOMPARE(text(dlg, "Combo_shifa"), QStringLiteral("韩国"));
     QCOMPARE(dlg.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 1, 4));
     fillAll(dlg);
@@ -212,9 +211,9 @@ void TestQuotationEditor::viewShowsTheQuotationWithoutSaving()
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     TFrm_Data &data = *f.data;
-    QVERIFY(data.db().exec("INSERT INTO T_bj (CustCode, billcode, sf) VALUES "
-                           "('KH00001', 'KH000012024010401', '日本'), "
-                           "('KH00001', 'KH000012024010402', '韩国')"));
+    K7_VERIFY_SQL(data.db(), exec("INSERT INTO T_bj (CustCode, billcode, sf) VALUES "
+                                  "('KH00001', 'KH000012024010401', '日本'), "
+                                  "('KH00001', 'KH000012024010402', '韩国')"));
     openCustomer(data);
     TFrm_Addbj dlg(data, Mode::Edit, QStringLiteral("KH000012024010402"));
     QCOMPARE(text(dlg, "Combo_shifa"), QStringLiteral("韩国"));
@@ -231,8 +230,8 @@ void TestQuotationEditor::deleteAsksFirst()
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     TFrm_Data &data = *f.data;
-    QVERIFY(data.db().exec("INSERT INTO T_bj (CustCode, billcode) VALUES "
-                           "('KH00001', 'KH000012024010401')"));
+    K7_VERIFY_SQL(data.db(), exec("INSERT INTO T_bj (CustCode, billcode) VALUES "
+                                  "('KH00001', 'KH000012024010401')"));
     openCustomer(data);
     seams.answers << Seams::No << Seams::Yes;
     QVERIFY(!deleteCurrentQuotation(data, nullptr));

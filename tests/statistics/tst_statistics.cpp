@@ -44,7 +44,7 @@ QStringList column(RecordSet *set, const char *field)
 // Bills of C01 and C03 to recipient companies and on days the criteria tell apart.
 void addBills(Database &db)
 {
-    QVERIFY(db.exec("DELETE FROM T_sale"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM T_sale"));
     const struct
     {
         const char *code, *cust, *recipientCompany, *recipient;
@@ -169,11 +169,12 @@ void TestStatistics::consigneesByOwner()
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     Database &db = f.data->db();
-    QVERIFY(db.exec("DELETE FROM Contact"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM Contact"));
     for (const char *row : {"王一|张三", "王二|李四", "老王|张三", "王三|张三"}) {
         const QStringList p = QString::fromUtf8(row).split('|');
-        QVERIFY(db.exec("INSERT INTO Contact (CustCode, ContactName, F_User) VALUES ('C01', ?, ?)",
-                        {p[0], p[1]}));
+        K7_VERIFY_SQL(
+            db, exec("INSERT INTO Contact (CustCode, ContactName, F_User) VALUES ('C01', ?, ?)",
+                     {p[0], p[1]}));
     }
     f.loginWith("张三", 1, rights);
     StatisticsWindow w(*f.data, StatisticsScreens::consignees());
@@ -189,7 +190,7 @@ void TestStatistics::activitiesBetweenDateTexts()
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     Database &db = f.data->db();
-    QVERIFY(db.exec("DELETE FROM T_Schedule"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM T_Schedule"));
     const struct
     {
         const char *company, *start;
@@ -198,9 +199,9 @@ void TestStatistics::activitiesBetweenDateTexts()
                 {"华信北京", "2024-03-15"},
                 {"北京远洋", "2024-02-29"}};
     for (const auto &r : rows)
-        QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Company, StartDate, Subject) "
-                        "VALUES ('C01', ?, ?, 'x')",
-                        {QString::fromUtf8(r.company), QString::fromLatin1(r.start)}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_Schedule (CustCode, Company, StartDate, Subject) "
+                               "VALUES ('C01', ?, ?, 'x')",
+                               {QString::fromUtf8(r.company), QString::fromLatin1(r.start)}));
     StatisticsWindow w(*f.data, StatisticsScreens::activities());
     QCOMPARE(w.findChild<QDateEdit *>("DateTimePicker1")->date(), QDate(2024, 3, 1));
     QVERIFY(w.search());
@@ -291,9 +292,9 @@ void TestStatistics::listsKeepTheOrderOfEntry()
 {
     K7_CUSTOMER_FIXTURE(f);
     Database &db = f.data->db();
-    QVERIFY(db.exec("DELETE FROM Dict_ys"));
+    K7_VERIFY_SQL(db, exec("DELETE FROM Dict_ys"));
     for (const char *name : {"空运", "海运", "快递"})
-        QVERIFY(db.exec("INSERT INTO Dict_ys (Name) VALUES (?)", {QString::fromUtf8(name)}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO Dict_ys (Name) VALUES (?)", {QString::fromUtf8(name)}));
     StatisticsWindow w(*f.data, StatisticsScreens::transactions());
     auto *list = w.findChild<DropDownCombo *>("edit_code");
     QVERIFY(list);

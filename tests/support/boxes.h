@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boxbinding.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,26 +20,13 @@ inline QWidget *find(QWidget &screen, const QString &name)
 inline bool type(QWidget &screen, const QString &name, const QString &text)
 {
     QWidget *w = find(screen, name);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        c->setEditText(text);
-    else if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        m->setPlainText(text);
-    else
-        return false;
-    return true;
+    return w && BoxBinding::setTextOf(w, text);
 }
 
 inline QString text(QWidget &screen, const QString &name)
 {
-    QWidget *w = find(screen, name);
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText();
+    if (QWidget *w = find(screen, name))
+        return BoxBinding::textOf(w);
     return QStringLiteral("<missing %1>").arg(name);
 }
 

@@ -49,3 +49,7 @@ private:
         QFAIL(qPrintable(name##Holder.reason()));                                                  \
     }                                                                                              \
     Database &name = *name##Holder.db()
+
+// Runs a statement through a Database and fails the test with the driver's error, as in
+// K7_VERIFY_SQL(db, exec("DELETE FROM Contact")).
+#define K7_VERIFY_SQL(db, call) QVERIFY2((db).call, qPrintable((db).lastError()))

@@ -169,7 +169,7 @@ void TestColumnChooser::allHiddenThenAllShown()
 {
     K7_TEST_DB(db);
     FakeSeams seams;
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = 0 WHERE TableName = 'Custom'"));
+    K7_VERIFY_SQL(db, exec("UPDATE T_FieldShow SET Show = 0 WHERE TableName = 'Custom'"));
     RecordSet set(db);
     QVERIFY(set.openKeyed("Custom", "CustID"));
     DataGrid grid;

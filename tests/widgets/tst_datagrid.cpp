@@ -159,11 +159,11 @@ void TestDataGrid::costColumnsNeedTheOperatorsRight()
     K7_DATA_MODULE(TestDataModule, f);
     FakeSeams seams;
     Database &db = f.data->db();
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = 1 WHERE DotSize = 1 OR DotSize = 3"));
+    K7_VERIFY_SQL(db, exec("UPDATE T_FieldShow SET Show = 1 WHERE DotSize = 1 OR DotSize = 3"));
     if (authority.isValid())
-        QVERIFY(db.exec("INSERT INTO T_UserAuthority (UserName, Code, Authority, Tag) "
-                        "VALUES ('张三', '0813', ?, 1)",
-                        {authority}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_UserAuthority (UserName, Code, Authority, Tag) "
+                               "VALUES ('张三', '0813', ?, 1)",
+                               {authority}));
     f.data->op().login(db, "张三", 1);
     RecordSet set(db);
     QVERIFY2(set.openKeyed("T_bj", "ID"), qPrintable(set.lastError()));
@@ -198,10 +198,12 @@ void TestDataGrid::cellsShownOneWay()
     QFETCH(int, alignment);
     QFETCH(QString, footer);
     K7_TEST_DB(db);
-    QVERIFY(db.exec(QString("INSERT INTO T_sale (BillCode, %1) VALUES ('B1', ?)").arg(field),
-                    {stored}));
-    QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Subject, Awoke) VALUES ('C1', 'x', 1)"));
-    QVERIFY(db.exec("INSERT INTO T_Schedule (CustCode, Subject, Awoke) VALUES ('C1', 'y', 0)"));
+    K7_VERIFY_SQL(db, exec(QString("INSERT INTO T_sale (BillCode, %1) VALUES ('B1', ?)").arg(field),
+                           {stored}));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO T_Schedule (CustCode, Subject, Awoke) VALUES ('C1', 'x', 1)"));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO T_Schedule (CustCode, Subject, Awoke) VALUES ('C1', 'y', 0)"));
     RecordSet bills(db);
     QVERIFY(bills.open("SELECT * FROM T_sale"));
     DataGrid grid;
@@ -420,8 +422,9 @@ void TestDataGrid::footerSums()
     K7_TEST_DB(db);
     FakeSeams seams;
     QVERIFY(addCustomers(db, 250));
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = 1, SumField = 1 WHERE TableName = 'Custom' "
-                    "AND Field = 'CustID'"));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_FieldShow SET Show = 1, SumField = 1 WHERE TableName = 'Custom' "
+                       "AND Field = 'CustID'"));
     RecordSet set(db);
     if (keyed)
         QVERIFY(set.openKeyed("Custom", "CustID", "CustID > ?", {50}));
@@ -445,8 +448,9 @@ void TestDataGrid::copyPasteDelete()
     K7_TEST_DB(db);
     FakeSeams seams;
     QVERIFY(addCustomers(db, 4));
-    QVERIFY(db.exec("UPDATE T_FieldShow SET Show = CASE WHEN Field IN ('CustCode', 'Company') "
-                    "THEN 1 ELSE 0 END WHERE TableName = 'Custom'"));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_FieldShow SET Show = CASE WHEN Field IN ('CustCode', 'Company') "
+                       "THEN 1 ELSE 0 END WHERE TableName = 'Custom'"));
     RecordSet set(db);
     QVERIFY(set.openKeyed("Custom", "CustID"));
     set.setUpdateTable("Custom", "CustID");
@@ -486,7 +490,7 @@ void TestDataGrid::copyPasteDelete()
     seams.answers = {Seams::No};
     QTest::keyClick(&grid, Qt::Key_Delete);
     QCOMPARE(seams.shown.size(), 1);
-    QCOMPARE(seams.shown[0].buttons, int(Seams::Yes | Seams::No));
+    QCOMPARE(seams.shown[0].buttons, int(Seams::Yes | Seams::No | Seams::SafeDefault));
     QCOMPARE(set.rowCount(), 6);
     seams.answers = {Seams::Yes};
     QTest::keyClick(&grid, Qt::Key_Delete);
@@ -534,9 +538,9 @@ void TestDataGrid::datesShownAsDates()
 {
     QFETCH(bool, keyed);
     K7_TEST_DB(db);
-    QVERIFY(db.exec(
-        "INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
-        {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, AddDate) VALUES ('D1', ?), ('D2', ?)",
+                           {QDateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                            QDateTime(QDate(2024, 3, 6), QTime(8, 30))}));
     RecordSet set(db);
     QVERIFY(keyed ? set.openKeyed("Custom", "CustID")
                   : set.open("SELECT CustCode, AddDate FROM Custom ORDER BY CustCode"));

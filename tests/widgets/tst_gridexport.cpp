@@ -284,8 +284,8 @@ void TestGridExport::excelTakesEditsAndTimes()
     QVERIFY(dateOnly.captured(1) != withTime.captured(1));
 
     // Stored time text as SQLite keeps it reads the same.
-    QVERIFY(db.exec("UPDATE Custom SET AddDate = ? WHERE CustCode = 'A01'",
-                    {QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15, 500))}));
+    K7_VERIFY_SQL(db, exec("UPDATE Custom SET AddDate = ? WHERE CustCode = 'A01'",
+                           {QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15, 500))}));
     RecordSet fresh(db);
     QVERIFY(fresh.openKeyed("Custom", "CustID"));
     QVERIFY2(GridExport::writeXlsx(file, &fresh, {fresh.fieldIndex("AddDate")}, &error),
@@ -335,8 +335,8 @@ void TestGridExport::cutCellsAreNamed()
     FakeSeams seams;
     QVERIFY(addCustomers(db) && showFive(db));
     const QString kept = QString(32766, u'长') + QStringLiteral("𠀀");
-    QVERIFY(db.exec("UPDATE Custom SET introduce = ? WHERE CustCode = 'A02'",
-                    {kept + QString(8000, u'x')}));
+    K7_VERIFY_SQL(db, exec("UPDATE Custom SET introduce = ? WHERE CustCode = 'A02'",
+                           {kept + QString(8000, u'x')}));
     RecordSet set(db);
     QVERIFY(set.openKeyed("Custom", "CustID"));
     DataGrid grid;
@@ -493,9 +493,10 @@ void TestGridExport::officeSuiteReadsExports()
         QSKIP("LibreOffice (soffice) is not installed: apt-get install libreoffice-calc-nogui");
     }
     K7_TEST_DB(db);
-    QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, tel, fax, Mobile, postcode) VALUES "
-                    "('A01', '<甲&乙> \"引号\", ''单''', '=1+2', '1e5', '00123', '010020'), "
-                    "('A02', '𠀀𠀁 生僻字', '010-8888', '-', '13800138000', '000000')"));
+    K7_VERIFY_SQL(db,
+                  exec("INSERT INTO Custom (CustCode, Company, tel, fax, Mobile, postcode) VALUES "
+                       "('A01', '<甲&乙> \"引号\", ''单''', '=1+2', '1e5', '00123', '010020'), "
+                       "('A02', '𠀀𠀁 生僻字', '010-8888', '-', '13800138000', '000000')"));
     RecordSet set(db);
     QVERIFY(set.openKeyed("Custom", "CustID"));
     const QStringList fields{"CustCode", "Company", "tel", "fax", "Mobile", "postcode"};

@@ -53,11 +53,12 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
     {
         Transaction tx(db);
         for (int i = 0; i < 150; ++i)
-            QVERIFY(db.exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
-                            {QString("P%1").arg(i, 3, 10, QChar('0')),
-                             QString("宁波港货运代理%1").arg(i),
-                             // 225 characters: within the column's 250, which PostgreSQL keeps.
-                             i == 7 ? QString("很长的地址").repeated(45) : QString("北京")}));
+            K7_VERIFY_SQL(
+                db,
+                exec("INSERT INTO Custom (CustCode, Company, address) VALUES (?, ?, ?)",
+                     {QString("P%1").arg(i, 3, 10, QChar('0')), QString("宁波港货运代理%1").arg(i),
+                      // 225 characters: within the column's 250, which PostgreSQL keeps.
+                      i == 7 ? QString("很长的地址").repeated(45) : QString("北京")}));
         QVERIFY(tx.commit());
     }
     RecordSet set(db);
@@ -95,8 +96,8 @@ void TestGridPrint::totalsRowAfterTheLastRow()
     K7_TEST_DB(db);
     FakeSeams seams;
     for (int i = 0; i < 3; ++i)
-        QVERIFY(db.exec("INSERT INTO T_sale (BillCode, CustCode, hj) VALUES (?, 'C1', ?)",
-                        {QString("B%1").arg(i), 100.25 * (i + 1)}));
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode, CustCode, hj) VALUES (?, 'C1', ?)",
+                               {QString("B%1").arg(i), 100.25 * (i + 1)}));
     RecordSet set(db);
     QVERIFY(set.open("SELECT BillCode, hj FROM T_sale ORDER BY BillCode"));
     DataGrid grid;
