@@ -13,6 +13,7 @@
 #include "columnchooser.h"
 #include "money.h"
 #include "nextdoccode.h"
+#include "numbervalidator.h"
 #include "recipientpicker.h"
 #include "reportprinter.h"
 #include "recordset.h"
@@ -77,6 +78,8 @@ TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, 
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setEditable(true);
     m_grid->setFooterVisible(true);
+    // Volumes are worked out from the measures; typing over them would round them.
+    m_grid->setReadOnlyFields({QStringLiteral("tiji"), QStringLiteral("caiji")});
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
@@ -100,6 +103,12 @@ TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, 
 
     m_charges = new CargoChargeHandler(*m_data.Qry_billDetail, this);
     m_charges->setEnabled(true);
+    // The running total follows the lines as they change.
+    RecordSet *lines = m_data.Qry_billDetail;
+    connect(lines, &RecordSet::rowChanged, this, &TFrm_AddBill::updateTotal);
+    connect(lines, &RecordSet::rowsRemoved, this, &TFrm_AddBill::updateTotal);
+    connect(lines, &RecordSet::wasReset, this, &TFrm_AddBill::updateTotal);
+    connect(lines, &RecordSet::fieldChanged, this, &TFrm_AddBill::updateTotal);
     const CurrentOperator &op = m_data.op();
     for (const char *name : {"SpeedButton14", "SpeedButton15"})
         findChild<QWidget *>(QLatin1String(name))->setEnabled(op.right(31));
@@ -295,6 +304,8 @@ QLineEdit *TFrm_AddBill::box(const char *name, const char *column, bool readOnly
     e->setReadOnly(readOnly);
     if (!kNumberBoxes.contains(e->objectName()))
         limitToColumn(e, QStringLiteral("T_sale"), QLatin1String(column));
+    else if (!readOnly)
+        NumberValidator::apply(e);
     m_columns.insert(e->objectName(), QLatin1String(column));
     return e;
 }
@@ -360,6 +371,7 @@ void TFrm_AddBill::openLines(const QString &viewCode)
     if (!lines->isOpen())
         Ui::error(this, QStringLiteral("错误"), lines->lastError());
     BuildGridColumns(m_grid, lines, kGridKey);
+    updateTotal();
 }
 
 void TFrm_AddBill::clearForm()
@@ -407,13 +419,21 @@ void TFrm_AddBill::number(qint64 minSequence)
 
 void TFrm_AddBill::updateTotal()
 {
-    double total = 0;
-    for (const QString &name : kFeeBoxes + QStringList{QStringLiteral("Edit_ys")}) {
+    // The same sums, in the same order, as the totals stored when the window closes: freight
+    // from the lines rounded to 0.01, then the fees.
+    Money freight;
+    const RecordSet *lines = m_data.Qry_billDetail;
+    for (int row = 0; lines->isOpen() && row < lines->rowCount(); ++row)
+        freight += Money::fromVariant(lines->value(row, QStringLiteral("SaleMoney")));
+    const double ys = roundTo2(freight.toDouble());
+    double total = ys;
+    for (const QString &name : kFeeBoxes) {
         bool ok = false;
         total += text(name).toDouble(&ok);
         if (!ok)
             return; // a box that is no number yet leaves the total as it was
     }
+    setText(QStringLiteral("Edit_ys"), formatGeneral(ys));
     setText(QStringLiteral("Edit_zong"), formatGeneral(total));
 }
 
@@ -503,6 +523,12 @@ bool TFrm_AddBill::checked()
     QHash<QString, QString> texts;
     for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it)
         texts.insert(it.key(), text(it.key()));
+    RecordSet *lines = m_data.Qry_billDetail;
+    int badRow = -1;
+    if (const auto r = BillChecks::numbers(texts, lines, false, &badRow)) {
+        refuseNumber(*r, badRow);
+        return false;
+    }
     if (const auto r = BillChecks::header(texts)) {
         Seams::current().message(this, QStringLiteral("警告"), r->text, Seams::Icon::Information,
                                  Seams::Ok);
@@ -510,12 +536,25 @@ bool TFrm_AddBill::checked()
             w->setFocus();
         return false;
     }
-    RecordSet *lines = m_data.Qry_billDetail;
     if (const auto r = BillChecks::line(*lines, lines->currentRow())) {
         Ui::info(this, QStringLiteral("提示"), r->text);
         return false;
     }
+    // An empty fee box that the checks above let through.
+    if (const auto r = BillChecks::numbers(texts, nullptr, true)) {
+        refuseNumber(*r, -1);
+        return false;
+    }
     return true;
+}
+
+void TFrm_AddBill::refuseNumber(const BillRefusal &r, int row)
+{
+    Ui::info(this, QStringLiteral("提示"), r.text);
+    if (QWidget *w = r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus))
+        w->setFocus();
+    if (row >= 0)
+        m_data.Qry_billDetail->setCurrentRow(row);
 }
 
 void TFrm_AddBill::renumberAfterDuplicate()
@@ -556,8 +595,10 @@ bool TFrm_AddBill::save()
     }
     if (r == BillStore::Result::Failed) {
         // Everything typed stays on screen, so the operator can put it right and save again.
-        Seams::current().message(this, QStringLiteral("提示"),
-                                 QStringLiteral("数据出错,单据不能保存!"), Seams::Icon::Information,
+        const QString text = m_data.db().lastFailureWasConnectionLoss()
+                                 ? Database::kWriteCutByLoss
+                                 : QStringLiteral("数据出错,单据不能保存!");
+        Seams::current().message(this, QStringLiteral("提示"), text, Seams::Icon::Information,
                                  Seams::Ok);
         return false;
     }

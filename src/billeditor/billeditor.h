@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+struct BillRefusal;
 class CargoChargeHandler;
 class DataGrid;
 class QComboBox;
@@ -70,6 +71,7 @@ private:
     void paymentChanged(const QString &method);
     bool headerValues(QVariantList *values);
     bool checked();
+    void refuseNumber(const BillRefusal &r, int row);
     void renumberAfterDuplicate();
     void refreshBills(const QString &code);
 

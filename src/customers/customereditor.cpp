@@ -131,8 +131,7 @@ QLineEdit *TFrm_AddCust::addLine(const char *name, const char *column)
     auto *e = new QLineEdit(this);
     e->setObjectName(QLatin1String(name));
     const QString col = QLatin1String(column);
-    if (const int width = Schema::maxLength(kCustom, col); width > 0)
-        e->setMaxLength(width);
+    limitToColumn(e, kCustom, col);
     m_boxes << Box{col, e, true};
     return e;
 }
@@ -142,8 +141,7 @@ DropDownCombo *TFrm_AddCust::addCombo(const char *name, const char *column)
     auto *c = new DropDownCombo(this);
     c->setObjectName(QLatin1String(name));
     const QString col = QLatin1String(column);
-    if (const int width = Schema::maxLength(kCustom, col); width > 0)
-        c->lineEdit()->setMaxLength(width);
+    limitToColumn(c->lineEdit(), kCustom, col);
     m_boxes << Box{col, c, true};
     return c;
 }
@@ -505,8 +503,11 @@ void TFrm_AddCust::saveNew()
                             text("Edit_Mobile"), text("Edit_Fax")};
     if (auto r = CustomerRules::checkNumbering(keys, m_autoNumbering))
         return refuse(*r);
-    if (auto r = CustomerRules::checkDuplicates(m_data.db(), keys, QString()))
+    if (auto r = CustomerRules::checkDuplicates(m_data.db(), keys, QString())) {
+        if (r->text == CustomerRules::kDuplicateCode)
+            proposeFreeCode(keys.code);
         return refuse(*r);
+    }
 
     CustomerValues values;
     for (const Box &b : m_boxes)
@@ -522,6 +523,7 @@ void TFrm_AddCust::saveNew()
     case CustomerStore::Result::Saved:
         break;
     case CustomerStore::Result::DuplicateCode:
+        proposeFreeCode(keys.code);
         return refuse(CustomerRefusal{CustomerRules::kDuplicateCode, QStringLiteral("Edit_Code")});
     case CustomerStore::Result::Failed:
         return refuse(CustomerRefusal{CustomerRules::kSaveFailed + u'\n' + error, QString(), false,
@@ -530,6 +532,16 @@ void TFrm_AddCust::saveNew()
     ++m_saved;
     clearForNext();
     m_code->setText(m_autoNumbering ? nextCustomerCode(keys.code) : QString());
+}
+
+void TFrm_AddCust::proposeFreeCode(const QString &taken)
+{
+    // Another workstation took the code: one more save with the next free one succeeds.
+    if (!m_autoNumbering)
+        return;
+    const QString free = nextFreeCustomerCode(m_data.db(), taken);
+    if (!free.isEmpty())
+        m_code->setText(free);
 }
 
 void TFrm_AddCust::saveEdit()

@@ -65,6 +65,7 @@ private:
     void storeAutoNumbering();
     void refuse(const CustomerRefusal &refusal);
     void saveNew();
+    void proposeFreeCode(const QString &taken);
     void saveEdit();
     QString boxText(const Box &box) const;
     void setBoxText(const Box &box, const QString &text);

@@ -1,5 +1,7 @@
 #include "otherlists.h"
 
+#include "textlimit.h"
+
 #include "datagrid.h"
 #include "datamodule.h"
 #include "gridsettings.h"
@@ -31,7 +33,7 @@ public:
     {
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *edit = qobject_cast<QLineEdit *>(w); edit && m_maxLength > 0)
-            edit->setMaxLength(m_maxLength);
+            TextLimit::apply(edit, m_maxLength);
         return w;
     }
 

@@ -1,5 +1,7 @@
 #include "customerimport.h"
 
+#include "textlimit.h"
+
 #include "clock.h"
 #include "database.h"
 #include "pinyin.h"
@@ -177,7 +179,7 @@ bool importRow(Database &db, const QList<Target> &targets, const QStringList &ce
 
 QString headerKey(const QString &header)
 {
-    return header.trimmed().left(kHeaderWidth);
+    return TextLimit::cut(header.trimmed(), kHeaderWidth);
 }
 
 bool prefill(Database &db, const QString &target, const QStringList &headers, QString *error)

@@ -46,6 +46,10 @@ public:
     QString footerText(int column) const;
     void refreshFooter();
 
+    // Fields (names, any case) that are computed: no editor, and Tab passes over them.
+    void setReadOnlyFields(const QStringList &fields);
+    bool isReadOnlyColumn(int column) const;
+
     void setButtonColumns(const QSet<int> &columns);
     QSet<int> buttonColumns() const { return m_buttonColumns; }
 
@@ -83,6 +87,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -104,6 +109,7 @@ private:
     bool m_sumsPending = false;
     QSet<int> m_sumColumns;
     QSet<int> m_buttonColumns;
+    QSet<QString> m_readOnlyFields;
     QList<SortMarker> m_markers;
     mutable QHash<int, QString> m_sums;
     GridFooter *m_footer = nullptr;
