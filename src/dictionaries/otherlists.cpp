@@ -1,13 +1,12 @@
 #include "otherlists.h"
 
-#include "textlimit.h"
-
 #include "datagrid.h"
 #include "datamodule.h"
 #include "gridsettings.h"
 #include "recordset.h"
 #include "schema.h"
 #include "seams.h"
+#include "textlimit.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

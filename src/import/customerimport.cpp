@@ -1,11 +1,10 @@
 #include "customerimport.h"
 
-#include "textlimit.h"
-
 #include "clock.h"
 #include "database.h"
 #include "pinyin.h"
 #include "schema.h"
+#include "textlimit.h"
 
 #include <QDateTime>
 #include <QSet>

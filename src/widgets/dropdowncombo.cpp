@@ -1,9 +1,8 @@
 #include "dropdowncombo.h"
 
-#include "textlimit.h"
-
 #include "datamodule.h"
 #include "schema.h"
+#include "textlimit.h"
 
 #include <QApplication>
 #include <QLineEdit>
