@@ -1,344 +1,87 @@
-// k7-bench: times the list machinery and the customer screens' operations over the demo
-// customer register against bare loops doing the same work, in the same process. One line per
-// operation (move_customer: the mean of one move, in ms):
+// k7-bench: times the program's operations over a generated office against bare loops doing
+// the same work, in the same process. One line per operation:
 //   name <TAB> ours_ms <TAB> baseline_ms <TAB> ratio
-#include "apphome.h"
+// and the peak memory of each group of lines. --pg runs against the PostgreSQL server named
+// by K7_PG_HOST/PORT/USER/PASSWORD (as `./k7 bench` starts it) in a database of its own.
+#include "benchkit.h"
 #include "customerlist.h"
 #include "database.h"
-#include "datagrid.h"
 #include "datamodule.h"
 #include "demodata.h"
-#include "emailexport.h"
-#include "gridexport.h"
-#include "gridsettings.h"
-#include "recordset.h"
+#include "inifile.h"
 #include "schema.h"
-#include "seams.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDateTime>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
-
-#include <xlsxwriter.h>
+#include <QUuid>
 
 #include <cstdio>
-#include <functional>
+
+QStringList addCustomerDetails(Database &db, int customers);
 
 namespace {
 
-double msSince(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
-
-double best(int runs, const std::function<void()> &work)
-{
-    double out = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        out = std::min(out, msSince(t));
-    }
-    return out;
-}
-
-void line(const char *name, double ours, double baseline)
-{
-    if (baseline < 0)
-        std::printf("%s\t%.1f\t-\t-\n", name, ours);
-    else
-        std::printf("%s\t%.1f\t%.1f\t%.2f\n", name, ours, baseline, ours / baseline);
-    std::fflush(stdout);
-}
-
-long peakRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Recipients, activities, a quotation and a bill for every `step`-th customer, so that moving
-// between those customers reads real detail rows. Returns their codes.
-QStringList addDetails(Database &db, int customers, int step)
-{
-    Transaction tx(db);
-    QStringList codes;
-    const QDateTime day(QDate(2024, 3, 5), QTime(0, 0));
-    for (int i = 1; i <= customers; i += step) {
-        const QString code = QStringLiteral("KH%1").arg(i, 6, 10, QChar(u'0'));
-        const QString bill = code + QStringLiteral("2024030501");
-        const bool ok =
-            db.exec(QStringLiteral("INSERT INTO Contact (CustCode, ContactName, Tel, Email, "
-                                   "F_User) VALUES (?, ?, ?, ?, 'Admin'), (?, ?, ?, ?, 'Admin')"),
-                    {code, QStringLiteral("王伟"), QStringLiteral("021-62345678"),
-                     QStringLiteral("ww@example.com"), code, QStringLiteral("李娜"),
-                     QStringLiteral("0755-83456789"), QStringLiteral("ln@example.com")}) &&
-            db.exec(QStringLiteral("INSERT INTO T_Schedule (CustCode, Subject, StartDate, "
-                                   "AwokeDate, F_User) VALUES (?, ?, ?, ?, 'Admin'), "
-                                   "(?, ?, ?, ?, 'Admin')"),
-                    {code, QStringLiteral("询问运价"), day, day, code, QStringLiteral("回访客户"),
-                     day, day.addDays(7)}) &&
-            db.exec(QStringLiteral("INSERT INTO T_bj (CustCode, billcode, bjdate, Memo, F_User) "
-                                   "VALUES (?, ?, ?, ?, 'Admin')"),
-                    {code, bill, day, QStringLiteral("运费每公斤18元")}) &&
-            db.exec(QStringLiteral("INSERT INTO T_sale (BillCode, SaleDate, CustCode, hj, "
-                                   "F_User) VALUES (?, ?, ?, ?, 'Admin')"),
-                    {bill, day, code, 1250.5});
-        if (!ok) {
-            std::fprintf(stderr, "details: %s\n", qPrintable(db.lastError()));
-            return {};
-        }
-        codes << code;
-    }
-    return tx.commit() ? codes : QStringList();
-}
-
-void readPage(RecordSet &set)
-{
-    for (int r = 0; r < std::min(100, set.rowCount()); ++r)
-        for (int f = 0; f < set.fieldCount(); ++f)
-            set.value(r, f);
-}
-
-QVector<qint64> bareKeys(Database &db, const QString &order, const CustomerFilter &filter = {})
-{
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT CustID FROM Custom");
-    if (!filter.where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + filter.where;
-    q.prepare(sql + QStringLiteral(" ORDER BY ") + order);
-    for (const QVariant &v : filter.params)
-        q.addBindValue(v);
-    q.exec();
-    QVector<qint64> keys;
-    while (q.next())
-        keys << q.value(0).toLongLong();
-    return keys;
-}
-
-// The four detail statements of one customer, prepared once, every value read.
-struct BareDetails
-{
-    explicit BareDetails(Database &db)
-    {
-        const char *tables[][2] = {{"Contact", "ContactId"},
-                                   {"T_Schedule", "ScheduleID"},
-                                   {"T_bj", "ID"},
-                                   {"T_sale", "BillCode"}};
-        for (auto &[table, key] : tables) {
-            QSqlQuery q(db.handle());
-            q.setForwardOnly(true);
-            q.prepare(QStringLiteral("SELECT * FROM %1 WHERE CustCode = ? ORDER BY %2")
-                          .arg(QLatin1String(table), QLatin1String(key)));
-            queries << q;
-        }
-    }
-    int read(const QString &code)
-    {
-        int cells = 0;
-        for (QSqlQuery &q : queries) {
-            q.bindValue(0, code);
-            q.exec();
-            while (q.next())
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells += q.value(i).isValid();
-        }
-        return cells;
-    }
-    QList<QSqlQuery> queries;
+// Every group; a new one is one more row here.
+const BenchGroup kGroups[] = {
+    {"customers", customerLines},
+    {"bills", billLines},
+    {"report", reportLines},
 };
 
-// The e-mail addresses of the whole list in its order, one per line, written bare.
-bool bareEmails(Database &db, const QString &path)
+DbParams serverParams(const QString &database)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT email FROM Custom ORDER BY CustCode, CustID"));
-    while (q.next()) {
-        const QString e = q.value(0).toString().trimmed();
-        if (!e.isEmpty())
-            f.write(e.toUtf8() + "\r\n");
-    }
-    return f.commit();
+    DbParams p;
+    p.driver = DbParams::Driver::PostgreSQL;
+    p.host = qEnvironmentVariable("K7_PG_HOST");
+    p.port = qEnvironmentVariableIntValue("K7_PG_PORT");
+    p.user = qEnvironmentVariable("K7_PG_USER");
+    p.password = qEnvironmentVariable("K7_PG_PASSWORD");
+    p.database = database;
+    return p;
 }
 
-// Nothing is shown or opened while timing.
-class QuietSeams : public Seams
+// A fresh database of the kind asked for; PostgreSQL's is dropped again at exit.
+struct BenchDatabase
 {
-public:
-    int message(QWidget *, const QString &, const QString &text, Icon, int) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Ok;
-    }
-    bool openUrl(const QUrl &) override { return true; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString directory(QWidget *, const QString &, const QString &) override { return {}; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
+    std::unique_ptr<Database> db;
+    QString pgName;
+    QString error;
 
-// The same cells as the grid export, read with one plain statement and written bare.
-bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QString &path)
-{
-    QStringList names;
-    for (int c : cols)
-        names << set.fieldName(c);
-    lxw_workbook_options opt = {};
-    opt.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *date = workbook_add_format(wb);
-    format_set_num_format(date, "yyyy-mm-dd");
-    for (int i = 0; i < cols.size(); ++i)
-        worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
-    QSqlQuery q(db.handle());
-    q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT %1 FROM Custom ORDER BY CustID").arg(names.join(u',')));
-    lxw_row_t row = 1;
-    while (q.next()) {
-        for (int i = 0; i < cols.size(); ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                continue;
-            const QMetaType t = set.fieldType(cols[i]);
-            if (t.id() == QMetaType::Int || t.id() == QMetaType::LongLong) {
-                worksheet_write_number(ws, row, i, v.toDouble(), nullptr);
-            } else if (t.id() == QMetaType::QDateTime) {
-                const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                lxw_datetime x = {dt.date().year(), dt.date().month(), dt.date().day(), 0, 0, 0};
-                worksheet_write_datetime(ws, row, i, &x, date);
-            } else {
-                worksheet_write_string(ws, row, i, v.toString().toUtf8().constData(), nullptr);
-            }
-        }
-        ++row;
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
-}
-
-// Lays out and paints a new grid over a freshly opened set (its keys read before the clock
-// starts, so the time is the first page's rows and the paint). Best of three.
-double firstPaint(Database &db, const QString &where, const QVariantList &params)
-{
-    double out = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        RecordSet set(db);
-        set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"), where, params);
-        QElapsedTimer t;
-        t.start();
-        DataGrid grid;
-        BuildGridColumns(&grid, &set, QStringLiteral("Custom"));
-        grid.resize(1200, 800);
-        grid.grab();
-        out = std::min(out, msSince(t));
-    }
-    return out;
-}
-
-// The customer workspace's operations over the same list.
-void customerScreens(TFrm_Data &data, const QString &dir, const QStringList &detailed,
-                     const std::function<bool(const char *)> &runs)
-{
-    Database &db = data.db();
-    const CurrentOperator &op = data.op();
-    const QString order = QStringLiteral("CustCode, CustID");
-    RecordSet &list = *data.Qry_Cust;
-    auto keyLine = [&](const char *name, const CustomerFilter &f) {
-        if (!runs(name))
+    BenchDatabase(bool pg, const QString &dir)
+    {
+        if (!pg) {
+            DbParams params;
+            params.database = dir + QStringLiteral("/bench.sqlite");
+            db = Database::open(params, &error);
             return;
-        const double base = best(2, [&] { bareKeys(db, order, f); });
-        const double ours = best(2, [&] {
-            if (!CustomerList::load(data, f))
-                std::fprintf(stderr, "%s: %s\n", name, qPrintable(list.lastError()));
-            readPage(list);
-        });
-        line(name, ours, base);
-    };
-    keyLine("open_workspace", CustomerList::all().scopedTo(db, op, CustomerList::kSeeAllRight));
-    // A top node of the category tree: a region and the cities under it.
-    keyLine("tree_root", CustomerList::inCategory(db, QStringLiteral("01"))
-                             .scopedTo(db, op, CustomerList::kSeeAllRight));
-    keyLine("quick_search",
-            CustomerList::quickSearch(db, QStringLiteral("Company"), QStringLiteral("有限公司"))
-                .scopedTo(db, op, CustomerList::kSeeAllRight));
-
-    // The whole list, as an operator who sees every customer; codes follow the row order.
-    if (!CustomerList::load(data, CustomerList::all())) {
-        std::fprintf(stderr, "list: %s\n", qPrintable(list.lastError()));
-        return;
-    }
-    if (runs("move_customer")) {
-        constexpr int kMoves = 200;
-        QList<int> rows;
-        for (int k = 0; k < kMoves; ++k) {
-            const QString code = detailed[(k * 37 + 1) % detailed.size()];
-            rows << code.mid(2).toInt() - 1;
-            if (list.value(rows.last(), QStringLiteral("CustCode")).toString() != code) {
-                std::fprintf(stderr, "move_customer: %s is not where expected\n", qPrintable(code));
-                return;
-            }
         }
-        list.setCurrentRow(0);
-        QElapsedTimer timer;
-        timer.start();
-        int details = 0;
-        for (int row : rows) {
-            list.setCurrentRow(row);
-            details += data.Qry_Contact->rowCount() + data.Qry_Schedule->rowCount() +
-                       data.Qry_Daily->rowCount() + data.Qry_BILL->rowCount();
+        if (qEnvironmentVariable("K7_PG_HOST").isEmpty()) {
+            error = QStringLiteral("--pg needs K7_PG_HOST/PORT/USER/PASSWORD (./k7 bench)");
+            return;
         }
-        const double ours = msSince(timer) / kMoves;
-        if (details != 6 * kMoves)
-            std::fprintf(stderr, "move_customer: %d detail rows, expected %d\n", details,
-                         6 * kMoves);
-        BareDetails bare(db);
-        timer.restart();
-        for (int row : rows)
-            bare.read(list.value(row, QStringLiteral("CustCode")).toString());
-        line("move_customer", ours, msSince(timer) / kMoves);
+        auto admin = Database::open(serverParams(QStringLiteral("postgres")), &error);
+        pgName = QStringLiteral("k7bench_") +
+                 QUuid::createUuid().toString(QUuid::Id128).left(12).toLower();
+        if (!admin || !admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE "
+                                                  "template0")
+                                       .arg(pgName))) {
+            error = admin ? admin->lastError() : error;
+            pgName.clear();
+            return;
+        }
+        db = Database::open(serverParams(pgName), &error);
     }
-    if (runs("email_export")) {
-        QuietSeams quiet;
-        Seams::install(&quiet);
-        AppHome::set(dir);
-        TFrm_Email dialog(data);
-        const QString barePath = QDir(dir).filePath(QStringLiteral("bare-emails.txt"));
-        const double base = best(2, [&] { bareEmails(db, barePath); });
-        int written = 0;
-        const double ours = best(2, [&] { written = dialog.start(); });
-        QFile a(dialog.targetPath()), b(barePath);
-        if (written != list.rowCount() || !a.open(QIODevice::ReadOnly) ||
-            !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
-            std::fprintf(stderr, "email_export: %d written, files differ\n", written);
-        line("email_export", ours, base);
-        Seams::install(nullptr);
+    ~BenchDatabase()
+    {
+        if (pgName.isEmpty())
+            return;
+        QString error;
+        if (auto admin = Database::open(serverParams(QStringLiteral("postgres")), &error))
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgName));
     }
-}
+};
 
 } // namespace
 
@@ -352,101 +95,75 @@ int main(int argc, char **argv)
     QCommandLineOption customers(QStringLiteral("customers"),
                                  QStringLiteral("Customers to create."), QStringLiteral("N"),
                                  QStringLiteral("500000"));
+    QCommandLineOption bills(QStringLiteral("bills"),
+                             QStringLiteral("Bills to create, spread over the customers."),
+                             QStringLiteral("N"), QStringLiteral("0"));
+    QCommandLineOption pg(QStringLiteral("pg"), QStringLiteral("Run against PostgreSQL."));
     QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Run one operation."),
                             QStringLiteral("NAME"));
-    parser.addOption(customers);
-    parser.addOption(only);
+    parser.addOptions({customers, bills, pg, only});
     parser.process(app);
-    const int n = parser.value(customers).toInt();
+
+    BenchContext ctx;
+    ctx.customers = parser.value(customers).toInt();
+    ctx.bills = parser.value(bills).toInt();
+    ctx.pg = parser.isSet(pg);
     const QString want = parser.value(only);
-    auto runs = [&](const char *name) { return want.isEmpty() || want == QLatin1String(name); };
-    if (n <= 0) {
-        std::fprintf(stderr, "--customers needs a positive number\n");
+    ctx.runs = [want](const char *name) { return want.isEmpty() || want == QLatin1String(name); };
+    if (ctx.customers <= 0 || ctx.bills < 0) {
+        std::fprintf(stderr, "--customers needs a positive number, --bills zero or more\n");
         return 2;
     }
 
     QTemporaryDir dir;
-    DbParams params;
-    params.database = dir.filePath(QStringLiteral("bench.sqlite"));
+    ctx.dir = dir.path();
+    BenchDatabase bench(ctx.pg, dir.path());
     QString error;
-    auto opened = Database::open(params, &error);
-    if (!opened || !Schema::provision(*opened, &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+    if (!bench.db || !Schema::provision(*bench.db, &error)) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(bench.error + error));
         return 1;
     }
+    Database &db = *bench.db;
     QElapsedTimer t;
     t.start();
     DemoData::Options demo;
-    demo.customers = n;
+    demo.customers = ctx.customers;
     demo.details = false;
-    if (!DemoData::fill(*opened, demo, &error)) {
+    if (!DemoData::fill(db, demo, &error)) {
         std::fprintf(stderr, "could not create the customers: %s\n", qPrintable(error));
         return 1;
     }
     // A second operator owns every fourth customer, so scoping to one operator filters.
-    opened->exec(QStringLiteral("UPDATE Custom SET F_User = ? WHERE CustID % 4 = 0"),
-                 {QStringLiteral("销售二")});
-    const QStringList detailed = addDetails(*opened, n, std::max(1, n / 300));
-    if (detailed.isEmpty())
+    db.exec(QStringLiteral("UPDATE Custom SET F_User = ? WHERE CustID % 4 = 0"),
+            {QStringLiteral("销售二")});
+    ctx.detailed = addCustomerDetails(db, ctx.customers);
+    if (ctx.detailed.isEmpty())
         return 1;
-    std::fprintf(stderr, "created %d customers (%lld with details) in %.0f ms\n", n,
-                 qlonglong(detailed.size()), msSince(t));
-
-    TFrm_Data data(std::move(opened), IniFile());
-    Database *db = &data.db();
-    data.op().login(*db, QStringLiteral("Admin"), 1);
-    data.op().setRight(CustomerList::kSeeAllRight, false);
-
-    RecordSet set(*db);
-    if (runs("open_list")) {
-        const double base = best(2, [&] { bareKeys(*db, QStringLiteral("CustID")); });
-        const double ours = best(2, [&] {
-            set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"));
-            readPage(set);
-        });
-        line("open_list", ours, base);
-        std::printf("peak_rss_mb\t%.1f\n", peakRssKb() / 1024.0);
-    }
-    if (!set.isOpen())
-        set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"));
-
-    if (runs("sort_two_columns")) {
-        const double base =
-            best(2, [&] { bareKeys(*db, QStringLiteral("Company, CustCode, CustID")); });
-        double ours = 1e18;
-        for (int i = 0; i < 2; ++i) {
-            set.sort({}); // back to key order, untimed
-            QElapsedTimer timer;
-            timer.start();
-            set.sort({SortKey{QStringLiteral("Company")}, SortKey{QStringLiteral("CustCode")}});
-            ours = std::min(ours, msSince(timer));
+    std::fprintf(stderr, "created %d customers (%lld with details) in %.0f ms\n", ctx.customers,
+                 qlonglong(ctx.detailed.size()), Bench::msSince(t));
+    t.restart();
+    if (ctx.bills > 0) {
+        if (!addBills(db, ctx.customers, ctx.bills, &error)) {
+            std::fprintf(stderr, "could not create the bills: %s\n", qPrintable(error));
+            return 1;
         }
-        line("sort_two_columns", ours, base);
-        set.sort({});
+        std::fprintf(stderr, "created %d bills in %.0f ms\n", ctx.bills, Bench::msSince(t));
     }
+    db.exec(ctx.pg ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE"));
 
-    if (runs("export_xlsx")) {
-        DataGrid grid;
-        BuildGridColumns(&grid, &set, QStringLiteral("Custom"));
-        const QList<int> cols = grid.shownColumns();
-        const QString basePath = dir.filePath(QStringLiteral("bare.xlsx"));
-        const QString ourPath = dir.filePath(QStringLiteral("ours.xlsx"));
-        const double base = best(1, [&] { bareXlsx(*db, set, cols, basePath); });
-        QString err;
-        const double ours = best(1, [&] { GridExport::writeXlsx(ourPath, &set, cols, &err); });
-        if (!err.isEmpty())
-            std::fprintf(stderr, "export: %s\n", qPrintable(err));
-        line("export_xlsx", ours, base);
+    TFrm_Data data(std::move(bench.db), IniFile());
+    data.op().login(data.db(), QStringLiteral("Admin"), 1);
+    data.op().setRight(CustomerList::kSeeAllRight, false);
+    ctx.data = &data;
+    std::printf("# %s, %d customers, %d bills\n", ctx.pg ? "PostgreSQL" : "SQLite", ctx.customers,
+                ctx.bills);
+    for (const BenchGroup &g : kGroups) {
+        Bench::resetPeak();
+        g.run(ctx);
+        std::printf("peak_rss_mb\t%s\t%.1f\n", g.name, Bench::peakRssKb() / 1024.0);
+        std::fflush(stdout);
     }
-
-    if (runs("grid_first_paint")) {
-        const QString small = QStringLiteral("CustID <= ?");
-        firstPaint(*db, small, {1000}); // fonts and styles load once
-        const double base = firstPaint(*db, small, {1000});
-        const double ours = firstPaint(*db, {}, {});
-        line("grid_first_paint", ours, base);
-    }
-
-    customerScreens(data, dir.path(), detailed, runs);
+    // The data module's connection is gone before a PostgreSQL database is dropped.
+    ctx.data = nullptr;
     return 0;
 }

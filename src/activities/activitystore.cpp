@@ -10,8 +10,6 @@ namespace {
 
 const QString kTable = QStringLiteral("T_Schedule");
 const QString kKey = QStringLiteral("ScheduleID");
-const QString kDueSql =
-    QStringLiteral("SELECT * FROM T_Schedule WHERE AwokeDate = ? ORDER BY ScheduleID");
 
 // Reminder dates are stored at midnight, so one bound date-time finds the day's rows on
 // every database.
@@ -136,8 +134,8 @@ bool ActivityStore::remove(RecordSet &set, int row, QString *error)
 
 bool ActivityStore::openDue(RecordSet &set, const QDate &day)
 {
-    set.setUpdateTable(kTable, kKey);
-    return set.open(kDueSql, {midnight(day)});
+    // Keyed: a day's reminders across the whole office can run long.
+    return set.openKeyed(kTable, kKey, QStringLiteral("AwokeDate = ?"), {midnight(day)}, kKey);
 }
 
 bool ActivityStore::anyDue(Database &db, const QDate &day, bool *due, QString *error)

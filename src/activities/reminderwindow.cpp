@@ -49,7 +49,7 @@ TFrm_Awoke1::TFrm_Awoke1(TFrm_Data &data, QWidget *parent)
     m_grid->setRecordSet(m_set);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { editRow(index.row()); });
+            [this](const QModelIndex &index) { editRow(m_grid->rowOf(index)); });
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
     m_menu->addAction(QStringLiteral("导出"), this, [this] { ExportGridToExcel(m_set, m_grid); });
     m_menu->addAction(QStringLiteral("保存列属性"), this,

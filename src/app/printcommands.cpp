@@ -31,6 +31,10 @@ void installPrintCommands(TFrm_Main &main, ReportLibrary &library, ReportRunner 
             if (Report *r = library.find(report)) {
                 TFrm_Designer designer(*r, m);
                 designer.setFieldNames(runner.fieldNames());
+                designer.setFieldCaptions(runner.fieldCaptions());
+                designer.setPreview([&runner, r, &designer](const ReportTemplate &tpl) {
+                    runner.previewTemplate(&designer, tpl, r->caption());
+                });
                 designer.exec();
             }
         });

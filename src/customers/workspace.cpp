@@ -358,14 +358,13 @@ void TFrm_Custom::open()
     const bool all = op.right(CustomerList::kSeeAllRight);
     const QString own = QStringLiteral(" AND ") + db.equalsNoCase(QStringLiteral("F_User"));
     const QVariantList extra = all ? QVariantList{} : QVariantList{op.name()};
-    const std::pair<DetailLink *, const char *> links[] = {
-        {m_data.contactLink(), "SELECT * FROM Contact WHERE CustCode = ?%1 ORDER BY ContactId"},
-        {m_data.scheduleLink(),
-         "SELECT * FROM T_Schedule WHERE CustCode = ?%1 ORDER BY ScheduleID"},
-        {m_data.dailyLink(), "SELECT * FROM T_bj WHERE CustCode = ?%1 ORDER BY ID"},
-        {m_data.billLink(), "SELECT * FROM T_sale WHERE CustCode = ?%1 ORDER BY BillCode"}};
-    for (const auto &[link, sql] : links) {
-        link->setStatement(QString::fromLatin1(sql).arg(all ? QString() : own), extra);
+    const std::pair<DetailLink *, const char *> links[] = {{m_data.contactLink(), "ContactId"},
+                                                           {m_data.scheduleLink(), "ScheduleID"},
+                                                           {m_data.dailyLink(), "ID"},
+                                                           {m_data.billLink(), "BillCode"}};
+    for (const auto &[link, order] : links) {
+        link->setKeyed(QStringLiteral("CustCode = ?") + (all ? QString() : own),
+                       QString::fromLatin1(order), extra);
         link->setActive(true);
     }
     BuildGridColumns(grid(QStringLiteral("Grid_Contact")), m_data.Qry_Contact,
@@ -428,13 +427,11 @@ void TFrm_Custom::pageSelected(int index)
 {
     // Quotations and bills of the customer are shown whoever entered them.
     if (index == 2) {
-        m_data.dailyLink()->setStatement(
-            QStringLiteral("SELECT * FROM T_bj WHERE CustCode = ? ORDER BY ID"));
+        m_data.dailyLink()->setKeyed(QStringLiteral("CustCode = ?"), QStringLiteral("ID"));
         m_data.dailyLink()->refresh();
         BuildGridColumns(grid(QStringLiteral("DBGridEh1")), m_data.Qry_Daily, QStringLiteral("Bj"));
     } else if (index == 3) {
-        m_data.billLink()->setStatement(
-            QStringLiteral("SELECT * FROM T_sale WHERE CustCode = ? ORDER BY BillCode"));
+        m_data.billLink()->setKeyed(QStringLiteral("CustCode = ?"), QStringLiteral("BillCode"));
         m_data.billLink()->refresh();
         BuildGridColumns(grid(QStringLiteral("Grid_Sale")), m_data.Qry_BILL,
                          QStringLiteral("Bill"));

@@ -312,6 +312,11 @@ QString Database::likeNoCase(const QString &column) const
 
 QString Database::equalsNoCase(const QString &column) const
 {
+    // SQLite's text columns are NOCASE: a plain comparison ignores case and can use the
+    // column's index, where lower() would read the whole table. PostgreSQL's unique indexes
+    // are on lower(column).
+    if (!isPostgres())
+        return column + QStringLiteral(" = ?");
     return QStringLiteral("lower(%1) = lower(?)").arg(column);
 }
 
@@ -335,6 +340,41 @@ QString Database::containsPattern(const QString &text)
 QString Database::startsPattern(const QString &text)
 {
     return escapeLike(text) + u'%';
+}
+
+QHash<QString, QString> Database::declaredTypes(const QString &table)
+{
+    QHash<QString, QString> out;
+    if (isPostgres())
+        return out;
+    for (const QVariantList &r :
+         rows(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
+        out.insert(r.value(0).toString().toLower(), r.value(1).toString().toUpper());
+    return out;
+}
+
+QString Database::returningClause(const QString &keyField) const
+{
+    return isPostgres() && !keyField.isEmpty() ? QStringLiteral(" RETURNING ") + keyField
+                                               : QString();
+}
+
+QVariant Database::insertedKey(QSqlQuery &q) const
+{
+    if (isPostgres())
+        return q.next() ? q.value(0) : QVariant();
+    return q.lastInsertId();
+}
+
+bool Database::insertReturningKey(const QString &sql, const QVariantList &params,
+                                  const QString &keyField, QVariant *newKey)
+{
+    QSqlQuery q = query(sql + returningClause(keyField), params);
+    if (!q.isActive())
+        return false;
+    if (!keyField.isEmpty() && newKey)
+        *newKey = insertedKey(q);
+    return true;
 }
 
 bool Database::beginTransaction()

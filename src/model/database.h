@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -76,6 +77,19 @@ public:
     static QString escapeLike(const QString &text);
     // "lower(col) = lower(?)"-style comparison without regard to case.
     QString equalsNoCase(const QString &column) const;
+
+    // Dialect pieces for record sets.
+    // Declared column types of a table or view by lower-case name, upper case ("DATETIME"):
+    // the SQLite driver reports such columns as text. Empty on PostgreSQL, whose driver
+    // reports them itself.
+    QHash<QString, QString> declaredTypes(const QString &table);
+    // Runs an INSERT; with a `keyField`, *newKey receives the key the database gave the row.
+    bool insertReturningKey(const QString &sql, const QVariantList &params, const QString &keyField,
+                            QVariant *newKey);
+    // The same in two pieces, for a statement prepared once and run for many rows: what to
+    // append to the INSERT, and the key from the executed statement.
+    QString returningClause(const QString &keyField) const;
+    QVariant insertedKey(QSqlQuery &q) const;
 
     bool beginTransaction();
     bool commit();

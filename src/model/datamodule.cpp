@@ -31,17 +31,15 @@ TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
     Qry_Other = makeSet("Qry_Other");
 
     const QString custCode = QStringLiteral("CustCode");
-    auto link = [&](RecordSet *detail, const char *sql) {
+    auto link = [&](RecordSet *detail) {
         auto *l = new DetailLink(Qry_Cust, detail, custCode, this);
-        l->setStatement(QString::fromLatin1(sql));
+        l->setKeyed(QStringLiteral("CustCode = ?"), detail->keyField());
         return l;
     };
-    m_contactLink =
-        link(Qry_Contact, "SELECT * FROM Contact WHERE CustCode = ? ORDER BY ContactId");
-    m_scheduleLink =
-        link(Qry_Schedule, "SELECT * FROM T_Schedule WHERE CustCode = ? ORDER BY ScheduleID");
-    m_dailyLink = link(Qry_Daily, "SELECT * FROM T_bj WHERE CustCode = ? ORDER BY ID");
-    m_billLink = link(Qry_BILL, "SELECT * FROM T_sale WHERE CustCode = ? ORDER BY BillCode");
+    m_contactLink = link(Qry_Contact);
+    m_scheduleLink = link(Qry_Schedule);
+    m_dailyLink = link(Qry_Daily);
+    m_billLink = link(Qry_BILL);
     m_billDetailLink = new DetailLink(Qry_BILL, Qry_billDetail, QStringLiteral("BillCode"), this);
     m_billDetailLink->setStatement(
         QStringLiteral("SELECT * FROM T_SaleDetail WHERE BillCode = ? ORDER BY SaleDetailID"));

@@ -21,6 +21,15 @@ void DetailLink::setStatement(const QString &sql, const QVariantList &extra)
 {
     m_sql = sql;
     m_extra = extra;
+    m_keyed = false;
+}
+
+void DetailLink::setKeyed(const QString &where, const QString &orderBy, const QVariantList &extra)
+{
+    m_sql = where;
+    m_orderBy = orderBy;
+    m_extra = extra;
+    m_keyed = true;
 }
 
 void DetailLink::setActive(bool on)
@@ -38,7 +47,15 @@ void DetailLink::refresh()
     // No current master row: the detail shows nothing rather than every row.
     QVariantList params{m_lastValue.isValid() ? m_lastValue : QVariant(QString())};
     params += m_extra;
-    m_detail->open(m_sql, params);
+    if (!m_keyed) {
+        m_detail->open(m_sql, params);
+        return;
+    }
+    // Opening keyed names the source as the table posts go to; it is the same table.
+    const QString table = m_detail->updateTable();
+    const QString key = m_detail->keyField();
+    m_detail->openKeyed(table, key, m_sql, params, m_orderBy);
+    m_detail->setUpdateTable(table, key);
 }
 
 bool DetailLink::ensureOpen()

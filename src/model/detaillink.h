@@ -15,8 +15,11 @@ public:
     DetailLink(RecordSet *master, RecordSet *detail, const QString &masterField,
                QObject *parent = nullptr);
 
-    // The statement with "?" for the master's value first, then `extra`.
+    // The statement with "?" for the master's value first, then `extra`; every row is held.
     void setStatement(const QString &sql, const QVariantList &extra = {});
+    // Rows of the detail's own table by `where` ("?" for the master's value first, then
+    // `extra`) in `orderBy` order, keyed and read in pages: a customer may have years of bills.
+    void setKeyed(const QString &where, const QString &orderBy, const QVariantList &extra = {});
     void setActive(bool on);
     bool isActive() const { return m_active; }
     void refresh();
@@ -29,6 +32,8 @@ private:
     RecordSet *m_detail;
     QString m_field;
     QString m_sql;
+    QString m_orderBy;
+    bool m_keyed = false;
     QVariantList m_extra;
     QVariant m_lastValue;
     bool m_active = true;

@@ -1,6 +1,8 @@
 #include "recordset.h"
 
 #include "database.h"
+#include "heldrows.h"
+#include "keyedrows.h"
 #include "recordsetmodel.h"
 
 #include <QDateTime>
@@ -12,7 +14,6 @@
 
 namespace {
 constexpr int kPageSize = 100;
-constexpr int kCacheLimit = 4000;
 
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -36,9 +37,27 @@ QVariant toStorage(const QVariant &v)
         return v.toBool() ? 1 : 0;
     return v;
 }
+
+bool isIntegerType(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
-RecordSet::RecordSet(Database &db, QObject *parent) : QObject(parent), m_db(db) {}
+RecordSet::RecordSet(Database &db, QObject *parent)
+    : QObject(parent), m_db(db), m_store(std::make_unique<HeldRows>())
+{
+    m_held = static_cast<HeldRows *>(m_store.get());
+}
 
 RecordSet::~RecordSet() = default;
 
@@ -62,6 +81,27 @@ void RecordSet::endReset()
     emit wasReset();
 }
 
+void RecordSet::useStore(Mode mode)
+{
+    m_mode = mode;
+    m_held = nullptr;
+    m_paged = nullptr;
+    if (mode == Mode::Held) {
+        m_held = new HeldRows;
+        m_store.reset(m_held);
+        return;
+    }
+    auto read = [this](const QVariantList &keys, int first, int count) {
+        return m_mode == Mode::Numbered ? readByNumber(first, count) : readByKeys(keys);
+    };
+    KeyedRows::Keys kind = KeyedRows::Keys::RowNumber;
+    if (mode == Mode::Keyed)
+        kind = isIntegerType(fieldType(fieldIndex(m_keyField))) ? KeyedRows::Keys::Integer
+                                                                : KeyedRows::Keys::Text;
+    m_paged = new KeyedRows(kind, read, kPageSize);
+    m_store.reset(m_paged);
+}
+
 void RecordSet::readFields(const QSqlRecord &record)
 {
     QStringList names;
@@ -72,20 +112,17 @@ void RecordSet::readFields(const QSqlRecord &record)
     m_fields.clear();
     m_types.clear();
     m_fieldByLower.clear();
-    QHash<QString, QHash<QString, QString>> declared; // SQLite: table -> column -> type
+    QHash<QString, QHash<QString, QString>> declared; // table -> column -> declared type
     for (int i = 0; i < record.count(); ++i) {
         m_fields << record.fieldName(i);
         QMetaType type = record.field(i).metaType();
         // The SQLite driver reports DATETIME columns as text; their declared type says more.
-        if (!m_db.isPostgres() && type.id() == QMetaType::QString) {
-            const QString table =
-                record.field(i).tableName().isEmpty() ? m_table : record.field(i).tableName();
-            if (!table.isEmpty() && !declared.contains(table)) {
-                auto &cols = declared[table];
-                for (const QVariantList &r : m_db.rows(
-                         QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}))
-                    cols.insert(r.value(0).toString().toLower(), r.value(1).toString().toUpper());
-            }
+        if (type.id() == QMetaType::QString) {
+            QString table = record.field(i).tableName();
+            if (table.isEmpty())
+                table = m_mode == Mode::Keyed ? m_source : m_table;
+            if (!table.isEmpty() && !declared.contains(table))
+                declared.insert(table, m_db.declaredTypes(table));
             if (declared.value(table).value(record.fieldName(i).toLower()) ==
                 QLatin1String("DATETIME"))
                 type = QMetaType(QMetaType::QDateTime);
@@ -95,7 +132,7 @@ void RecordSet::readFields(const QSqlRecord &record)
     }
 }
 
-RecordSet::RowPtr RecordSet::rowFromQuery(const QSqlQuery &q) const
+RowPtr RecordSet::rowFromQuery(const QSqlQuery &q) const
 {
     auto row = std::make_shared<Row>();
     const int n = m_fields.size();
@@ -103,17 +140,43 @@ RecordSet::RowPtr RecordSet::rowFromQuery(const QSqlQuery &q) const
     row->dirty.resize(n);
     for (int i = 0; i < n; ++i)
         row->values[i] = q.value(i);
-    const int k = fieldIndex(m_keyField);
+    const int k = m_mode == Mode::Numbered ? -1 : fieldIndex(m_keyField);
     if (k >= 0)
         row->key = row->values[k];
     return row;
+}
+
+QList<RowPtr> RecordSet::readByKeys(const QVariantList &keys) const
+{
+    QList<RowPtr> out;
+    const QString sql =
+        QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+            .arg(m_source, m_keyField, QStringList(keys.size(), QStringLiteral("?")).join(u','));
+    QSqlQuery q = m_db.query(sql, keys);
+    while (q.isActive() && q.next())
+        out << rowFromQuery(q);
+    return out;
+}
+
+QList<RowPtr> RecordSet::readByNumber(int first, int count) const
+{
+    QList<RowPtr> out;
+    bool ok = false;
+    const QString sql = numberedStatement(&ok);
+    if (!ok)
+        return out;
+    QSqlQuery q =
+        m_db.query(sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(first), m_params);
+    while (q.isActive() && q.next())
+        out << rowFromQuery(q);
+    return out;
 }
 
 bool RecordSet::open(const QString &sql, const QVariantList &params)
 {
     beginReset();
     dropAll();
-    m_keyed = false;
+    useStore(Mode::Held);
     m_sql = sql;
     m_params = params;
     m_sort.clear();
@@ -122,9 +185,9 @@ bool RecordSet::open(const QString &sql, const QVariantList &params)
     if (ok) {
         readFields(q.record());
         while (q.next())
-            m_rows << rowFromQuery(q);
+            m_held->append(rowFromQuery(q));
         m_open = true;
-        m_current = m_rows.isEmpty() ? -1 : 0;
+        m_current = m_held->count() > 0 ? 0 : -1;
     }
     endReset();
     emit currentRowChanged(m_current);
@@ -160,7 +223,7 @@ QString RecordSet::keyOrder(bool *ok) const
 
 bool RecordSet::readKeys()
 {
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_keyField, m_table);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_keyField, m_source);
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
     bool ok = false;
@@ -171,36 +234,86 @@ bool RecordSet::readKeys()
     QSqlQuery q = m_db.query(sql, m_params);
     if (!q.isActive())
         return fail(m_db.lastError());
-    QVector<qint64> keys;
+    m_paged->beginKeys();
     while (q.next())
-        keys << q.value(0).toLongLong();
-    m_keys.swap(keys);
+        m_paged->addKey(q.value(0));
+    m_paged->endKeys();
     return true;
 }
 
-bool RecordSet::openKeyed(const QString &table, const QString &keyField, const QString &where,
+bool RecordSet::openKeyed(const QString &source, const QString &keyField, const QString &where,
                           const QVariantList &params, const QString &orderBy)
 {
     beginReset();
     dropAll();
-    m_keyed = true;
-    m_table = table;
+    m_mode = Mode::Keyed;
+    m_source = source;
+    m_table = source;
     m_keyField = keyField;
     m_where = where;
     m_params = params;
     m_orderBy = orderBy;
     m_sort.clear();
     bool ok = false;
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(source));
     if (q.isActive()) {
         readFields(q.record());
+        useStore(Mode::Keyed);
         ok = fieldIndex(keyField) >= 0 ? readKeys() : fail(QStringLiteral("缺少键字段"));
+    } else {
+        useStore(Mode::Keyed);
+        fail(m_db.lastError());
+    }
+    m_open = ok;
+    if (ok)
+        m_current = m_store->count() > 0 ? 0 : -1;
+    endReset();
+    emit currentRowChanged(m_current);
+    return ok;
+}
+
+// The numbered set's statement in its current order: as given, or re-sorted around it.
+QString RecordSet::numberedStatement(bool *ok) const
+{
+    *ok = true;
+    if (m_sort.isEmpty())
+        return m_sql;
+    const QString order = orderClause(m_sort, ok);
+    return QStringLiteral("SELECT * FROM (%1) numbered ORDER BY %2").arg(m_sql, order);
+}
+
+bool RecordSet::countNumbered()
+{
+    const QVariant n =
+        m_db.value(QStringLiteral("SELECT COUNT(*) FROM (%1) numbered").arg(m_sql), m_params);
+    if (!n.isValid())
+        return fail(m_db.lastError());
+    m_paged->setRowNumbers(n.toInt());
+    return true;
+}
+
+bool RecordSet::openNumbered(const QString &sql, const QVariantList &params)
+{
+    beginReset();
+    dropAll();
+    m_mode = Mode::Numbered;
+    m_sql = sql;
+    m_params = params;
+    m_sort.clear();
+    m_source.clear();
+    m_where.clear();
+    bool ok = false;
+    QSqlQuery q = m_db.query(sql + QStringLiteral(" LIMIT 0"), params);
+    useStore(Mode::Numbered);
+    if (q.isActive()) {
+        readFields(q.record());
+        ok = countNumbered();
     } else {
         fail(m_db.lastError());
     }
     m_open = ok;
     if (ok)
-        m_current = m_keys.isEmpty() ? -1 : 0;
+        m_current = m_store->count() > 0 ? 0 : -1;
     endReset();
     emit currentRowChanged(m_current);
     return ok;
@@ -209,8 +322,24 @@ bool RecordSet::openKeyed(const QString &table, const QString &keyField, const Q
 bool RecordSet::reopen()
 {
     const QList<SortKey> sort = m_sort;
-    const bool ok = m_keyed ? openKeyed(m_table, m_keyField, m_where, m_params, m_orderBy)
-                            : open(m_sql, m_params);
+    bool ok = false;
+    switch (m_mode) {
+    case Mode::Held:
+        ok = open(m_sql, m_params);
+        break;
+    case Mode::Keyed: {
+        // Posts may go elsewhere than the source the keys come from.
+        const QString table = m_table;
+        const QString key = m_keyField;
+        ok = openKeyed(m_source, m_keyField, m_where, m_params, m_orderBy);
+        m_table = table;
+        m_keyField = key;
+        break;
+    }
+    case Mode::Numbered:
+        ok = openNumbered(m_sql, m_params);
+        break;
+    }
     if (ok && !sort.isEmpty())
         this->sort(sort);
     return ok;
@@ -219,10 +348,7 @@ bool RecordSet::reopen()
 void RecordSet::dropAll()
 {
     m_open = false;
-    m_rows.clear();
-    m_keys.clear();
-    m_cache.clear();
-    m_cacheOrder.clear();
+    m_store->clear();
     m_deletedKeys.clear();
     m_current = -1;
     m_state = State::Browse;
@@ -241,14 +367,14 @@ void RecordSet::setUpdateTable(const QString &table, const QString &keyField)
     m_table = table;
     m_keyField = keyField;
     const int k = fieldIndex(keyField);
-    if (k >= 0)
-        for (const RowPtr &r : std::as_const(m_rows))
+    if (k >= 0 && m_held)
+        for (const RowPtr &r : m_held->rows())
             r->key = r->values[k];
 }
 
 int RecordSet::rowCount() const
 {
-    return m_keyed ? m_keys.size() : m_rows.size();
+    return m_store->count();
 }
 
 int RecordSet::fieldIndex(const QString &name) const
@@ -259,62 +385,6 @@ int RecordSet::fieldIndex(const QString &name) const
 QMetaType RecordSet::fieldType(int field) const
 {
     return m_types.value(field);
-}
-
-void RecordSet::evict() const
-{
-    while (m_cache.size() > kCacheLimit && !m_cacheOrder.isEmpty()) {
-        const qint64 key = m_cacheOrder.takeFirst();
-        auto it = m_cache.find(key);
-        if (it != m_cache.end() && (*it)->status == RowStatus::Unchanged && !(*it)->isDirty())
-            m_cache.erase(it);
-        else if (it != m_cache.end())
-            m_cacheOrder << key;
-        if (m_cacheOrder.size() > 4 * kCacheLimit)
-            break;
-    }
-}
-
-void RecordSet::loadPage(int row) const
-{
-    const int first = (row / kPageSize) * kPageSize;
-    const int last = std::min<int>(first + kPageSize, m_keys.size());
-    QVariantList params;
-    QStringList marks;
-    for (int i = first; i < last; ++i) {
-        if (m_keys[i] < 0 || m_cache.contains(m_keys[i]))
-            continue;
-        params << m_keys[i];
-        marks << QStringLiteral("?");
-    }
-    if (params.isEmpty())
-        return;
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
-                            .arg(m_table, m_keyField, marks.join(u','));
-    QSqlQuery q = m_db.query(sql, params);
-    while (q.isActive() && q.next()) {
-        RowPtr r = rowFromQuery(q);
-        const qint64 key = r->key.toLongLong();
-        m_cache.insert(key, r);
-        m_cacheOrder << key;
-    }
-    evict();
-}
-
-RecordSet::Row *RecordSet::rowAt(int row) const
-{
-    if (row < 0 || row >= rowCount())
-        return nullptr;
-    if (!m_keyed)
-        return m_rows[row].get();
-    auto it = m_cache.constFind(m_keys[row]);
-    if (it == m_cache.constEnd()) {
-        loadPage(row);
-        it = m_cache.constFind(m_keys[row]);
-        if (it == m_cache.constEnd())
-            return nullptr; // deleted by another workstation meanwhile
-    }
-    return it->get();
 }
 
 QVariant RecordSet::value(int row, int field) const
@@ -416,6 +486,10 @@ int RecordSet::locate(const QString &field, const QVariant &value, bool noCase) 
 
 int RecordSet::append()
 {
+    if (m_mode == Mode::Numbered) {
+        fail(QStringLiteral("该记录集不可修改"));
+        return -1;
+    }
     if (!leaveRow(m_current))
         return -1;
     auto r = std::make_shared<Row>();
@@ -425,13 +499,7 @@ int RecordSet::append()
     const int at = rowCount();
     if (m_model)
         m_model->beginInsertFromSet(at);
-    if (m_keyed) {
-        const qint64 temp = m_nextTempKey--;
-        m_keys << temp;
-        m_cache.insert(temp, r);
-    } else {
-        m_rows << r;
-    }
+    m_store->append(r);
     if (m_model)
         m_model->endInsertFromSet();
     emit rowsInserted(at, at);
@@ -464,13 +532,11 @@ void RecordSet::cancel()
     } else if (r->status == RowStatus::Modified && !m_cached) {
         // Read the stored row again.
         const int row = m_current;
-        if (m_keyed) {
-            m_cache.remove(m_keys[row]);
-        } else if (!r->key.isNull()) {
+        if (!m_store->forget(row) && !r->key.isNull()) {
             QSqlQuery q = m_db.query(
                 QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(m_table, m_keyField), {r->key});
             if (q.isActive() && q.next())
-                m_rows[row] = rowFromQuery(q);
+                m_held->replace(row, rowFromQuery(q));
         }
         if (m_model)
             m_model->rowValuesChanged(row, -1);
@@ -483,12 +549,7 @@ void RecordSet::dropRow(int row)
 {
     if (m_model)
         m_model->beginRemoveFromSet(row);
-    if (m_keyed) {
-        m_cache.remove(m_keys[row]);
-        m_keys.removeAt(row);
-    } else {
-        m_rows.removeAt(row);
-    }
+    m_store->removeAt(row);
     if (m_model)
         m_model->endRemoveFromSet();
     emit rowsRemoved(row, row);
@@ -503,6 +564,8 @@ bool RecordSet::remove(int row)
     if (!r)
         return false;
     if (r->status != RowStatus::Inserted) {
+        if (m_mode == Mode::Numbered)
+            return fail(QStringLiteral("该记录集不可修改"));
         if (m_cached)
             m_deletedKeys << r->key;
         else if (!deleteByKey(r->key))
@@ -523,13 +586,12 @@ bool RecordSet::deleteByKey(const QVariant &key)
 
 bool RecordSet::writeRow(Row &row)
 {
-    if (m_table.isEmpty())
+    if (m_table.isEmpty() || m_mode == Mode::Numbered)
         return fail(QStringLiteral("该记录集不可修改"));
     const bool inserted = row.status == RowStatus::Inserted;
     const bool ok = inserted ? insertRow(row) : updateRow(row);
     if (ok) {
-        if (inserted)
-            rekey(&row);
+        m_store->keyChanged(&row);
         row.status = RowStatus::Unchanged;
         row.dirty.fill(false);
     }
@@ -542,49 +604,51 @@ bool RecordSet::insertRow(Row &row)
     QStringList cols, marks;
     QVariantList params;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (row.values[i].isNull() || (i == k && m_keyed))
+        if (row.values[i].isNull())
             continue;
         cols << m_fields[i];
         marks << QStringLiteral("?");
         params << toStorage(row.values[i]);
     }
-    QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(m_table, cols.join(u','), marks.join(u','));
-    const bool pg = m_db.isPostgres();
+    const QString sql = cols.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(m_table, cols.join(u','), marks.join(u','));
     const bool needKey = k >= 0 && row.values[k].isNull();
-    if (pg && needKey)
-        sql += QStringLiteral(" RETURNING ") + m_keyField;
-    QSqlQuery q = m_db.query(sql, params);
-    if (!q.isActive())
-        return fail(m_db.lastError());
-    if (needKey) {
-        const QVariant newKey = pg ? (q.next() ? q.value(0) : QVariant()) : q.lastInsertId();
+    QVariant newKey;
+    if (!runInsert(sql, params, needKey ? m_keyField : QString(), &newKey))
+        return fail(m_lastError);
+    if (needKey)
         row.values[k] = newKey;
-    }
     if (k >= 0)
         row.key = row.values[k];
     return true;
 }
 
-// A keyed set files an inserted row under its temporary key until the database numbers it.
-void RecordSet::rekey(Row *row)
+bool RecordSet::runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
+                          QVariant *newKey)
 {
-    if (!m_keyed)
-        return;
-    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
-        if (it->get() != row)
-            continue;
-        const qint64 temp = it.key();
-        const qint64 real = row->key.toLongLong();
-        RowPtr keep = *it;
-        m_cache.erase(it);
-        m_cache.insert(real, keep);
-        const int pos = m_keys.indexOf(temp);
-        if (pos >= 0)
-            m_keys[pos] = real;
-        return;
+    if (!m_prepared) {
+        if (m_db.insertReturningKey(sql, params, keyField, newKey))
+            return true;
+        return fail(m_db.lastError());
     }
+    const QString full = sql + m_db.returningClause(keyField);
+    auto it = m_prepared->find(full);
+    if (it == m_prepared->end()) {
+        QSqlQuery q(m_db.handle());
+        if (!q.prepare(full))
+            return fail(q.lastError().text());
+        it = m_prepared->insert(full, q);
+    }
+    for (int i = 0; i < params.size(); ++i)
+        it->bindValue(i, params[i]);
+    if (!it->exec())
+        return fail(it->lastError().text());
+    if (!keyField.isEmpty())
+        *newKey = m_db.insertedKey(*it);
+    it->finish();
+    return true;
 }
 
 bool RecordSet::updateRow(Row &row)
@@ -617,7 +681,7 @@ bool RecordSet::hasPendingUpdates() const
     if (!m_deletedKeys.isEmpty())
         return true;
     for (int i = 0; i < rowCount(); ++i) {
-        const Row *r = m_keyed ? m_cache.value(m_keys[i]).get() : m_rows[i].get();
+        const Row *r = m_store->heldRow(i);
         if (r && r->status != RowStatus::Unchanged)
             return true;
     }
@@ -634,23 +698,26 @@ bool RecordSet::applyUpdates()
             return false;
     // Work on copies so a failure leaves every pending change as it was.
     QVector<std::pair<Row *, Row>> done;
+    QHash<QString, QSqlQuery> prepared;
+    m_prepared = &prepared;
     for (int i = 0; i < rowCount(); ++i) {
-        Row *r = m_keyed ? m_cache.value(m_keys[i]).get() : m_rows[i].get();
+        Row *r = m_store->heldRow(i);
         if (!r || r->status == RowStatus::Unchanged)
             continue;
         Row copy = *r;
         const bool ok = copy.status == RowStatus::Inserted ? insertRow(copy) : updateRow(copy);
-        if (!ok)
+        if (!ok) {
+            m_prepared = nullptr;
             return false;
+        }
         done.push_back({r, copy});
     }
+    m_prepared = nullptr;
     if (!tx.commit())
         return fail(m_db.lastError());
     for (auto &[target, copy] : done) {
-        const bool inserted = target->status == RowStatus::Inserted;
         *target = copy;
-        if (inserted)
-            rekey(target);
+        m_store->keyChanged(target);
         target->status = RowStatus::Unchanged;
         target->dirty.fill(false);
     }
@@ -662,6 +729,40 @@ bool RecordSet::applyUpdates()
 void RecordSet::cancelUpdates()
 {
     reopen();
+}
+
+double RecordSet::sum(const QString &field, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    const int f = fieldIndex(field);
+    if (!m_open || f < 0) {
+        fail(QStringLiteral("字段不存在：%1").arg(field));
+        return 0;
+    }
+    double total = 0;
+    if (m_mode == Mode::Held) {
+        for (int r = 0; r < rowCount(); ++r)
+            total += value(r, f).toDouble();
+    } else {
+        QString sql;
+        if (m_mode == Mode::Numbered) {
+            sql = QStringLiteral("SELECT SUM(%1) FROM (%2) numbered").arg(m_fields[f], m_sql);
+        } else {
+            sql = QStringLiteral("SELECT SUM(%1) FROM %2").arg(m_fields[f], m_source);
+            if (!m_where.isEmpty())
+                sql += QStringLiteral(" WHERE ") + m_where;
+        }
+        QSqlQuery q = m_db.query(sql, m_params);
+        if (!q.isActive() || !q.next()) {
+            fail(m_db.lastError());
+            return 0;
+        }
+        total = q.value(0).toDouble();
+    }
+    if (ok)
+        *ok = true;
+    return total;
 }
 
 QVector<QVariant> RecordSet::columnValues(const QString &field) const
@@ -681,41 +782,67 @@ QVector<QVariant> RecordSet::columnValues(const QString &field) const
 
 bool RecordSet::forEachRow(const QList<int> &fields, const RowVisitor &visit, QString *error) const
 {
+    for (int f : fields) {
+        if (f < 0 || f >= m_fields.size()) {
+            if (error)
+                *error = QStringLiteral("字段不存在：%1").arg(f);
+            return false;
+        }
+    }
+    if (m_mode == Mode::Keyed)
+        return forEachKeyed(fields, visit, error);
+    if (m_mode == Mode::Numbered)
+        return forEachNumbered(fields, visit, error);
+    QVector<QVariant> values(fields.size());
+    for (int i = 0; i < rowCount(); ++i) {
+        const Row *r = m_store->row(i);
+        for (int j = 0; j < fields.size(); ++j)
+            values[j] = r->values.value(fields[j]);
+        if (!visit(i, values))
+            break;
+    }
+    return true;
+}
+
+bool RecordSet::forEachNumbered(const QList<int> &fields, const RowVisitor &visit,
+                                QString *error) const
+{
+    bool ok = false;
+    const QString sql = numberedStatement(&ok);
+    QSqlQuery q = m_db.query(sql, m_params);
+    if (!ok || !q.isActive()) {
+        if (error)
+            *error = ok ? m_db.lastError() : QStringLiteral("排序字段不存在");
+        return false;
+    }
+    QVector<QVariant> values(fields.size());
+    for (int i = 0; i < rowCount() && q.next(); ++i) {
+        for (int j = 0; j < fields.size(); ++j)
+            values[j] = q.value(fields[j]);
+        if (!visit(i, values))
+            break;
+    }
+    return true;
+}
+
+bool RecordSet::forEachKeyed(const QList<int> &fields, const RowVisitor &visit,
+                             QString *error) const
+{
     auto failed = [error](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    QStringList columns;
-    for (int f : fields) {
-        if (f < 0 || f >= m_fields.size())
-            return failed(QStringLiteral("字段不存在：%1").arg(f));
-        columns << m_fields[f];
-    }
-    QVector<QVariant> values(fields.size());
-    auto take = [&](const Row &r) {
-        for (int j = 0; j < fields.size(); ++j)
-            values[j] = r.values.value(fields[j]);
-    };
-    if (!m_keyed) {
-        for (int i = 0; i < m_rows.size(); ++i) {
-            take(*m_rows[i]);
-            if (!visit(i, values))
-                break;
-        }
+    if (rowCount() == 0)
         return true;
-    }
-    if (m_keys.isEmpty())
-        return true;
-
     bool ok = false;
     const QString order = keyOrder(&ok);
     if (!ok)
         return failed(QStringLiteral("排序字段不存在"));
     QString sql = QStringLiteral("SELECT %1").arg(m_keyField);
-    for (const QString &c : std::as_const(columns))
-        sql += u',' + c;
-    sql += QStringLiteral(" FROM ") + m_table;
+    for (int f : fields)
+        sql += u',' + m_fields[f];
+    sql += QStringLiteral(" FROM ") + m_source;
     if (!m_where.isEmpty())
         sql += QStringLiteral(" WHERE ") + m_where;
     sql += QStringLiteral(" ORDER BY ") + order;
@@ -727,21 +854,26 @@ bool RecordSet::forEachRow(const QList<int> &fields, const RowVisitor &visit, QS
     // were read (rows added, deleted or moved by a written edit). Rows it gives early wait in
     // `ahead`; a key it does not give within a short look-ahead is read on its own.
     constexpr int kLookAhead = 2 * kPageSize;
-    QHash<qint64, QVector<QVariant>> ahead;
+    const bool integers = m_paged->kind() == KeyedRows::Keys::Integer;
+    auto keyText = [integers](const QVariant &k) {
+        return integers ? QString::number(k.toLongLong()) : k.toString();
+    };
+    QVector<QVariant> values(fields.size());
+    QHash<QString, QVector<QVariant>> ahead;
     bool more = q.next();
-    qint64 streamKey = more ? q.value(0).toLongLong() : 0;
+    QString streamKey = more ? keyText(q.value(0)) : QString();
     auto readStream = [&](QVector<QVariant> &into) {
         for (int j = 0; j < fields.size(); ++j)
             into[j] = q.value(j + 1);
         more = q.next();
-        streamKey = more ? q.value(0).toLongLong() : 0;
+        streamKey = more ? keyText(q.value(0)) : QString();
     };
-    for (int i = 0; i < m_keys.size(); ++i) {
-        const qint64 key = m_keys[i];
-        const auto cached = m_cache.constFind(key);
-        const bool edited = cached != m_cache.constEnd() &&
-                            ((*cached)->status != RowStatus::Unchanged || (*cached)->isDirty());
-        bool found = key < 0; // appended here, not in the table yet
+    for (int i = 0; i < rowCount(); ++i) {
+        const QVariant stored = m_paged->keyAt(i);
+        const Row *held = m_paged->heldRow(i);
+        const bool edited = held && held->isPending();
+        bool found = !stored.isValid(); // appended here, not in the table yet
+        const QString key = found ? QString() : keyText(stored);
         if (!found && more && streamKey == key) {
             readStream(values);
             found = true;
@@ -760,19 +892,17 @@ bool RecordSet::forEachRow(const QList<int> &fields, const RowVisitor &visit, QS
                 found = true;
             } else {
                 QVector<QVariant> early(fields.size());
-                const qint64 k = streamKey;
+                const QString k = streamKey;
                 readStream(early);
                 ahead.insert(k, std::move(early));
             }
         }
-        if (edited) {
-            take(**cached);
+        const Row *r = edited ? held : (found ? nullptr : rowAt(i));
+        if (r) {
+            for (int j = 0; j < fields.size(); ++j)
+                values[j] = r->values.value(fields[j]);
         } else if (!found) {
-            const Row *r = rowAt(i); // null when another workstation deleted it
-            if (r)
-                take(*r);
-            else
-                values.fill(QVariant());
+            values.fill(QVariant()); // another workstation deleted it
         }
         if (!visit(i, values))
             break;
@@ -791,7 +921,8 @@ bool RecordSet::sortInMemory(const QList<SortKey> &keys)
     }
     const Row *current = rowAt(m_current);
     beginReset();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const RowPtr &a, const RowPtr &b) {
+    QVector<RowPtr> &rows = m_held->rows();
+    std::stable_sort(rows.begin(), rows.end(), [&](const RowPtr &a, const RowPtr &b) {
         for (int i = 0; i < fields.size(); ++i) {
             const int c = compareValues(a->values[fields[i]], b->values[fields[i]]);
             if (c != 0)
@@ -800,9 +931,25 @@ bool RecordSet::sortInMemory(const QList<SortKey> &keys)
         return false;
     });
     m_current = -1;
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].get() == current)
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].get() == current)
             m_current = i;
+    endReset();
+    return true;
+}
+
+bool RecordSet::sortNumbered(const QList<SortKey> &keys)
+{
+    bool ok = false;
+    orderClause(keys, &ok);
+    if (!ok)
+        return fail(QStringLiteral("排序字段不存在"));
+    beginReset();
+    m_sort = keys;
+    const int n = m_paged->count();
+    m_paged->clear();
+    m_paged->setRowNumbers(n);
+    m_current = n > 0 ? 0 : -1;
     endReset();
     return true;
 }
@@ -813,22 +960,23 @@ bool RecordSet::sort(const QList<SortKey> &keys)
         return false;
     if (!leaveRow(m_current))
         return false;
-    if (!m_keyed) {
-        if (!sortInMemory(keys))
+    if (m_mode != Mode::Keyed) {
+        if (m_mode == Mode::Held ? !sortInMemory(keys) : !sortNumbered(keys))
             return false;
         m_sort = keys;
         emit currentRowChanged(m_current);
         return true;
     }
-    const qint64 currentKey = m_current >= 0 ? m_keys[m_current] : 0;
+    const QVariant currentKey = m_paged->keyAt(m_current);
     const QList<SortKey> old = m_sort;
     m_sort = keys;
     beginReset();
     const bool ok = readKeys();
     if (!ok)
         m_sort = old;
-    m_current = ok ? m_keys.indexOf(currentKey) : m_current;
-    if (m_current < 0 && !m_keys.isEmpty())
+    if (ok)
+        m_current = m_paged->indexOfKey(currentKey);
+    if (m_current < 0 && rowCount() > 0)
         m_current = 0;
     endReset();
     emit currentRowChanged(m_current);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "rowstore.h"
+
 #include <QHash>
 #include <QObject>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
@@ -10,6 +13,8 @@
 #include <functional>
 
 class Database;
+class HeldRows;
+class KeyedRows;
 class RecordSetModel;
 
 struct SortKey
@@ -20,15 +25,16 @@ struct SortKey
 
 // The rows of one statement, with a current row, editing and change signals.
 //
-// Small sets (details, dictionaries, cargo lines) hold every row. A keyed set holds only the
-// ordered keys of its rows and reads whole rows in pages as they are asked for, so a list of
-// half a million customers costs its keys, not its cells.
+// Small sets (dictionaries, cargo lines) hold every row (HeldRows). A keyed set holds only the
+// ordered keys of its rows and reads whole rows in pages as they are asked for (KeyedRows), so
+// a list of half a million customers costs its keys, not its cells. A numbered set does the
+// same over an ordered statement without a key column, by row number; it cannot be edited.
 class RecordSet : public QObject
 {
     Q_OBJECT
 public:
     enum class State { Browse, Edit, Insert };
-    enum class RowStatus { Unchanged, Modified, Inserted };
+    using RowStatus = StoredRow::Status;
 
     explicit RecordSet(Database &db, QObject *parent = nullptr);
     ~RecordSet() override;
@@ -37,17 +43,28 @@ public:
 
     // Small set: runs the statement and holds all its rows.
     bool open(const QString &sql, const QVariantList &params = {});
-    // Keyed set over one table: reads the keys of `where` in `orderBy` order, rows in pages.
-    bool openKeyed(const QString &table, const QString &keyField, const QString &where = {},
+    // Keyed set over a table or view: reads the keys of `where` in `orderBy` order, rows in
+    // pages. The key column's values must be unique (integers or texts). Posts go to `source`
+    // unless setUpdateTable() names another table.
+    bool openKeyed(const QString &source, const QString &keyField, const QString &where = {},
                    const QVariantList &params = {}, const QString &orderBy = {});
+    // Numbered set over an ordered statement: counts its rows, reads them in pages by row
+    // number. Read only.
+    bool openNumbered(const QString &sql, const QVariantList &params = {});
     bool reopen();
     void close();
     bool isOpen() const { return m_open; }
-    bool isKeyed() const { return m_keyed; }
+    // Keyed or numbered: rows are read in pages.
+    bool isKeyed() const { return m_mode != Mode::Held; }
+    bool isNumbered() const { return m_mode == Mode::Numbered; }
     QString lastError() const { return m_lastError; }
-    // A keyed set's condition and its parameters (footer sums run the same condition).
+    // A keyed set's condition and its parameters.
     QString whereClause() const { return m_where; }
     QVariantList parameters() const { return m_params; }
+
+    // The sum of a field over every row of the set (a paged set asks the database, so rows
+    // never read count too). False in *ok, with the reason in lastError(), when it fails.
+    double sum(const QString &field, bool *ok = nullptr);
 
     // Where posts go: the table and its key column (identity or unique code).
     void setUpdateTable(const QString &table, const QString &keyField);
@@ -133,32 +150,32 @@ signals:
     void rowChanged(int row);
 
 private:
-    struct Row
-    {
-        QVector<QVariant> values;
-        QVector<bool> dirty;
-        QVariant key; // the key as stored, so an update finds the row even if the key changes
-        RowStatus status = RowStatus::Unchanged;
-        bool isDirty() const { return dirty.contains(true); }
-    };
-    using RowPtr = std::shared_ptr<Row>;
+    enum class Mode { Held, Keyed, Numbered };
+    using Row = StoredRow;
     friend class RecordSetModel;
 
     void readFields(const QSqlRecord &record);
-    Row *rowAt(int row) const;
+    Row *rowAt(int row) const { return m_store->row(row); }
     RowPtr rowFromQuery(const class QSqlQuery &q) const;
-    void loadPage(int row) const;
-    void evict() const;
+    QList<RowPtr> readByKeys(const QVariantList &keys) const;
+    QList<RowPtr> readByNumber(int first, int count) const;
+    void useStore(Mode mode);
     bool writeRow(Row &row);
     bool insertRow(Row &row);
+    bool runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
+                   QVariant *newKey);
     bool updateRow(Row &row);
-    void rekey(Row *row);
     bool deleteByKey(const QVariant &key);
     bool fail(const QString &error);
     bool readKeys();
+    bool countNumbered();
+    QString numberedStatement(bool *ok) const;
     QString keyOrder(bool *ok) const;
     bool sortInMemory(const QList<SortKey> &keys);
+    bool sortNumbered(const QList<SortKey> &keys);
     QString orderClause(const QList<SortKey> &keys, bool *ok) const;
+    bool forEachKeyed(const QList<int> &fields, const RowVisitor &visit, QString *error) const;
+    bool forEachNumbered(const QList<int> &fields, const RowVisitor &visit, QString *error) const;
     void dropRow(int row);
     void dropAll();
     void beginReset();
@@ -167,29 +184,28 @@ private:
 
     Database &m_db;
     bool m_open = false;
-    bool m_keyed = false;
+    Mode m_mode = Mode::Held;
     bool m_cached = false;
     QString m_sql;
     QVariantList m_params;
     QString m_table;
     QString m_keyField;
+    QString m_source;
     QString m_where;
     QString m_orderBy;
     QStringList m_fields;
     QVector<QMetaType> m_types;
     QHash<QString, int> m_fieldByLower;
     QHash<int, QString> m_captions;
-    // Small sets: m_rows holds every row. Keyed sets: m_keys holds every key and m_cache the
-    // rows that have been read; edited rows live in m_cache until they are written.
-    QVector<RowPtr> m_rows;
-    QVector<qint64> m_keys;
-    mutable QHash<qint64, RowPtr> m_cache;
-    mutable QList<qint64> m_cacheOrder;
-    qint64 m_nextTempKey = -1;
+    std::unique_ptr<RowStore> m_store;
+    HeldRows *m_held = nullptr;   // m_store when every row is held
+    KeyedRows *m_paged = nullptr; // m_store when rows are read in pages
     QVector<QVariant> m_deletedKeys;
     int m_current = -1;
     State m_state = State::Browse;
     QList<SortKey> m_sort;
     QString m_lastError;
     RecordSetModel *m_model = nullptr;
+    // While applyUpdates() writes many rows alike: their statements, prepared once.
+    QHash<QString, QSqlQuery> *m_prepared = nullptr;
 };

@@ -5,7 +5,12 @@
 #include "report.h"
 #include "seams.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -14,6 +19,7 @@
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -29,15 +35,27 @@ constexpr double kScale = 3;   // screen pixels per mm
 const QList<QPair<QString, Qt::Alignment>> &alignments()
 {
     static const QList<QPair<QString, Qt::Alignment>> list{
-        {QStringLiteral("左对齐"), Qt::AlignLeft | Qt::AlignVCenter},
-        {QStringLiteral("居中"), Qt::AlignHCenter | Qt::AlignVCenter},
-        {QStringLiteral("右对齐"), Qt::AlignRight | Qt::AlignVCenter},
+        {QStringLiteral("左对齐"), Qt::AlignLeft},
+        {QStringLiteral("居中"), Qt::AlignHCenter},
+        {QStringLiteral("右对齐"), Qt::AlignRight},
+    };
+    return list;
+}
+
+const QList<QPair<QString, Qt::Alignment>> &verticalAlignments()
+{
+    static const QList<QPair<QString, Qt::Alignment>> list{
+        {QStringLiteral("顶端"), Qt::AlignTop},
+        {QStringLiteral("居中"), Qt::AlignVCenter},
+        {QStringLiteral("底端"), Qt::AlignBottom},
     };
     return list;
 }
 
 // By ReportBand::Type.
-constexpr const char16_t *kBandNames[] = {u"页眉", u"栏头", u"主数据", u"汇总", u"页脚"};
+// In the order of ReportBand::Type.
+constexpr const char16_t *kBandNames[] = {u"报表标题", u"页眉",   u"栏头", u"分组头",
+                                          u"主数据",   u"分组尾", u"汇总", u"页脚"};
 constexpr double kMinBandHeight = 1;
 
 QString bandCaption(const ReportBand &b)
@@ -90,7 +108,8 @@ void addButton(QBoxLayout *layout, const char *name, const char16_t *caption, Sl
 } // namespace
 
 TFrm_Designer::TFrm_Designer(Report &report, QWidget *parent)
-    : QDialog(parent), m_report(report), m_tpl(report.tpl())
+    : QDialog(parent), m_report(report), m_tpl(report.tpl()),
+      m_doc(new DesignDocument(report.tpl(), this))
 {
     setObjectName(QStringLiteral("TFrm_Designer"));
     setWindowTitle(QStringLiteral("报表设计 - ") + report.caption());
@@ -116,8 +135,200 @@ TFrm_Designer::TFrm_Designer(Report &report, QWidget *parent)
             m_geometry[i]->setValue(g[i]);
         m_showing = false;
     });
+    // Undo and redo show the document's template afresh.
+    connect(m_doc, &DesignDocument::changed, this, [this] {
+        if (m_recording)
+            return;
+        m_tpl = m_doc->tpl();
+        rebuildScene(currentBand());
+    });
+    m_scene->installEventFilter(this);
+    m_view->installEventFilter(this);
+    auto shortcut = [this](QKeySequence key, auto slot) {
+        auto *a = new QAction(this);
+        a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        addAction(a);
+    };
+    shortcut(QKeySequence::Undo, [this] { undo(); });
+    shortcut(QKeySequence::Redo, [this] { redo(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
     resize(1100, 700);
     showSelection();
+}
+
+void TFrm_Designer::record(const QString &what)
+{
+    m_recording = true;
+    m_doc->replace(designed(), what);
+    m_tpl = m_doc->tpl();
+    m_recording = false;
+}
+
+void TFrm_Designer::afterDocumentStep(const QList<DesignDocument::Ref> &select)
+{
+    m_tpl = m_doc->tpl();
+    rebuildScene(currentBand());
+    selectRefs(select);
+}
+
+void TFrm_Designer::undo()
+{
+    record(QStringLiteral("修改"));
+    m_doc->undoStack()->undo();
+}
+
+void TFrm_Designer::redo()
+{
+    m_doc->undoStack()->redo();
+}
+
+QList<DesignDocument::Ref> TFrm_Designer::selectedRefs() const
+{
+    QList<DesignDocument::Ref> out;
+    QList<int> counts(m_bandItems.size(), 0);
+    for (DesignItem *d : items()) {
+        const int index = counts[d->band()]++;
+        if (d->isSelected())
+            out << DesignDocument::Ref{d->band(), index};
+    }
+    return out;
+}
+
+void TFrm_Designer::selectRefs(const QList<DesignDocument::Ref> &refs)
+{
+    m_scene->clearSelection();
+    QList<int> counts(m_bandItems.size(), 0);
+    for (DesignItem *d : items()) {
+        const int index = counts[d->band()]++;
+        if (refs.contains(DesignDocument::Ref{d->band(), index}))
+            d->setSelected(true);
+    }
+    showSelection();
+}
+
+void TFrm_Designer::nudge(QPointF delta)
+{
+    record(QStringLiteral("修改"));
+    const QList<DesignDocument::Ref> refs = selectedRefs();
+    const bool snap = m_doc->snaps();
+    // A nudge smaller than the grid would snap back where it was.
+    if (snap && std::abs(delta.x() + delta.y()) < m_doc->grid())
+        m_doc->setGrid(m_doc->grid(), false);
+    m_doc->move(refs, delta);
+    m_doc->setGrid(m_doc->grid(), snap);
+    afterDocumentStep(refs);
+}
+
+void TFrm_Designer::copySelected()
+{
+    record(QStringLiteral("修改"));
+    auto *data = new QMimeData;
+    data->setData(DesignDocument::kClipboardMime, m_doc->copy(selectedRefs()));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void TFrm_Designer::cutSelected()
+{
+    copySelected();
+    m_doc->remove(selectedRefs());
+    afterDocumentStep({});
+}
+
+void TFrm_Designer::pasteCopied()
+{
+    record(QStringLiteral("修改"));
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(DesignDocument::kClipboardMime))
+        return;
+    const QList<DesignDocument::Ref> pasted =
+        m_doc->paste(data->data(DesignDocument::kClipboardMime), targetBand());
+    afterDocumentStep(pasted);
+}
+
+void TFrm_Designer::duplicateSelected()
+{
+    record(QStringLiteral("修改"));
+    afterDocumentStep(m_doc->duplicate(selectedRefs()));
+}
+
+void TFrm_Designer::alignSelected(DesignDocument::Edge edge)
+{
+    record(QStringLiteral("修改"));
+    const QList<DesignDocument::Ref> refs = selectedRefs();
+    m_doc->align(refs, edge);
+    afterDocumentStep(refs);
+}
+
+void TFrm_Designer::sameSizeSelected(bool width, bool height)
+{
+    record(QStringLiteral("修改"));
+    const QList<DesignDocument::Ref> refs = selectedRefs();
+    m_doc->sameSize(refs, width, height);
+    afterDocumentStep(refs);
+}
+
+void TFrm_Designer::setZoom(int percent)
+{
+    m_zoom = std::clamp(percent, 25, 400);
+    m_view->setTransform(QTransform::fromScale(kScale * m_zoom / 100.0, kScale * m_zoom / 100.0));
+}
+
+void TFrm_Designer::setSnapToGrid(bool on)
+{
+    m_doc->setGrid(m_doc->grid(), on);
+}
+
+void TFrm_Designer::reject()
+{
+    record(QStringLiteral("修改"));
+    if (m_doc->mayClose(this, [this] { return save(); }))
+        QDialog::reject();
+}
+
+bool TFrm_Designer::eventFilter(QObject *watched, QEvent *event)
+{
+    // A drag ends: the moved objects become one step.
+    if (watched == m_scene && event->type() == QEvent::GraphicsSceneMouseRelease) {
+        QMetaObject::invokeMethod(
+            this, [this] { record(QStringLiteral("移动")); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    const double step = ctrl ? 0.1 : std::max(0.1, m_doc->grid());
+    switch (key->key()) {
+    case Qt::Key_Delete:
+        deleteSelected();
+        return true;
+    case Qt::Key_Left:
+        nudge({-step, 0});
+        return true;
+    case Qt::Key_Right:
+        nudge({step, 0});
+        return true;
+    case Qt::Key_Up:
+        nudge({0, -step});
+        return true;
+    case Qt::Key_Down:
+        nudge({0, step});
+        return true;
+    default:
+        break;
+    }
+    if (key->matches(QKeySequence::Copy))
+        copySelected();
+    else if (key->matches(QKeySequence::Cut))
+        cutSelected();
+    else if (key->matches(QKeySequence::Paste))
+        pasteCopied();
+    else if (ctrl && key->key() == Qt::Key_D)
+        duplicateSelected();
+    else
+        return QDialog::eventFilter(watched, event);
+    return true;
 }
 
 QWidget *TFrm_Designer::buildPanel()
@@ -126,6 +337,7 @@ QWidget *TFrm_Designer::buildPanel()
     auto *col = new QVBoxLayout(panel);
     auto *tabs = new QTabWidget(panel);
     tabs->addTab(buildObjectBox(), QStringLiteral("对象"));
+    tabs->addTab(buildEditBox(), QStringLiteral("编辑"));
     tabs->addTab(buildBandBox(), QStringLiteral("区域"));
     tabs->addTab(buildPageBox(), QStringLiteral("页面"));
     tabs->addTab(buildFieldBox(), QStringLiteral("字段"));
@@ -135,13 +347,53 @@ QWidget *TFrm_Designer::buildPanel()
     return panel;
 }
 
+QWidget *TFrm_Designer::buildEditBox()
+{
+    auto *box = new QWidget(this);
+    auto *col = new QVBoxLayout(box);
+    using Edge = DesignDocument::Edge;
+    addButton(col, "Btn_Undo", u"撤销", [this] { undo(); });
+    addButton(col, "Btn_Redo", u"重做", [this] { redo(); });
+    addButton(col, "Btn_Copy", u"复制", [this] { copySelected(); });
+    addButton(col, "Btn_Cut", u"剪切", [this] { cutSelected(); });
+    addButton(col, "Btn_Paste", u"粘贴", [this] { pasteCopied(); });
+    addButton(col, "Btn_Duplicate", u"复制一份", [this] { duplicateSelected(); });
+    addButton(col, "Btn_AlignLeft", u"左边对齐", [this] { alignSelected(Edge::Left); });
+    addButton(col, "Btn_AlignRight", u"右边对齐", [this] { alignSelected(Edge::Right); });
+    addButton(col, "Btn_AlignTop", u"顶边对齐", [this] { alignSelected(Edge::Top); });
+    addButton(col, "Btn_AlignBottom", u"底边对齐", [this] { alignSelected(Edge::Bottom); });
+    addButton(col, "Btn_SameWidth", u"同样宽度", [this] { sameSizeSelected(true, false); });
+    addButton(col, "Btn_SameHeight", u"同样高度", [this] { sameSizeSelected(false, true); });
+    auto *zoom = new QComboBox(box);
+    zoom->setObjectName(QStringLiteral("Combo_Zoom"));
+    for (int percent : {50, 75, 100, 150, 200, 300})
+        zoom->addItem(QStringLiteral("%1%").arg(percent), percent);
+    zoom->setCurrentIndex(2);
+    connect(zoom, &QComboBox::currentIndexChanged, this,
+            [this, zoom](int i) { setZoom(zoom->itemData(i).toInt()); });
+    col->addWidget(zoom);
+    addButton(col, "Btn_Preview", u"预览", [this] {
+        if (m_preview)
+            m_preview(designed());
+    });
+    auto *snap = new QCheckBox(QStringLiteral("对齐网格 (1mm)"), box);
+    snap->setObjectName(QStringLiteral("Check_Snap"));
+    snap->setChecked(m_doc->snaps());
+    connect(snap, &QCheckBox::toggled, this, &TFrm_Designer::setSnapToGrid);
+    col->addWidget(snap);
+    col->addStretch();
+    return box;
+}
+
 QWidget *TFrm_Designer::buildObjectBox()
 {
     auto *box = new QWidget(this);
     auto *col = new QVBoxLayout(box);
     auto *form = new QFormLayout;
-    m_text = new QLineEdit(box);
+    // Several lines: a line break in the text is one on the page.
+    m_text = new QPlainTextEdit(box);
     m_text->setObjectName(QStringLiteral("Edit_Text"));
+    m_text->setFixedHeight(70);
     form->addRow(QStringLiteral("文本"), m_text);
     m_family = new QLineEdit(box);
     m_family->setObjectName(QStringLiteral("Edit_Family"));
@@ -154,6 +406,12 @@ QWidget *TFrm_Designer::buildObjectBox()
     m_bold = new QCheckBox(QStringLiteral("粗体"), box);
     m_bold->setObjectName(QStringLiteral("Check_Bold"));
     form->addRow(m_bold);
+    m_italic = new QCheckBox(QStringLiteral("斜体"), box);
+    m_italic->setObjectName(QStringLiteral("Check_Italic"));
+    form->addRow(m_italic);
+    m_underline = new QCheckBox(QStringLiteral("下划线"), box);
+    m_underline->setObjectName(QStringLiteral("Check_Underline"));
+    form->addRow(m_underline);
     m_frame = new QCheckBox(QStringLiteral("边框"), box);
     m_frame->setObjectName(QStringLiteral("Check_Frame"));
     form->addRow(m_frame);
@@ -166,6 +424,11 @@ QWidget *TFrm_Designer::buildObjectBox()
     for (const auto &a : alignments())
         m_align->addItem(a.first);
     form->addRow(QStringLiteral("对齐"), m_align);
+    m_valign = new QComboBox(box);
+    m_valign->setObjectName(QStringLiteral("Combo_VAlign"));
+    for (const auto &a : verticalAlignments())
+        m_valign->addItem(a.first);
+    form->addRow(QStringLiteral("垂直"), m_valign);
     const char *names[] = {"Spin_X", "Spin_Y", "Spin_W", "Spin_H"};
     const char16_t *captions[] = {u"左(mm)", u"上(mm)", u"宽(mm)", u"高(mm)"};
     for (int i = 0; i < 4; ++i) {
@@ -177,10 +440,13 @@ QWidget *TFrm_Designer::buildObjectBox()
         connect(m_geometry[i], &QDoubleSpinBox::valueChanged, this, &TFrm_Designer::applyPanel);
     }
     col->addLayout(form);
-    connect(m_text, &QLineEdit::textEdited, this, &TFrm_Designer::applyPanel);
+    connect(m_text, &QPlainTextEdit::textChanged, this, &TFrm_Designer::applyPanel);
     connect(m_family, &QLineEdit::textEdited, this, &TFrm_Designer::applyPanel);
     connect(m_size, &QDoubleSpinBox::valueChanged, this, &TFrm_Designer::applyPanel);
     connect(m_bold, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
+    connect(m_italic, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
+    connect(m_underline, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
+    connect(m_valign, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
     connect(m_frame, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_stretch, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
@@ -329,6 +595,7 @@ bool TFrm_Designer::setPage(const ReportPage &page)
         m_tpl.page = page;
         // Band widths follow the printable width.
         rebuildScene(currentBand());
+        record(QStringLiteral("修改"));
     }
     showPage();
     return ok;
@@ -340,12 +607,25 @@ QWidget *TFrm_Designer::buildFieldBox()
     auto *col = new QVBoxLayout(box);
     m_fields = new QTreeWidget(box);
     m_fields->setObjectName(QStringLiteral("Tree_Fields"));
-    m_fields->setHeaderHidden(true);
+    m_fields->setColumnCount(2);
+    m_fields->setHeaderLabels({QStringLiteral("字段"), QStringLiteral("名称")});
     m_fields->setToolTip(QStringLiteral("双击字段插入到所选文本中"));
     col->addWidget(m_fields);
     connect(m_fields, &QTreeWidget::itemDoubleClicked, this, &TFrm_Designer::insertChosenField);
     addButton(col, "Btn_InsertField", u"插入字段", [this] { insertChosenField(); });
     return box;
+}
+
+void TFrm_Designer::setFieldCaptions(const QHash<QString, QString> &captions)
+{
+    m_captions.clear();
+    for (auto it = captions.constBegin(); it != captions.constEnd(); ++it)
+        m_captions.insert(it.key().toLower(), it.value());
+    for (int i = 0; i < m_fields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *set = m_fields->topLevelItem(i);
+        for (int j = 0; j < set->childCount(); ++j)
+            set->child(j)->setText(1, m_captions.value(set->child(j)->text(0).toLower()));
+    }
 }
 
 void TFrm_Designer::setFieldNames(const ReportData::FieldNames &fields)
@@ -354,7 +634,7 @@ void TFrm_Designer::setFieldNames(const ReportData::FieldNames &fields)
     for (const auto &[set, names] : fields) {
         auto *top = new QTreeWidgetItem(m_fields, {set});
         for (const QString &name : names)
-            new QTreeWidgetItem(top, {name});
+            new QTreeWidgetItem(top, {name, m_captions.value(name.toLower())});
     }
 }
 
@@ -376,7 +656,7 @@ DesignItem *TFrm_Designer::insertField(const QString &set, const QString &field)
         d = addText();
         m_text->clear();
     }
-    m_text->insert(reference);
+    m_text->insertPlainText(reference);
     applyPanel();
     return d;
 }
@@ -386,7 +666,7 @@ void TFrm_Designer::buildScene()
     for (int b = 0; b < m_tpl.bands.size(); ++b) {
         BandItem *band = drawBand(b);
         for (const ReportObject &o : m_tpl.bands[b].objects)
-            new DesignItem(o, b, band);
+            (new DesignItem(o, b, band))->setDocument(m_doc);
     }
     m_showing = true;
     m_band->clear();
@@ -486,6 +766,7 @@ int TFrm_Designer::addBand(ReportBand::Type type)
         ++at;
     m_tpl.bands.insert(at, band);
     rebuildScene(at);
+    record(QStringLiteral("添加区域"));
     return at;
 }
 
@@ -503,6 +784,7 @@ bool TFrm_Designer::deleteBand(int index)
         return false;
     m_tpl.bands.removeAt(index);
     rebuildScene(std::min(index, int(m_tpl.bands.size()) - 1));
+    record(QStringLiteral("修改"));
     return true;
 }
 
@@ -513,6 +795,7 @@ void TFrm_Designer::setBandHeight(int index, double mm)
     syncFromScene();
     m_tpl.bands[index].height = std::clamp(mm, kMinBandHeight, 1000.0);
     rebuildScene(index);
+    record(QStringLiteral("修改"));
 }
 
 void TFrm_Designer::setBandDataSet(int index, const QString &dataSet)
@@ -523,6 +806,7 @@ void TFrm_Designer::setBandDataSet(int index, const QString &dataSet)
     syncFromScene();
     m_tpl.bands[index].dataSet = dataSet.trimmed();
     rebuildScene(index);
+    record(QStringLiteral("修改"));
 }
 
 QList<DesignItem *> TFrm_Designer::items() const
@@ -562,7 +846,9 @@ int TFrm_Designer::targetBand()
 DesignItem *TFrm_Designer::addObject(ReportObject object, int band)
 {
     auto *item = new DesignItem(object, band, m_bandItems[band]);
+    item->setDocument(m_doc);
     select(item);
+    record(QStringLiteral("添加"));
     return item;
 }
 
@@ -604,6 +890,7 @@ void TFrm_Designer::deleteSelected()
         if (auto *d = dynamic_cast<DesignItem *>(item))
             delete d;
     showSelection();
+    record(QStringLiteral("删除"));
 }
 
 ReportTemplate TFrm_Designer::designed() const
@@ -621,8 +908,11 @@ bool TFrm_Designer::save()
     const ReportTemplate before = m_report.tpl();
     m_report.tpl() = designed();
     QString error;
-    if (m_report.save(&error))
+    if (m_report.save(&error)) {
+        record(QStringLiteral("修改"));
+        m_doc->setSaved();
         return true;
+    }
     m_report.tpl() = before;
     Ui::error(this, QStringLiteral("错误"), QStringLiteral("保存报表失败：") + error);
     return false;
@@ -634,8 +924,9 @@ void TFrm_Designer::showSelection()
     m_showing = true;
     const ReportObject o = d ? d->object() : ReportObject{};
     const bool text = d && o.kind == ReportObject::Kind::Text;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_text, m_family, m_size, m_bold, m_frame,
-                                                       m_stretch, m_align})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_text, m_family, m_size, m_bold, m_italic, m_underline,
+                                          m_frame, m_stretch, m_align, m_valign})
         w->setEnabled(text);
     for (QDoubleSpinBox *s : m_geometry)
         s->setEnabled(d);
@@ -643,10 +934,12 @@ void TFrm_Designer::showSelection()
     const bool line = d && o.kind == ReportObject::Kind::Line;
     for (QDoubleSpinBox *s : {m_geometry[2], m_geometry[3]})
         s->setMinimum(line ? -1000 : 0.5);
-    m_text->setText(o.text);
+    m_text->setPlainText(o.text);
     m_family->setText(o.family);
     m_size->setValue(o.fontSize);
     m_bold->setChecked(o.bold);
+    m_italic->setChecked(o.italic);
+    m_underline->setChecked(o.underline);
     m_frame->setChecked(o.frame);
     m_stretch->setChecked(o.stretch);
     int align = 0;
@@ -654,6 +947,11 @@ void TFrm_Designer::showSelection()
         if (o.align & alignments()[i].second & Qt::AlignHorizontal_Mask)
             align = i;
     m_align->setCurrentIndex(align);
+    int valign = 1;
+    for (int i = 0; i < verticalAlignments().size(); ++i)
+        if (o.align & verticalAlignments()[i].second)
+            valign = i;
+    m_valign->setCurrentIndex(valign);
     const double g[] = {o.rect.x(), o.rect.y(), o.rect.width(), o.rect.height()};
     for (int i = 0; i < 4; ++i)
         m_geometry[i]->setValue(g[i]);
@@ -669,17 +967,21 @@ void TFrm_Designer::applyPanel()
         return;
     ReportObject o = d->object();
     if (o.kind == ReportObject::Kind::Text) {
-        o.text = m_text->text();
+        o.text = m_text->toPlainText();
         o.family = m_family->text().trimmed();
         o.fontSize = m_size->value();
         o.bold = m_bold->isChecked();
+        o.italic = m_italic->isChecked();
+        o.underline = m_underline->isChecked();
         o.frame = m_frame->isChecked();
         o.stretch = m_stretch->isChecked();
-        o.align = alignments().value(m_align->currentIndex()).second;
+        o.align = alignments().value(m_align->currentIndex()).second |
+                  verticalAlignments().value(m_valign->currentIndex()).second;
     }
     o.rect = QRectF(m_geometry[0]->value(), m_geometry[1]->value(), m_geometry[2]->value(),
                     m_geometry[3]->value());
     m_showing = true;
     d->setObject(o);
     m_showing = false;
+    record(QStringLiteral("修改"));
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "designdocument.h"
 #include "reportdata.h"
 #include "reporttemplate.h"
 
 #include <QDialog>
+#include <QHash>
+
+#include <functional>
 
 class BandItem;
 class DesignItem;
@@ -14,6 +18,7 @@ class QGraphicsScene;
 class QGraphicsView;
 class QGroupBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QSpinBox;
 class QTreeWidget;
 class Report;
@@ -52,6 +57,15 @@ public:
     bool setPage(const ReportPage &page);
     const ReportPage &page() const { return m_tpl.page; }
 
+    // The Chinese captions of fields (T_FieldShow), shown beside their names in the list.
+    void setFieldCaptions(const QHash<QString, QString> &captions);
+    // "预览": shows the template as designed, unsaved, over the current data.
+    void setPreview(std::function<void(const ReportTemplate &)> preview)
+    {
+        m_preview = std::move(preview);
+    }
+    void setZoom(int percent);
+    int zoom() const { return m_zoom; }
     // Fills the field list that inserts [Set."Field"] references.
     void setFieldNames(const ReportData::FieldNames &fields);
     // The field's reference at the cursor of the selected text, else in a new text of the
@@ -65,7 +79,35 @@ public:
     bool save();
     ReportTemplate designed() const;
 
+    // The template and its undo steps; the window records each edit there.
+    DesignDocument &document() { return *m_doc; }
+    void undo();
+    void redo();
+    // The selected objects as the document names them.
+    QList<DesignDocument::Ref> selectedRefs() const;
+    void selectRefs(const QList<DesignDocument::Ref> &refs);
+    // Arrow keys: the selection moves by the grid (0.1 mm with Ctrl).
+    void nudge(QPointF delta);
+    void copySelected();
+    void cutSelected();
+    void pasteCopied();
+    void duplicateSelected();
+    void alignSelected(DesignDocument::Edge edge);
+    void sameSizeSelected(bool width, bool height);
+    void setSnapToGrid(bool on);
+
+    // Asks "报表已修改，是否保存？" first when the report changed.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Records the window's state as one undoable step.
+    void record(const QString &what);
+    // Runs a document step and shows its outcome.
+    void afterDocumentStep(const QList<DesignDocument::Ref> &select);
+    QWidget *buildEditBox();
     QWidget *buildPanel();
     QWidget *buildObjectBox();
     QWidget *buildBandBox();
@@ -91,14 +133,22 @@ private:
 
     Report &m_report;
     ReportTemplate m_tpl;
+    DesignDocument *m_doc = nullptr;
+    bool m_recording = false;
+    int m_zoom = 100;
+    QHash<QString, QString> m_captions;
+    std::function<void(const ReportTemplate &)> m_preview;
     QGraphicsScene *m_scene;
     QGraphicsView *m_view;
     QList<BandItem *> m_bandItems;
     bool m_showing = false;
-    QLineEdit *m_text = nullptr;
+    QPlainTextEdit *m_text = nullptr;
     QLineEdit *m_family = nullptr;
     QDoubleSpinBox *m_size = nullptr;
     QCheckBox *m_bold = nullptr;
+    QCheckBox *m_italic = nullptr;
+    QCheckBox *m_underline = nullptr;
+    QComboBox *m_valign = nullptr;
     QCheckBox *m_frame = nullptr;
     QCheckBox *m_stretch = nullptr;
     QComboBox *m_align = nullptr;

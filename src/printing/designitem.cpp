@@ -1,5 +1,7 @@
 #include "designitem.h"
 
+#include "designdocument.h"
+
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -68,6 +70,7 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         f.setItalic(m_object.italic);
         painter->save();
         painter->scale(0.1, 0.1);
+        f.setUnderline(m_object.underline);
         painter->setFont(f);
         painter->setPen(Qt::black);
         const QRectF big(r.x() * 10, r.y() * 10, r.width() * 10, r.height() * 10);
@@ -81,6 +84,15 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         painter->fillRect(QRectF(r.bottomRight() - QPointF(kGrip, kGrip), QSizeF(kGrip, kGrip)),
                           Qt::blue);
     }
+}
+
+QVariant DesignItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change != ItemPositionChange || !m_doc)
+        return QGraphicsRectItem::itemChange(change, value);
+    const QPointF p = value.toPointF();
+    const QRectF wanted(QPointF(m_doc->snapped(p.x()), m_doc->snapped(p.y())), rect().size());
+    return m_doc->keptOnPage(m_band, wanted).normalized().topLeft() - rect().normalized().topLeft();
 }
 
 void DesignItem::mousePressEvent(QGraphicsSceneMouseEvent *event)

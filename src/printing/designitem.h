@@ -4,6 +4,8 @@
 
 #include <QGraphicsRectItem>
 
+class DesignDocument;
+
 // One object of a template on the designer's page: moved by dragging, resized by dragging
 // its bottom-right corner (a line's end). Scene units are millimetres.
 class DesignItem : public QGraphicsRectItem
@@ -15,12 +17,15 @@ public:
     // The object with the place and size it has on the page now.
     ReportObject object() const;
     void setObject(const ReportObject &object);
+    // Drags then keep the object on the page and on the document's grid.
+    void setDocument(const DesignDocument *doc) { m_doc = doc; }
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
@@ -31,4 +36,5 @@ private:
     ReportObject m_object;
     int m_band;
     bool m_resizing = false;
+    const DesignDocument *m_doc = nullptr;
 };

@@ -1,5 +1,10 @@
 #include "pagepainter.h"
 
+#include "pdftextlayer.h"
+#include "reporttemplate.h"
+#include "textbox.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
@@ -39,11 +44,30 @@ QString htmlAlign(Qt::Alignment a)
     return QStringLiteral("left");
 }
 
+void drawSides(QPainter &painter, const QRectF &r, int sides, double width)
+{
+    if (!sides)
+        return;
+    painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap));
+    if (sides == ReportObject::AllSides) {
+        painter.drawRect(r);
+        return;
+    }
+    if (sides & ReportObject::Left)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (sides & ReportObject::Top)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (sides & ReportObject::Right)
+        painter.drawLine(r.topRight(), r.bottomRight());
+    if (sides & ReportObject::Bottom)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
 } // namespace
 
 namespace PagePainter {
 
-void paint(const PlacedPage &page, QPainter &painter, double k)
+void paint(const PlacedPage &page, QPainter &painter, double k, PdfTextLayer *layer)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -55,16 +79,22 @@ void paint(const PlacedPage &page, QPainter &painter, double k)
             continue;
         }
         const QRectF r = scaled(item.rect, k);
-        if (item.frame) {
-            painter.setPen(QPen(Qt::black, 0.2 * k));
-            painter.drawRect(r);
+        if (item.fill.isValid())
+            painter.fillRect(r, item.fill);
+        if (item.kind == PlacedItem::Kind::Picture && !item.image.isNull()) {
+            painter.drawImage(r, item.image);
+        } else if (item.kind == PlacedItem::Kind::Bars) {
+            for (const QRectF &bar : item.bars)
+                painter.fillRect(scaled(bar, k), Qt::black);
         }
+        drawSides(painter, r, item.sides, std::max(0.1, item.lineWidth) * k);
+        if (item.kind != PlacedItem::Kind::Text || item.text.isEmpty())
+            continue;
         painter.setPen(Qt::black);
-        painter.setFont(item.font());
         // A little inner margin keeps texts off their frames.
         const double pad = 0.5 * k;
-        painter.drawText(r.adjusted(pad, 0, -pad, 0), int(item.align) | Qt::TextWordWrap,
-                         item.text);
+        TextBox::draw(painter, r.adjusted(pad, 0, -pad, 0), int(item.align) | Qt::TextWordWrap,
+                      item.text, item.font(), layer);
     }
     painter.restore();
 }
@@ -85,29 +115,45 @@ QImage image(const PlacedPage &page, double dpi)
 
 bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
 {
-    QPdfWriter pdf(path);
-    pdf.setResolution(600);
-    pdf.setPageMargins(QMarginsF());
-    const auto pageSize = [](const PlacedPage &p) {
-        return QPageSize(p.size, QPageSize::Millimeter);
-    };
-    if (!doc.pages.isEmpty())
-        pdf.setPageSize(pageSize(doc.pages.first()));
-    QPainter painter;
-    if (!painter.begin(&pdf)) {
+    const auto fail = [&](const QString &why) {
         if (error)
-            *error = QStringLiteral("无法写入 ") + path;
+            *error = why;
         return false;
-    }
-    const double k = pdf.resolution() / kMmPerInch;
-    for (int i = 0; i < doc.pages.size(); ++i) {
-        if (i > 0) {
-            pdf.setPageSize(pageSize(doc.pages[i]));
-            pdf.newPage();
+    };
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfTextLayer layer;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(600);
+        pdf.setPageMargins(QMarginsF());
+        const auto pageSize = [](const PlacedPage &p) {
+            return QPageSize(p.size, QPageSize::Millimeter);
+        };
+        if (!doc.pages.isEmpty())
+            pdf.setPageSize(pageSize(doc.pages.first()));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return fail(QStringLiteral("无法写入 ") + path);
+        const double k = pdf.resolution() / kMmPerInch;
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            if (i > 0) {
+                pdf.setPageSize(pageSize(doc.pages[i]));
+                pdf.newPage();
+            }
+            paint(doc.pages[i], painter, k, &layer);
         }
-        paint(doc.pages[i], painter, k);
+        if (!painter.end())
+            return fail(QStringLiteral("无法写入 ") + path);
     }
-    return painter.end();
+    QString why;
+    if (!layer.mend(bytes, &why))
+        return fail(why);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit())
+        return fail(QStringLiteral("无法写入 ") + path);
+    return true;
 }
 
 bool writeImages(const ReportDocument &doc, const QString &path, double dpi, QString *error)
@@ -142,8 +188,12 @@ bool writeHtml(const ReportDocument &doc, const QString &path, QString *error)
                               htmlAlign(item.align));
             if (item.bold)
                 style += QStringLiteral("font-weight:bold;");
-            if (item.frame)
+            if (item.sides == ReportObject::AllSides)
                 style += QStringLiteral("border:1px solid black;");
+            if (item.italic)
+                style += QStringLiteral("font-style:italic;");
+            if (item.underline)
+                style += QStringLiteral("text-decoration:underline;");
             html += QStringLiteral("<div style=\"%1\">%2</div>\n")
                         .arg(style, item.text.toHtmlEscaped());
         }

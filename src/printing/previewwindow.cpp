@@ -2,15 +2,23 @@
 
 #include "apphome.h"
 #include "pagepainter.h"
+#include "printsetup.h"
+#include "sheetexport.h"
 #include "seams.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,9 +72,20 @@ QWidget *TFrm_Preview::buildToolBar()
         row->addWidget(b);
     };
     button("Btn_Print", "打印", [this] { print(); });
+    button("Btn_DirectPrint", "直接打印", [this] { printDirect(); });
     button("Btn_Pdf", "导出PDF", [this] { exportPdf(); });
     button("Btn_Html", "导出HTML", [this] { exportHtml(); });
     button("Btn_Image", "导出图片", [this] { exportImage(); });
+    button("Btn_Xlsx", "导出Excel", [this] { exportXlsx(); });
+    button("Btn_PageSetUp", "页面设置", [this] { pageSetUpDialog(); });
+    m_find = new QLineEdit(bar);
+    m_find->setObjectName(QStringLiteral("Edit_Find"));
+    m_find->setPlaceholderText(QStringLiteral("查找"));
+    m_find->setMaximumWidth(140);
+    connect(m_find, &QLineEdit::returnPressed, this, [this] { find(m_find->text(), true); });
+    row->addWidget(m_find);
+    button("Btn_FindPrev", "上一个", [this] { find(m_find->text(), false); });
+    button("Btn_FindNext", "下一个", [this] { find(m_find->text(), true); });
     button("Btn_First", "首页", [this] { setPage(0); });
     button("Btn_Prior", "上一页", [this] { setPage(m_page - 1); });
     button("Btn_Next", "下一页", [this] { setPage(m_page + 1); });
@@ -110,7 +129,16 @@ void TFrm_Preview::setZoom(int percent)
 
 void TFrm_Preview::showPage()
 {
-    const QImage img = PagePainter::image(m_doc.pages[m_page], kScreenDpi * m_zoom / 100.0);
+    const double dpi = kScreenDpi * m_zoom / 100.0;
+    QImage img = PagePainter::image(m_doc.pages[m_page], dpi);
+    if (m_foundPage == m_page) {
+        // The found text under a yellow marker.
+        QPainter marker(&img);
+        const double k = dpi / 25.4;
+        const QRectF r = found();
+        marker.fillRect(QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k),
+                        QColor(255, 230, 0, 110));
+    }
     m_view->setPixmap(QPixmap::fromImage(img));
     m_view->resize(img.size());
     m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(m_page + 1).arg(pageCount()));
@@ -164,30 +192,178 @@ bool TFrm_Preview::exportImage()
     return true;
 }
 
+bool TFrm_Preview::exportXlsx()
+{
+    const QString path =
+        askFile(QStringLiteral("导出Excel"), QStringLiteral("Excel 文件 (*.xlsx)"), u".xlsx"_qs);
+    QString error;
+    if (path.isEmpty())
+        return false;
+    if (!SheetExport::writeXlsx(m_doc, path, &error)) {
+        Ui::error(this, QStringLiteral("错误"), error);
+        return false;
+    }
+    return true;
+}
+
+QRectF TFrm_Preview::found() const
+{
+    if (m_foundPage < 0 || m_foundPage >= pageCount())
+        return {};
+    return m_doc.pages[m_foundPage].items.value(m_foundItem).rect;
+}
+
+bool TFrm_Preview::find(const QString &text, bool forward)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    // Every text in reading order, as (page, item).
+    QList<QPair<int, int>> all;
+    for (int p = 0; p < pageCount(); ++p)
+        for (int i = 0; i < m_doc.pages[p].items.size(); ++i)
+            if (m_doc.pages[p].items[i].kind == PlacedItem::Kind::Text)
+                all.append({p, i});
+    int at = int(all.indexOf(qMakePair(m_foundPage, m_foundItem)));
+    if (at < 0) // nothing found yet: from the page on show
+        at = forward ? int(std::find_if(all.begin(), all.end(),
+                                        [this](const auto &e) { return e.first >= m_page; }) -
+                           all.begin()) -
+                           1
+                     : int(all.size());
+    const int n = int(all.size());
+    for (int step = 1; step <= n; ++step) {
+        const int k = ((forward ? at + step : at - step) % n + n) % n;
+        const auto [p, i] = all[k];
+        if (m_doc.pages[p].items[i].text.contains(wanted, Qt::CaseInsensitive)) {
+            m_foundPage = p;
+            m_foundItem = i;
+            m_page = p;
+            showPage();
+            return true;
+        }
+    }
+    m_foundPage = m_foundItem = -1;
+    showPage();
+    Ui::info(this, QStringLiteral("查找"), QStringLiteral("未找到“%1”").arg(wanted));
+    return false;
+}
+
+void TFrm_Preview::setRelayout(Relayout relayout, const ReportPage &page)
+{
+    m_relayout = std::move(relayout);
+    m_pageSetUp = page;
+}
+
+void TFrm_Preview::applyPageSetUp(const ReportPage &page)
+{
+    if (!m_relayout)
+        return;
+    m_pageSetUp = page;
+    m_doc = m_relayout(page);
+    if (m_doc.pages.isEmpty())
+        m_doc.pages << PlacedPage{page.size(), {}};
+    m_foundPage = m_foundItem = -1;
+    m_page = 0;
+    showPage();
+}
+
+void TFrm_Preview::pageSetUpDialog()
+{
+    if (!m_relayout) {
+        Ui::info(this, QStringLiteral("页面设置"), QStringLiteral("此报表不能重新排版"));
+        return;
+    }
+    QDialog d(this);
+    d.setWindowTitle(QStringLiteral("页面设置"));
+    auto *form = new QFormLayout(&d);
+    auto mm = [&d](double v) {
+        auto *box = new QDoubleSpinBox(&d);
+        box->setRange(0, 1000);
+        box->setDecimals(1);
+        box->setValue(v);
+        return box;
+    };
+    const ReportPage p = m_pageSetUp;
+    QDoubleSpinBox *width = mm(p.width), *height = mm(p.height);
+    QDoubleSpinBox *margins[] = {mm(p.left), mm(p.top), mm(p.right), mm(p.bottom)};
+    auto *landscape = new QCheckBox(QStringLiteral("横向"), &d);
+    landscape->setChecked(p.landscape);
+    form->addRow(QStringLiteral("纸宽(mm)"), width);
+    form->addRow(QStringLiteral("纸高(mm)"), height);
+    form->addRow(landscape);
+    const char16_t *captions[] = {u"左边距", u"上边距", u"右边距", u"下边距"};
+    for (int i = 0; i < 4; ++i)
+        form->addRow(QString::fromUtf16(captions[i]), margins[i]);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    form->addRow(buttons);
+    if (d.exec() != QDialog::Accepted)
+        return;
+    ReportPage page = p;
+    page.width = width->value();
+    page.height = height->value();
+    page.landscape = landscape->isChecked();
+    page.left = margins[0]->value();
+    page.top = margins[1]->value();
+    page.right = margins[2]->value();
+    page.bottom = margins[3]->value();
+    const QSizeF size = page.size();
+    if (page.width <= 0 || page.height <= 0 || size.width() - page.left - page.right < 10 ||
+        size.height() - page.top - page.bottom < 10) {
+        Ui::warn(this, QStringLiteral("页面设置"),
+                 QStringLiteral("页边距太大，纸上没有可打印的地方"));
+        return;
+    }
+    applyPageSetUp(page);
+}
+
 void TFrm_Preview::print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    PrintSetup::prepare(printer, m_doc, jobName());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    printTo(printer);
+    if (!printTo(printer))
+        Ui::error(this, QStringLiteral("错误"),
+                  QStringLiteral("无法打印到 ") + printer.printerName());
 }
 
-void TFrm_Preview::printTo(QPrinter &printer) const
+bool TFrm_Preview::printDirect()
 {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        Ui::warn(this, QStringLiteral("提示"), QStringLiteral("没有默认打印机"));
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    PrintSetup::prepare(printer, m_doc, jobName());
+    if (!printTo(printer)) {
+        Ui::error(this, QStringLiteral("错误"), QStringLiteral("无法打印到 ") + info.printerName());
+        return false;
+    }
+    return true;
+}
+
+bool TFrm_Preview::printTo(QPrinter &printer) const
+{
+    const int fromPage = printer.fromPage();
+    const int toPage = printer.toPage();
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(m_doc.pages.first().size, QPageSize::Millimeter));
     QPainter painter;
     if (!painter.begin(&printer))
-        return;
-    const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int to = printer.toPage() > 0 ? printer.toPage() - 1 : pageCount() - 1;
+        return false;
+    const int from = fromPage > 0 ? fromPage - 1 : 0;
+    const int to = toPage > 0 ? std::min(toPage, pageCount()) - 1 : pageCount() - 1;
     const double k = printer.resolution() / 25.4;
-    for (int i = from; i <= to && i < pageCount(); ++i) {
+    for (int i = from; i <= to; ++i) {
         if (i > from)
             printer.newPage();
         PagePainter::paint(m_doc.pages[i], painter, k);
     }
-    painter.end();
+    return painter.end();
 }

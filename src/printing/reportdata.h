@@ -6,11 +6,13 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 class RecordSet;
 class TFrm_Data;
 
-// The data sets a report reads, by their names inside templates, over record sets that
-// others own. Reading never moves a set's current row.
+// The data sets a report reads, by their names inside templates: record sets that others own
+// (reading never moves their current row) or tables of values held here.
 class ReportData
 {
 public:
@@ -20,10 +22,21 @@ public:
         QVector<QVector<QVariant>> rows; // values in the order of `fields`
         QString error;
     };
+    // Values held here; the first row stands for the set's current row.
+    struct Table
+    {
+        QStringList fields;
+        QVector<QVector<QVariant>> rows;
+    };
 
     void add(const QString &name, RecordSet *set);
-    // Names are matched without regard to case; null when unknown.
-    RecordSet *set(const QString &name) const;
+    void add(const QString &name, const Table &table);
+    // Names are matched without regard to case.
+    bool has(const QString &name) const { return find(name) != nullptr; }
+    bool hasField(const QString &name, const QString &field) const;
+    // The current row's value; nothing for an unknown set or field, an invalid value when the
+    // set has no current row.
+    std::optional<QVariant> current(const QString &name, const QString &field) const;
     QStringList names() const;
     // Each set's name with its field names (none for a set not open yet), for the designer.
     using FieldNames = QList<QPair<QString, QStringList>>;
@@ -33,9 +46,18 @@ public:
     Rows rows(const QString &name, const QStringList &fields) const;
 
     // The five sets over the data module's shared sets: C, Bj, R, B and S. The own company's
-    // set is opened on Info when nobody has opened it yet.
+    // set is read afresh each time, so a changed company prints at once.
     static ReportData fromDataModule(TFrm_Data &data);
 
 private:
-    QList<QPair<QString, RecordSet *>> m_sets;
+    struct Entry
+    {
+        QString name;
+        RecordSet *set = nullptr;
+        Table table;
+    };
+    const Entry *find(const QString &name) const;
+    static int column(const Table &table, const QString &field);
+
+    QList<Entry> m_sets;
 };

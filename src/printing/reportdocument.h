@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QRectF>
@@ -11,7 +13,8 @@
 // A prepared report: pages of placed items in millimetres, ready to paint or inspect.
 struct PlacedItem
 {
-    enum class Kind { Text, Line };
+    // A rectangle is a text without text; a bar code is drawn as its bars.
+    enum class Kind { Text, Line, Picture, Bars };
 
     Kind kind = Kind::Text;
     QString name;
@@ -22,12 +25,19 @@ struct PlacedItem
     double fontSize = 10;
     bool bold = false;
     bool italic = false;
+    bool underline = false;
     Qt::Alignment align;
-    bool frame = false;
+    int sides = 0; // ReportObject::Side flags framed
+    QColor fill;
     double lineWidth = 0.2;
+    QImage image;       // pictures
+    QList<QRectF> bars; // bar codes, in millimetres on the page
 
     // The font at its size in points.
     QFont font() const;
+    void translate(double dx, double dy);
+    // Lines and rectangles alike.
+    QRectF bounds() const;
 };
 
 struct PlacedPage

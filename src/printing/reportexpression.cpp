@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Kind { None, Date, Time, Field, Sum };
+enum class Kind { None, Date, Time, Page, Pages, Field, Aggregate };
 
 struct Parsed
 {
@@ -19,22 +19,35 @@ Parsed parse(const QString &inner)
 {
     static const QRegularExpression field(
         QString::fromLatin1(R"re(^\s*(\w+)\s*\.\s*"([^"]+)"\s*$)re"));
-    static const QRegularExpression sum(
-        QString::fromLatin1(
-            R"re(^\s*SUM\s*\(\s*<\s*(\w+)\s*\.\s*"([^"]+)"\s*>\s*,\s*(\w+)\s*\)\s*$)re"),
+    static const QRegularExpression aggregate(
+        QString::fromLatin1(R"re(^\s*(SUM|AVG|MIN|MAX)\s*\(\s*<\s*(\w+)\s*\.\s*"([^"]+)"\s*>)re"
+                            R"re(\s*,\s*(\w+)\s*\)\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression count(
+        QString::fromLatin1(R"re(^\s*COUNT\s*\(\s*(\w+)\s*\)\s*$)re"),
         QRegularExpression::CaseInsensitiveOption);
     Parsed p;
     const QString t = inner.trimmed();
-    if (t.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0) {
+    const auto is = [&t](const char *word) {
+        return t.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    if (is("DATE")) {
         p.kind = Kind::Date;
-    } else if (t.compare(QLatin1String("TIME"), Qt::CaseInsensitive) == 0) {
+    } else if (is("TIME")) {
         p.kind = Kind::Time;
+    } else if (is("PAGE") || is("PAGE#")) {
+        p.kind = Kind::Page;
+    } else if (is("PAGES") || is("TOTALPAGES#")) {
+        p.kind = Kind::Pages;
     } else if (const auto m = field.match(inner); m.hasMatch()) {
         p.kind = Kind::Field;
-        p.ref = {m.captured(1), m.captured(2), {}};
-    } else if (const auto s = sum.match(inner); s.hasMatch()) {
-        p.kind = Kind::Sum;
-        p.ref = {s.captured(1), s.captured(2), s.captured(3)};
+        p.ref = {m.captured(1), m.captured(2), {}, {}};
+    } else if (const auto a = aggregate.match(inner); a.hasMatch()) {
+        p.kind = Kind::Aggregate;
+        p.ref = {a.captured(2), a.captured(3), a.captured(4), a.captured(1).toUpper()};
+    } else if (const auto c = count.match(inner); c.hasMatch()) {
+        p.kind = Kind::Aggregate;
+        p.ref = {{}, {}, c.captured(1), QStringLiteral("COUNT")};
     }
     return p;
 }
@@ -70,6 +83,73 @@ template <typename Visit> QString walk(const QString &text, Visit visit)
     return out;
 }
 
+std::optional<QDate> dateOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        break;
+    }
+    // A date stored as text (SQLite).
+    static const QRegularExpression stamp(QString::fromLatin1(
+        R"(^(\d{4}-\d\d-\d\d)([T ]\d\d:\d\d(:\d\d(\.\d+)?)?(Z|[+-]\d\d:?\d\d)?)?$)"));
+    if (value.typeId() == QMetaType::QString)
+        if (const auto m = stamp.match(value.toString()); m.hasMatch())
+            return QDate::fromString(m.captured(1), Qt::ISODate);
+    return std::nullopt;
+}
+
+std::optional<double> numberOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    case QMetaType::QString: {
+        bool ok = false;
+        const double v = value.toString().trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString grouped(const QString &digits)
+{
+    QString out;
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += u',';
+        out += digits[i];
+    }
+    return out;
+}
+
+QString numberIn(double v, const QString &pattern)
+{
+    const int point = int(pattern.indexOf(u'.'));
+    int decimals = 0;
+    if (point >= 0)
+        for (int i = point + 1; i < pattern.size() && (pattern[i] == u'0' || pattern[i] == u'#');
+             ++i)
+            ++decimals;
+    QString s = QString::number(std::abs(v), 'f', decimals);
+    const bool negative = v < 0 && s.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    if (pattern.contains(u',')) {
+        const int dot = int(s.indexOf(u'.'));
+        s = grouped(dot < 0 ? s : s.left(dot)) + (dot < 0 ? QString() : s.mid(dot));
+    }
+    return negative ? u'-' + s : s;
+}
+
 } // namespace
 
 namespace ReportExpression {
@@ -78,27 +158,57 @@ QString format(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
         return trimZeros(QString::number(value.toDouble(), 'f', 4));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return value.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
-    default:
-        break;
-    }
-    // A date stored as text (SQLite) prints as its date.
-    static const QRegularExpression stamp(QString::fromLatin1(
-        R"(^(\d{4}-\d\d-\d\d)[T ]\d\d:\d\d(:\d\d(\.\d+)?)?(Z|[+-]\d\d:?\d\d)?$)"));
-    const QString s = value.toString();
-    if (const auto m = stamp.match(s); m.hasMatch())
-        return m.captured(1);
-    return s;
+    if (const auto d = dateOf(value))
+        return d->toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString();
 }
 
-QString expand(const QString &text, const ReportScope &scope, QStringList *unknown)
+QString format(const QVariant &value, const QString &pattern)
+{
+    if (pattern.isEmpty() || !value.isValid() || value.isNull())
+        return format(value);
+    const bool numeric = pattern.contains(u'0') || pattern.contains(u'#');
+    if (numeric) {
+        if (const auto n = numberOf(value))
+            return numberIn(*n, pattern);
+    } else if (const auto d = dateOf(value)) {
+        return d->toString(pattern);
+    }
+    return format(value);
+}
+
+std::optional<QVariant> aggregate(const QString &function, const QList<QVariant> &values)
+{
+    const QString fn = function.toUpper();
+    if (fn == QLatin1String("COUNT"))
+        return QVariant(double(values.size()));
+    double sum = 0;
+    int counted = 0;
+    std::optional<double> low, high;
+    for (const QVariant &v : values) {
+        const std::optional<double> n = numberOf(v);
+        if (!n)
+            continue;
+        sum += *n;
+        ++counted;
+        low = low ? std::min(*low, *n) : *n;
+        high = high ? std::max(*high, *n) : *n;
+    }
+    if (fn == QLatin1String("SUM"))
+        return QVariant(sum);
+    if (fn == QLatin1String("AVG"))
+        return counted ? QVariant(sum / counted) : QVariant();
+    if (fn == QLatin1String("MIN"))
+        return low ? QVariant(*low) : QVariant();
+    if (fn == QLatin1String("MAX"))
+        return high ? QVariant(*high) : QVariant();
+    return std::nullopt;
+}
+
+QString expand(const QString &text, const ReportScope &scope, QStringList *unknown,
+               const QString &pattern)
 {
     return walk(text, [&](const QString &inner, const QString &whole) -> QString {
         const Parsed p = parse(inner);
@@ -107,14 +217,20 @@ QString expand(const QString &text, const ReportScope &scope, QStringList *unkno
         case Kind::None:
             return whole;
         case Kind::Date:
-            return Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+            return pattern.isEmpty() || pattern.contains(u'0')
+                       ? Clock::today().toString(QStringLiteral("yyyy-MM-dd"))
+                       : Clock::today().toString(pattern);
         case Kind::Time:
             return Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+        case Kind::Page:
+            return QString::number(scope.page());
+        case Kind::Pages:
+            return QString::number(scope.pages());
         case Kind::Field:
             v = scope.field(p.ref.set, p.ref.field);
             break;
-        case Kind::Sum:
-            v = scope.sum(p.ref.set, p.ref.field, p.ref.band);
+        case Kind::Aggregate:
+            v = scope.aggregate(p.ref.function, p.ref.set, p.ref.field, p.ref.band);
             break;
         }
         if (!v) {
@@ -122,7 +238,7 @@ QString expand(const QString &text, const ReportScope &scope, QStringList *unkno
                 *unknown << whole;
             return {};
         }
-        return format(*v);
+        return format(*v, pattern);
     });
 }
 
@@ -131,7 +247,7 @@ QList<FieldRef> references(const QString &text)
     QList<FieldRef> out;
     walk(text, [&](const QString &inner, const QString &) {
         const Parsed p = parse(inner);
-        if (p.kind == Kind::Field || p.kind == Kind::Sum)
+        if (p.kind == Kind::Field || p.kind == Kind::Aggregate)
             out << p.ref;
         return QString();
     });

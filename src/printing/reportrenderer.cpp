@@ -1,23 +1,32 @@
 #include "reportrenderer.h"
 
-#include "recordset.h"
+#include "barcode.h"
 #include "reportexpression.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 
 namespace {
 
-QString sumKey(const QString &set, const QString &field, const QString &band)
+QString totalKey(const QString &function, const QString &set, const QString &field,
+                 const QString &band)
 {
-    return (set + u'|' + field + u'|' + band).toLower();
+    return (function + u'|' + set + u'|' + field + u'|' + band).toLower();
 }
 
-QStringList fieldsOf(const ReportBand &band, const QString &set)
+// Every field of `set` the template names, in fields or in aggregates.
+QStringList fieldsOf(const ReportTemplate &tpl, const QString &set)
 {
     QStringList out;
-    for (const ReportObject &o : band.objects)
-        for (const auto &ref : ReportExpression::references(o.text))
-            if (ref.band.isEmpty() && ref.set.compare(set, Qt::CaseInsensitive) == 0 &&
+    for (const ReportBand &band : tpl.bands)
+        for (const ReportObject &o : band.objects)
+            for (const auto &ref : ReportExpression::references(o.text))
+                if (!ref.field.isEmpty() && ref.set.compare(set, Qt::CaseInsensitive) == 0 &&
+                    !out.contains(ref.field, Qt::CaseInsensitive))
+                    out << ref.field;
+    for (const ReportBand &band : tpl.bands)
+        for (const auto &ref : ReportExpression::references(band.condition))
+            if (ref.set.compare(set, Qt::CaseInsensitive) == 0 &&
                 !out.contains(ref.field, Qt::CaseInsensitive))
                 out << ref.field;
     return out;
@@ -50,67 +59,90 @@ double bottomOf(const ReportObject &o)
 
 } // namespace
 
-// Fields read the current row of their set; sums come from the prepared totals.
+// Fields read the current row of their set; aggregates come from the prepared totals.
 class ReportRenderer::Scope : public ReportScope
 {
 public:
-    Scope(const ReportData &data, const QHash<QString, double> &sums) : m_data(data), m_sums(sums)
+    Scope(const ReportData &data, const QHash<QString, QVariant> &totals, int page, int pages)
+        : m_data(data), m_totals(totals), m_page(page), m_pages(pages)
     {
     }
 
     std::optional<QVariant> field(const QString &set, const QString &name) const override
     {
-        RecordSet *s = m_data.set(set);
-        if (!s || s->fieldIndex(name) < 0)
-            return std::nullopt;
-        return s->currentRow() >= 0 ? s->value(name) : QVariant();
+        return m_data.current(set, name);
     }
 
-    std::optional<QVariant> sum(const QString &set, const QString &name,
-                                const QString &band) const override
+    std::optional<QVariant> aggregate(const QString &function, const QString &set,
+                                      const QString &name, const QString &band) const override
     {
-        const auto it = m_sums.constFind(sumKey(set, name, band));
-        if (it == m_sums.constEnd())
+        const auto it = m_totals.constFind(totalKey(function, set, name, band));
+        if (it == m_totals.constEnd())
             return std::nullopt;
-        return QVariant(*it);
+        return *it;
     }
+
+    int page() const override { return m_page; }
+    int pages() const override { return m_pages; }
 
 private:
     const ReportData &m_data;
-    const QHash<QString, double> &m_sums;
+    const QHash<QString, QVariant> &m_totals;
+    int m_page;
+    int m_pages;
 };
 
-// A master band's row: its own set's fields come from the row being placed.
+// A master band's row: its own set's fields come from the row being placed. Within a group
+// (`first`..`last`), aggregates over the master band count that group's rows only.
 class ReportRenderer::RowScope : public ReportScope
 {
 public:
-    RowScope(const ReportScope &outer, const QString &set, const ReportData::Rows &rows, int row)
-        : m_outer(outer), m_set(set), m_rows(rows), m_row(row)
+    RowScope(const ReportScope &outer, const ReportBand &band, const ReportData::Rows &rows,
+             int row, int first = -1, int last = -1)
+        : m_outer(outer), m_band(band), m_rows(rows), m_row(row), m_first(first), m_last(last)
     {
     }
 
     std::optional<QVariant> field(const QString &set, const QString &name) const override
     {
         std::optional<QVariant> v = m_outer.field(set, name);
-        if (!v || set.compare(m_set, Qt::CaseInsensitive) != 0)
+        if (!v || set.compare(m_band.dataSet, Qt::CaseInsensitive) != 0)
             return v;
-        for (int i = 0; i < m_rows.fields.size(); ++i)
-            if (m_rows.fields[i].compare(name, Qt::CaseInsensitive) == 0)
-                return m_rows.rows[m_row].value(i);
-        return v;
+        const int c = column(name);
+        return c >= 0 ? m_rows.rows[m_row].value(c) : v;
     }
 
-    std::optional<QVariant> sum(const QString &set, const QString &name,
-                                const QString &band) const override
+    std::optional<QVariant> aggregate(const QString &function, const QString &set,
+                                      const QString &name, const QString &band) const override
     {
-        return m_outer.sum(set, name, band);
+        const std::optional<QVariant> all = m_outer.aggregate(function, set, name, band);
+        if (!all || m_first < 0 || band.compare(m_band.name, Qt::CaseInsensitive) != 0)
+            return all;
+        const int c = column(name);
+        QList<QVariant> values;
+        for (int r = m_first; r <= m_last; ++r)
+            values << (c >= 0 ? m_rows.rows[r].value(c) : QVariant());
+        return ReportExpression::aggregate(function, values);
     }
+
+    int page() const override { return m_outer.page(); }
+    int pages() const override { return m_outer.pages(); }
 
 private:
+    int column(const QString &name) const
+    {
+        for (int i = 0; i < m_rows.fields.size(); ++i)
+            if (m_rows.fields[i].compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+
     const ReportScope &m_outer;
-    QString m_set;
+    const ReportBand &m_band;
     const ReportData::Rows &m_rows;
     int m_row;
+    int m_first;
+    int m_last;
 };
 
 ReportRenderer::ReportRenderer(const ReportTemplate &tpl, const ReportData &data)
@@ -120,16 +152,32 @@ ReportRenderer::ReportRenderer(const ReportTemplate &tpl, const ReportData &data
 
 ReportDocument ReportRenderer::run()
 {
+    ReportDocument doc = pass(0);
+    bool wantsPages = false;
+    for (const ReportBand &b : m_tpl.bands)
+        for (const ReportObject &o : b.objects)
+            wantsPages =
+                wantsPages || o.text.contains(QLatin1String("[Pages]"), Qt::CaseInsensitive);
+    if (wantsPages)
+        doc = pass(int(doc.pages.size()));
+    return doc;
+}
+
+ReportDocument ReportRenderer::pass(int pages)
+{
     m_doc = ReportDocument{};
+    m_pages = pages;
     m_truncated = false;
-    prepareSums();
+    prepareAggregates();
     startPage();
     for (const ReportBand &band : m_tpl.bands)
-        if (band.type == ReportBand::Type::MasterData)
-            placeMaster(band);
+        if (band.type == ReportBand::Type::ReportTitle)
+            placeOnce(band);
+    for (const Master &m : masters())
+        placeMaster(m);
     for (const ReportBand &band : m_tpl.bands)
         if (band.type == ReportBand::Type::Summary)
-            placeSummary(band);
+            placeOnce(band);
     if (!m_truncated)
         finishPage();
     if (m_truncated)
@@ -137,50 +185,66 @@ ReportDocument ReportRenderer::run()
     return m_doc;
 }
 
-ReportData::Rows ReportRenderer::masterRows(const ReportBand &band) const
+QList<ReportRenderer::Master> ReportRenderer::masters() const
 {
-    return m_data.rows(band.dataSet, fieldsOf(band, band.dataSet));
+    // Group bands belong to the master band they stand next to in the template.
+    QList<Master> out;
+    const ReportBand *header = nullptr;
+    for (const ReportBand &b : m_tpl.bands) {
+        if (b.type == ReportBand::Type::GroupHeader) {
+            header = &b;
+        } else if (b.type == ReportBand::Type::MasterData) {
+            out << Master{&b, header, nullptr};
+            header = nullptr;
+        } else if (b.type == ReportBand::Type::GroupFooter && !out.isEmpty() &&
+                   !out.last().groupFooter) {
+            out.last().groupFooter = &b;
+        }
+    }
+    return out;
 }
 
-void ReportRenderer::prepareSums()
+void ReportRenderer::prepareAggregates()
 {
-    m_sums.clear();
+    m_totals.clear();
     for (const ReportBand &b : m_tpl.bands)
         for (const ReportObject &o : b.objects)
             for (const auto &ref : ReportExpression::references(o.text)) {
-                if (ref.band.isEmpty())
+                if (ref.function.isEmpty())
                     continue;
                 const ReportBand *over = m_tpl.findBand(ref.band);
-                RecordSet *set = m_data.set(ref.set);
-                // A sum names a master band of its own data set; anything else is unknown.
-                if (!over || over->type != ReportBand::Type::MasterData || !set ||
-                    set->fieldIndex(ref.field) < 0 ||
-                    over->dataSet.compare(ref.set, Qt::CaseInsensitive) != 0)
+                const bool count = ref.function == QLatin1String("COUNT");
+                // An aggregate names a master band of its own data set; anything else is
+                // unknown.
+                if (!over || over->type != ReportBand::Type::MasterData ||
+                    !m_data.has(over->dataSet) ||
+                    (!count && (!m_data.hasField(ref.set, ref.field) ||
+                                over->dataSet.compare(ref.set, Qt::CaseInsensitive) != 0)))
                     continue;
-                const ReportData::Rows rows = m_data.rows(ref.set, {ref.field});
-                double total = 0;
+                const ReportData::Rows rows =
+                    m_data.rows(over->dataSet, count ? QStringList() : QStringList{ref.field});
+                QList<QVariant> values;
                 for (const auto &row : rows.rows)
-                    total += row.value(0).toDouble();
-                m_sums.insert(sumKey(ref.set, ref.field, ref.band), total);
+                    values << row.value(0);
+                if (const auto v = ReportExpression::aggregate(ref.function, values))
+                    m_totals.insert(totalKey(ref.function, ref.set, ref.field, ref.band), *v);
             }
-}
-
-double ReportRenderer::footerHeight() const
-{
-    double h = 0;
-    for (const ReportBand &b : m_tpl.bands)
-        if (b.type == ReportBand::Type::PageFooter)
-            h += b.height;
-    return h;
 }
 
 void ReportRenderer::startPage()
 {
     const ReportPage &p = m_tpl.page;
     m_doc.pages.append(PlacedPage{p.size(), {}});
+    const Scope scope(m_data, m_totals, int(m_doc.pages.size()), m_pages);
+    m_footers.clear();
+    double footers = 0;
+    for (const ReportBand &b : m_tpl.bands)
+        if (b.type == ReportBand::Type::PageFooter) {
+            m_footers << lay(b, scope);
+            footers += m_footers.last().height;
+        }
     m_y = p.top;
-    m_limit = p.size().height() - p.bottom - footerHeight();
-    const Scope scope(m_data, m_sums);
+    m_limit = p.size().height() - p.bottom - footers;
     for (auto type : {ReportBand::Type::PageHeader, ReportBand::Type::ColumnHeader})
         for (const ReportBand &b : m_tpl.bands)
             if (b.type == type) {
@@ -193,13 +257,21 @@ void ReportRenderer::startPage()
 
 void ReportRenderer::finishPage()
 {
-    const Scope scope(m_data, m_sums);
-    double y = m_tpl.page.size().height() - m_tpl.page.bottom - footerHeight();
-    for (const ReportBand &b : m_tpl.bands)
-        if (b.type == ReportBand::Type::PageFooter) {
-            put(lay(b, scope), m_tpl.page.left, y);
-            y += b.height;
-        }
+    double y = m_limit;
+    for (const LaidBand &laid : std::as_const(m_footers)) {
+        put(laid, m_tpl.page.left, y);
+        y += laid.height;
+    }
+}
+
+void ReportRenderer::newPage()
+{
+    finishPage();
+    if (full()) {
+        m_truncated = true;
+        return;
+    }
+    startPage();
 }
 
 PlacedItem ReportRenderer::placedText(const ReportObject &o, const ReportScope &scope)
@@ -207,15 +279,55 @@ PlacedItem ReportRenderer::placedText(const ReportObject &o, const ReportScope &
     PlacedItem item;
     item.name = o.name;
     item.rect = o.rect;
-    item.text = ReportExpression::expand(o.text, scope, &m_doc.problems);
+    item.text = ReportExpression::expand(o.text, scope, &m_doc.problems, o.format);
     item.family = o.family.isEmpty() ? ReportTemplate::defaultFamily() : o.family;
     item.fontSize = o.fontSize;
     item.bold = o.bold;
     item.italic = o.italic;
+    item.underline = o.underline;
     item.align = o.align;
-    item.frame = o.frame;
+    item.sides = o.sides();
+    item.fill = o.fill;
+    item.lineWidth = o.lineWidth;
+    if (o.kind == ReportObject::Kind::Rect)
+        item.text.clear();
     if (o.stretch)
         item.rect.setHeight(std::max(o.rect.height(), wrappedHeight(item)));
+    return item;
+}
+
+PlacedItem ReportRenderer::placedPicture(const ReportObject &o)
+{
+    PlacedItem item;
+    item.kind = PlacedItem::Kind::Picture;
+    item.name = o.name;
+    item.rect = o.rect;
+    item.sides = o.sides();
+    QByteArray bytes = o.image;
+    if (bytes.isEmpty() && !o.imageFile.isEmpty()) {
+        QFile f(o.imageFile);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    if (!item.image.loadFromData(bytes)) {
+        const QString what = o.imageFile.isEmpty() ? o.name : o.imageFile;
+        const QString problem = QStringLiteral("无法读取图片：") + what;
+        if (!m_doc.problems.contains(problem))
+            m_doc.problems << problem;
+    }
+    return item;
+}
+
+PlacedItem ReportRenderer::placedBarcode(const ReportObject &o, const ReportScope &scope)
+{
+    PlacedItem item;
+    item.kind = PlacedItem::Kind::Bars;
+    item.name = o.name;
+    item.rect = o.rect;
+    item.text = ReportExpression::expand(o.text, scope, &m_doc.problems, o.format);
+    QString error;
+    if (!item.text.isEmpty() && !Barcode::bars(o.barcode, item.text, o.rect, &item.bars, &error))
+        m_doc.problems << o.name + QStringLiteral("：") + error;
     return item;
 }
 
@@ -225,13 +337,23 @@ ReportRenderer::LaidBand ReportRenderer::lay(const ReportBand &band, const Repor
     QList<double> growth; // by object: how much taller its stretching made it
     for (const ReportObject &o : band.objects) {
         PlacedItem item;
-        if (o.kind == ReportObject::Kind::Line) {
+        switch (o.kind) {
+        case ReportObject::Kind::Line:
             item.kind = PlacedItem::Kind::Line;
             item.name = o.name;
             item.line = QLineF(o.rect.topLeft(), o.rect.bottomRight());
             item.lineWidth = o.lineWidth;
-        } else {
+            break;
+        case ReportObject::Kind::Picture:
+            item = placedPicture(o);
+            break;
+        case ReportObject::Kind::Barcode:
+            item = placedBarcode(o, scope);
+            break;
+        case ReportObject::Kind::Text:
+        case ReportObject::Kind::Rect:
             item = placedText(o, scope);
+            break;
         }
         growth << (item.kind == PlacedItem::Kind::Text ? item.rect.height() - o.rect.height() : 0);
         laid.items << item;
@@ -244,9 +366,7 @@ ReportRenderer::LaidBand ReportRenderer::lay(const ReportBand &band, const Repor
             if (j != i && growth[j] > 0 &&
                 topOf(band.objects[i]) >= bottomOf(band.objects[j]) - 1e-6)
                 shift = std::max(shift, growth[j]);
-        PlacedItem &item = laid.items[i];
-        item.rect.translate(0, shift);
-        item.line.translate(0, shift);
+        laid.items[i].translate(0, shift);
         extra = std::max(extra, shift + growth[i]);
     }
     laid.height = band.height + extra;
@@ -257,72 +377,135 @@ void ReportRenderer::put(const LaidBand &laid, double x, double y)
 {
     PlacedPage &page = m_doc.pages.last();
     for (PlacedItem item : laid.items) {
-        item.rect.translate(x, y);
-        item.line.translate(x, y);
+        item.translate(x, y);
         page.items << item;
     }
 }
 
-void ReportRenderer::placeMaster(const ReportBand &band)
+void ReportRenderer::place(LaidBand laid)
 {
-    const ReportData::Rows rows = masterRows(band);
-    if (!rows.error.isEmpty())
-        m_doc.problems << rows.error;
-    if (!m_data.set(band.dataSet))
-        m_doc.problems << QStringLiteral("未知的数据集：") + band.dataSet;
-    const ReportPage &p = m_tpl.page;
-    const int columns = std::max(1, p.columns);
-    const Scope outer(m_data, m_sums);
-    int column = 0;
-    double rowHeight = 0; // the tallest band across the columns of this row
-    for (int r = 0; r < rows.rows.size() && !m_truncated; ++r) {
-        const LaidBand laid = lay(band, RowScope(outer, band.dataSet, rows, r));
-        // A grown band that no longer fits beside the others starts the next row.
-        if (column > 0 && !fits(laid.height)) {
-            m_y += rowHeight;
-            rowHeight = 0;
-            column = 0;
+    const double x = m_tpl.page.left;
+    if (needPageFor(laid.height))
+        newPage();
+    // Taller than the room an empty page has: what fits stays, the rest goes on.
+    while (!m_truncated && !fits(laid.height)) {
+        const double room = m_limit - m_y;
+        const double pageRoom = m_limit - m_bodyTop;
+        double cut = room;
+        // An object across the cut moves on whole, unless it would not fit a page either.
+        for (const PlacedItem &i : std::as_const(laid.items)) {
+            const QRectF b = i.bounds();
+            if (b.top() < cut && b.bottom() > room + 1e-6 && b.height() <= pageRoom)
+                cut = std::min(cut, b.top());
         }
-        // A band taller than the page still gets a page of its own.
-        if (column == 0 && needPageFor(laid.height)) {
-            finishPage();
-            if (full()) {
-                m_truncated = true;
-                break;
+        if (cut <= 1e-6)
+            cut = room;
+        LaidBand here, rest;
+        for (PlacedItem i : std::as_const(laid.items)) {
+            if (i.bounds().top() < cut - 1e-6) {
+                here.items << i;
+            } else {
+                i.translate(0, -cut);
+                rest.items << i;
             }
-            startPage();
         }
-        put(laid, p.left + column * p.columnStep(), m_y);
-        rowHeight = std::max(rowHeight, laid.height);
-        if (++column == columns) {
-            column = 0;
-            m_y += rowHeight;
-            rowHeight = 0;
-        }
-        if (band.newPageAfterRow && r + 1 < rows.rows.size()) {
-            finishPage();
-            if (full()) {
-                m_truncated = true;
-                break;
-            }
-            startPage();
-            column = 0;
-            rowHeight = 0;
-        }
+        put(here, x, m_y);
+        rest.height = laid.height - cut;
+        laid = rest;
+        newPage();
     }
-    if (column != 0)
-        m_y += rowHeight;
+    if (m_truncated)
+        return;
+    put(laid, x, m_y);
+    m_y += laid.height;
 }
 
-void ReportRenderer::placeSummary(const ReportBand &band)
+void ReportRenderer::placeOnce(const ReportBand &band)
 {
     if (m_truncated)
         return;
-    const LaidBand laid = lay(band, Scope(m_data, m_sums));
-    if (needPageFor(laid.height)) {
-        finishPage();
-        startPage();
+    place(lay(band, Scope(m_data, m_totals, int(m_doc.pages.size()), m_pages)));
+}
+
+void ReportRenderer::placeMaster(const Master &master)
+{
+    const ReportBand &band = *master.band;
+    const ReportData::Rows rows = m_data.rows(band.dataSet, fieldsOf(m_tpl, band.dataSet));
+    if (!rows.error.isEmpty())
+        m_doc.problems << rows.error;
+    if (!m_data.has(band.dataSet))
+        m_doc.problems << QStringLiteral("未知的数据集：") + band.dataSet;
+    const ReportPage &p = m_tpl.page;
+    const int columns = std::max(1, p.columns);
+    int column = 0;
+    double rowHeight = 0; // the tallest band across the columns of this row
+    const auto endRow = [&] {
+        if (column != 0)
+            m_y += rowHeight;
+        column = 0;
+        rowHeight = 0;
+    };
+    // Where each group starts and ends, by the header's condition.
+    QList<int> groupStart;
+    if (master.groupHeader) {
+        QString previous;
+        for (int r = 0; r < rows.rows.size(); ++r) {
+            const Scope outer(m_data, m_totals, 0, m_pages);
+            const QString key = ReportExpression::expand(master.groupHeader->condition,
+                                                         RowScope(outer, band, rows, r));
+            if (r == 0 || key != previous)
+                groupStart << r;
+            previous = key;
+        }
     }
-    put(laid, m_tpl.page.left, m_y);
-    m_y += laid.height;
+    int group = -1;
+    for (int r = 0; r < rows.rows.size() && !m_truncated; ++r) {
+        const Scope outer(m_data, m_totals, int(m_doc.pages.size()), m_pages);
+        if (groupStart.contains(r)) {
+            ++group;
+            const int last = group + 1 < groupStart.size() ? groupStart[group + 1] - 1
+                                                           : int(rows.rows.size()) - 1;
+            endRow();
+            place(lay(*master.groupHeader, RowScope(outer, band, rows, r, r, last)));
+            if (m_truncated)
+                break;
+        }
+        const LaidBand laid = lay(band, RowScope(outer, band, rows, r));
+        // A grown band that no longer fits beside the others starts the next row.
+        if (column > 0 && !fits(laid.height))
+            endRow();
+        if (column == 0) {
+            if (columns == 1) {
+                place(laid);
+                column = 0;
+            } else {
+                if (needPageFor(laid.height))
+                    newPage();
+                if (m_truncated)
+                    break;
+                put(laid, p.left, m_y);
+                rowHeight = laid.height;
+                column = 1;
+            }
+        } else {
+            put(laid, p.left + column * p.columnStep(), m_y);
+            rowHeight = std::max(rowHeight, laid.height);
+            ++column;
+        }
+        if (column == columns)
+            endRow();
+        const bool groupEnds = master.groupFooter && groupStart.size() > 0 &&
+                               (r + 1 == rows.rows.size() || groupStart.contains(r + 1));
+        if (groupEnds && !m_truncated) {
+            endRow();
+            const int first = groupStart[group];
+            place(lay(*master.groupFooter, RowScope(outer, band, rows, r, first, r)));
+        }
+        if (band.newPageAfterRow && r + 1 < rows.rows.size() && !m_truncated) {
+            endRow();
+            newPage();
+        }
+    }
+    if (!m_truncated)
+        endRow();
 }

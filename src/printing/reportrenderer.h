@@ -4,11 +4,16 @@
 #include "reportdocument.h"
 #include "reporttemplate.h"
 
-// Lays a template out over its data sets into pages: page header and column header at the
-// top of every page, the master bands once per row of their data set (across the page's
-// columns, then down), the summary after them and the page footer at the foot of each page.
+#include <QHash>
+
+// Lays a template out over its data sets into pages: the report title once on the first page,
+// page header and column header at the top of every page, the master bands once per row of
+// their data set (across the page's columns, then down) between the group header and footer
+// of each group, the summary after them and the page footer at the foot of each page.
 // A band grows with its stretching texts (objects under them move down with them) and goes
-// to the next page when it no longer fits; page footers keep their designed height.
+// to the next page when it no longer fits; a band taller than a page is split between
+// pages. Page footers grow with their stretching texts too. [Pages] needs the page count,
+// so a report that names it is laid out twice.
 class ReportRenderer
 {
 public:
@@ -19,7 +24,6 @@ public:
     ReportDocument run();
 
 private:
-    struct MasterRows;
     class Scope;
     class RowScope;
     // A band's items laid out for one place, relative to the band, and its height there.
@@ -28,25 +32,40 @@ private:
         QList<PlacedItem> items;
         double height = 0;
     };
+    // A master band with the group bands around it.
+    struct Master
+    {
+        const ReportBand *band = nullptr;
+        const ReportBand *groupHeader = nullptr;
+        const ReportBand *groupFooter = nullptr;
+    };
 
-    void prepareSums();
-    ReportData::Rows masterRows(const ReportBand &band) const;
+    ReportDocument pass(int pages);
+    void prepareAggregates();
+    QList<Master> masters() const;
     void startPage();
     void finishPage();
+    void newPage();
     bool full() const { return m_doc.pages.size() >= kMaxPages; }
     LaidBand lay(const ReportBand &band, const class ReportScope &scope);
     PlacedItem placedText(const ReportObject &o, const ReportScope &scope);
+    PlacedItem placedPicture(const ReportObject &o);
+    PlacedItem placedBarcode(const ReportObject &o, const ReportScope &scope);
     void put(const LaidBand &laid, double x, double y);
+    // Puts a full-width band at the current height, on a new page when it does not fit and
+    // across pages when it is taller than one.
+    void place(LaidBand laid);
     bool needPageFor(double height) const { return !fits(height) && m_y > m_bodyTop + 1e-6; }
-    void placeMaster(const ReportBand &band);
-    void placeSummary(const ReportBand &band);
-    double footerHeight() const;
+    void placeMaster(const Master &master);
+    void placeOnce(const ReportBand &band);
     bool fits(double height) const { return m_y + height <= m_limit + 1e-6; }
 
     const ReportTemplate &m_tpl;
     const ReportData &m_data;
     ReportDocument m_doc;
-    QHash<QString, double> m_sums; // "set|field|band" in lower case
+    int m_pages = 0;                   // the count of the previous pass, for [Pages]
+    QHash<QString, QVariant> m_totals; // "function|set|field|band" in lower case
+    QList<LaidBand> m_footers;         // this page's footers
     double m_y = 0;
     double m_limit = 0;
     double m_bodyTop = 0;

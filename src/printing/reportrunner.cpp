@@ -9,6 +9,8 @@
 #include "reportrenderer.h"
 #include "seams.h"
 
+#include <QSqlQuery>
+
 ReportRunner::ReportRunner(TFrm_Data &data, ReportLibrary &library)
     : m_data(data), m_library(library), m_show([](TFrm_Preview &w) { w.exec(); })
 {
@@ -29,7 +31,46 @@ void ReportRunner::show(QWidget *parent, const QString &report, bool amountInWor
     if (lines == Lines::OfCurrentBill)
         followCurrentBill(m_data);
     const Report *r = m_library.find(report);
-    TFrm_Preview window(prepare(report, amountInWords, parent), r ? r->caption() : report, parent);
+    const QString caption = r ? r->caption() : report;
+    TFrm_Preview window(prepare(report, amountInWords, parent), caption, parent);
+    window.setJobName(jobName(caption, amountInWords));
+    if (r)
+        window.setRelayout(
+            [this, report, amountInWords](const ReportPage &page) {
+                return prepare(report, amountInWords, nullptr, &page);
+            },
+            r->tpl().page);
+    m_show(window);
+}
+
+QString ReportRunner::jobName(const QString &caption, bool ofBill) const
+{
+    RecordSet *bills = m_data.Qry_BILL;
+    if (!ofBill || !bills->isOpen() || bills->currentRow() < 0)
+        return caption;
+    return caption + u' ' + bills->value(QStringLiteral("BillCode")).toString();
+}
+
+QHash<QString, QString> ReportRunner::fieldCaptions() const
+{
+    QHash<QString, QString> out;
+    QSqlQuery q =
+        m_data.db().query(QStringLiteral("SELECT Field, Name FROM T_FieldShow ORDER BY ID"));
+    while (q.next()) {
+        const QString field = q.value(0).toString().trimmed().toLower();
+        const QString name = q.value(1).toString().trimmed();
+        if (!field.isEmpty() && !name.isEmpty() && !out.contains(field))
+            out.insert(field, name);
+    }
+    return out;
+}
+
+void ReportRunner::previewTemplate(QWidget *parent, const ReportTemplate &tpl, const QString &title)
+{
+    QStringList problems;
+    const ReportTemplate withWords = withAmountInWords(tpl, m_data, &problems);
+    const ReportData data = ReportData::fromDataModule(m_data);
+    TFrm_Preview window(ReportRenderer(withWords, data).run(), title, parent);
     m_show(window);
 }
 
@@ -38,10 +79,13 @@ ReportData::FieldNames ReportRunner::fieldNames() const
     return ReportData::fromDataModule(m_data).fieldNames();
 }
 
-ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, QWidget *parent)
+ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, QWidget *parent,
+                                     const ReportPage *page)
 {
     const Report *r = m_library.find(report);
     ReportTemplate tpl = r ? r->tpl() : ReportTemplate{};
+    if (page)
+        tpl.page = *page;
     QStringList problems;
     if (amountInWords) {
         tpl = withAmountInWords(tpl, m_data, &problems);

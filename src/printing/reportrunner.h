@@ -29,11 +29,21 @@ public:
     void preview(QWidget *parent, const QString &report, Lines lines) override;
     void previewWithAmountInWords(QWidget *parent, const QString &report, Lines lines) override;
 
+    // The print job's name: the report's caption, with the bill number for bills.
+    QString jobName(const QString &caption, bool ofBill) const;
+
+    // Field name (lower case) to its caption in T_FieldShow, for the designer's field list.
+    QHash<QString, QString> fieldCaptions() const;
+    // A template as designed, laid out over the current rows and shown, not saved.
+    void previewTemplate(QWidget *parent, const ReportTemplate &tpl, const QString &title);
+
     // The data sets' field names, for the designer's field list.
     ReportData::FieldNames fieldNames() const;
 
     // The report laid out over the current rows; `amountInWords` fills Memo_BigMoney first.
-    ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr);
+    // `page` lays it out on another page than its template's (the preview's page set-up).
+    ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr,
+                           const ReportPage *page = nullptr);
 
     // The current bill's total in words written into a copy of the template. A template
     // without the memo prints as it is and says so among the document's problems.

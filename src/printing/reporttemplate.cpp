@@ -11,8 +11,13 @@ struct TypeName
 };
 
 constexpr TypeName kTypeNames[] = {
-    {ReportBand::Type::PageHeader, "pageHeader"}, {ReportBand::Type::ColumnHeader, "columnHeader"},
-    {ReportBand::Type::MasterData, "masterData"}, {ReportBand::Type::Summary, "summary"},
+    {ReportBand::Type::ReportTitle, "reportTitle"},
+    {ReportBand::Type::PageHeader, "pageHeader"},
+    {ReportBand::Type::ColumnHeader, "columnHeader"},
+    {ReportBand::Type::GroupHeader, "groupHeader"},
+    {ReportBand::Type::MasterData, "masterData"},
+    {ReportBand::Type::GroupFooter, "groupFooter"},
+    {ReportBand::Type::Summary, "summary"},
     {ReportBand::Type::PageFooter, "pageFooter"},
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -10,25 +12,49 @@
 
 struct ReportObject
 {
-    enum class Kind { Text, Line };
+    enum class Kind { Text, Line, Rect, Picture, Barcode };
+    enum class Barcode { Code128, QrCode };
+    // Sides of the frame drawn around a text or rectangle.
+    enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
 
     Kind kind = Kind::Text;
     QString name;
     QRectF rect;    // a line runs from the top-left to the bottom-right corner
-    QString text;   // may hold [Set."Field"], [DATE], [Time], [SUM(<Set."Field">,Band)]
+    QString text;   // [Set."Field"], [DATE], [Time], [Page], [Pages], aggregates; a bar code's data
     QString family; // empty: the report's default family
     double fontSize = 10;
     bool bold = false;
     bool italic = false;
+    bool underline = false;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    bool frame = false;
+    bool frame = false;   // all four sides
+    int borders = 0;      // Side flags, for frames on some sides only
+    QColor fill;          // invalid: none
     bool stretch = false; // grows down with its wrapped text, and its band with it
     double lineWidth = 0.2;
+    // How values show: "#,##0.00" (thousands, two decimals), "0.0", or a date pattern
+    // such as "yyyy年MM月dd日". Empty: as stored, numbers without trailing zeros.
+    QString format;
+    QByteArray image;  // pictures: the image file's bytes, kept inside the template
+    QString imageFile; // pictures: read at print time when no bytes are kept
+    Barcode barcode = Barcode::Code128;
+
+    // The sides framed: all with `frame`, else those of `borders`.
+    int sides() const { return frame ? AllSides : borders; }
 };
 
 struct ReportBand
 {
-    enum class Type { PageHeader, ColumnHeader, MasterData, Summary, PageFooter };
+    enum class Type {
+        ReportTitle,
+        PageHeader,
+        ColumnHeader,
+        GroupHeader,
+        MasterData,
+        GroupFooter,
+        Summary,
+        PageFooter
+    };
 
     Type type = Type::MasterData;
     QString name;
@@ -36,6 +62,9 @@ struct ReportBand
     QString dataSet; // master data only: the data set whose rows it repeats for
     bool newPageAfterRow = false;
     QList<ReportObject> objects;
+    // Group headers: the expression whose change starts a new group of the master band
+    // that follows ([S."Product"]).
+    QString condition;
 };
 
 struct ReportPage

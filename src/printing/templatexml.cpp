@@ -35,6 +35,48 @@ bool flag(const QXmlStreamAttributes &a, const char *name)
     return a.value(QLatin1String(name)) == QLatin1String("1");
 }
 
+struct KindName
+{
+    ReportObject::Kind kind;
+    const char *element;
+};
+
+constexpr KindName kKinds[] = {
+    {ReportObject::Kind::Text, "text"},
+    {ReportObject::Kind::Rect, "rect"},
+    {ReportObject::Kind::Picture, "picture"},
+    {ReportObject::Kind::Barcode, "barcode"},
+};
+
+QString one(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Attributes beyond the first version's are written only when set, so older templates read
+// and write as they were.
+void writeExtras(QXmlStreamWriter &w, const ReportObject &o)
+{
+    if (o.underline)
+        w.writeAttribute(QStringLiteral("underline"), one(true));
+    if (o.borders && !o.frame)
+        w.writeAttribute(QStringLiteral("borders"), QString::number(o.borders));
+    if (o.fill.isValid())
+        w.writeAttribute(QStringLiteral("fill"), o.fill.name(QColor::HexArgb));
+    if (o.stretch)
+        w.writeAttribute(QStringLiteral("stretch"), one(true));
+    if (!o.format.isEmpty())
+        w.writeAttribute(QStringLiteral("format"), o.format);
+    if (!o.imageFile.isEmpty())
+        w.writeAttribute(QStringLiteral("file"), o.imageFile);
+    if (o.kind == ReportObject::Kind::Barcode)
+        w.writeAttribute(QStringLiteral("symbology"), o.barcode == ReportObject::Barcode::QrCode
+                                                          ? QStringLiteral("qr")
+                                                          : QStringLiteral("code128"));
+    if (o.kind == ReportObject::Kind::Rect)
+        w.writeAttribute(QStringLiteral("width"), num(o.lineWidth));
+}
+
 void writeObject(QXmlStreamWriter &w, const ReportObject &o)
 {
     if (o.kind == ReportObject::Kind::Line) {
@@ -48,7 +90,11 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
         w.writeEndElement();
         return;
     }
-    w.writeStartElement(QStringLiteral("text"));
+    const char *element = "text";
+    for (const KindName &k : kKinds)
+        if (k.kind == o.kind)
+            element = k.element;
+    w.writeStartElement(QLatin1String(element));
     w.writeAttribute(QStringLiteral("name"), o.name);
     w.writeAttribute(QStringLiteral("x"), num(o.rect.x()));
     w.writeAttribute(QStringLiteral("y"), num(o.rect.y()));
@@ -57,22 +103,23 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
     if (!o.family.isEmpty())
         w.writeAttribute(QStringLiteral("family"), o.family);
     w.writeAttribute(QStringLiteral("size"), num(o.fontSize));
-    w.writeAttribute(QStringLiteral("bold"), o.bold ? QStringLiteral("1") : QStringLiteral("0"));
-    w.writeAttribute(QStringLiteral("italic"),
-                     o.italic ? QStringLiteral("1") : QStringLiteral("0"));
+    w.writeAttribute(QStringLiteral("bold"), one(o.bold));
+    w.writeAttribute(QStringLiteral("italic"), one(o.italic));
     w.writeAttribute(QStringLiteral("align"), TemplateXml::alignName(o.align));
-    w.writeAttribute(QStringLiteral("frame"), o.frame ? QStringLiteral("1") : QStringLiteral("0"));
-    if (o.stretch)
-        w.writeAttribute(QStringLiteral("stretch"), QStringLiteral("1"));
-    w.writeCharacters(o.text);
+    w.writeAttribute(QStringLiteral("frame"), one(o.frame));
+    writeExtras(w, o);
+    if (o.kind == ReportObject::Kind::Picture && !o.image.isEmpty())
+        w.writeCharacters(QString::fromLatin1(o.image.toBase64()));
+    else
+        w.writeCharacters(o.text);
     w.writeEndElement();
 }
 
-ReportObject readText(QXmlStreamReader &r)
+ReportObject readText(QXmlStreamReader &r, ReportObject::Kind kind)
 {
     const QXmlStreamAttributes a = r.attributes();
     ReportObject o;
-    o.kind = ReportObject::Kind::Text;
+    o.kind = kind;
     o.name = a.value(QLatin1String("name")).toString();
     o.rect = QRectF(attr(a, "x", 0), attr(a, "y", 0), attr(a, "w", 20), attr(a, "h", 5));
     o.family = a.value(QLatin1String("family")).toString();
@@ -81,11 +128,25 @@ ReportObject readText(QXmlStreamReader &r)
         o.fontSize = 10;
     o.bold = flag(a, "bold");
     o.italic = flag(a, "italic");
+    o.underline = flag(a, "underline");
     if (a.hasAttribute(QLatin1String("align")))
         o.align = TemplateXml::alignFromName(a.value(QLatin1String("align")).toString());
     o.frame = flag(a, "frame");
+    o.borders = int(attr(a, "borders", 0)) & ReportObject::AllSides;
+    if (a.hasAttribute(QLatin1String("fill")))
+        o.fill = QColor(a.value(QLatin1String("fill")).toString());
     o.stretch = flag(a, "stretch");
-    o.text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+    o.format = a.value(QLatin1String("format")).toString();
+    o.imageFile = a.value(QLatin1String("file")).toString();
+    if (a.value(QLatin1String("symbology")) == QLatin1String("qr"))
+        o.barcode = ReportObject::Barcode::QrCode;
+    if (kind == ReportObject::Kind::Rect)
+        o.lineWidth = attr(a, "width", 0.2);
+    const QString body = r.readElementText(QXmlStreamReader::IncludeChildElements);
+    if (kind == ReportObject::Kind::Picture)
+        o.image = QByteArray::fromBase64(body.trimmed().toLatin1());
+    else
+        o.text = body;
     return o;
 }
 
@@ -130,10 +191,18 @@ bool readBand(QXmlStreamReader &r, ReportBand *band, QString *error)
     band->height = std::max(0.0, attr(a, "height", 10));
     band->dataSet = a.value(QLatin1String("dataSet")).toString();
     band->newPageAfterRow = flag(a, "newPageAfterRow");
+    band->condition = a.value(QLatin1String("condition")).toString();
     while (r.readNextStartElement()) {
-        if (r.name() == QLatin1String("text"))
-            band->objects << readText(r);
-        else if (r.name() == QLatin1String("line"))
+        bool known = false;
+        for (const KindName &k : kKinds)
+            if (r.name() == QLatin1String(k.element)) {
+                band->objects << readText(r, k.kind);
+                known = true;
+                break;
+            }
+        if (known)
+            continue;
+        if (r.name() == QLatin1String("line"))
             band->objects << readLine(r);
         else
             r.skipCurrentElement();
@@ -194,6 +263,8 @@ QByteArray write(const ReportTemplate &tpl)
             w.writeAttribute(QStringLiteral("dataSet"), b.dataSet);
         if (b.newPageAfterRow)
             w.writeAttribute(QStringLiteral("newPageAfterRow"), QStringLiteral("1"));
+        if (!b.condition.isEmpty())
+            w.writeAttribute(QStringLiteral("condition"), b.condition);
         for (const ReportObject &o : b.objects)
             writeObject(w, o);
         w.writeEndElement();

@@ -14,9 +14,15 @@
 //       <text name="Memo1" x="0" y="0" w="30" h="6" family="" size="9" bold="0" italic="0"
 //             align="left|vcenter" frame="1" stretch="1">[S."Product"]</text>
 //       <line x1="0" y1="6" x2="190" y2="6" width="0.2"/>
+//       <rect name="Box" x="0" y="0" w="50" h="6" borders="10" fill="#ffeeeeee" .../>
+//       <picture name="Logo" x="0" y="0" w="20" h="10" file="logo.png">(base64)</picture>
+//       <barcode name="Code" x="0" y="0" w="60" h="12" symbology="qr">[B."BillCode"]</barcode>
 //     </band>
+//     <band type="groupHeader" condition="[S.&quot;Product&quot;]" .../>
 //   </report>
-// `stretch` is written only when on, so templates without it read and write as before.
+// Attributes added after the first version (stretch, underline, borders, fill, format, file,
+// symbology, condition) are written only when set, so older templates read and write as
+// before.
 namespace TemplateXml {
 
 QByteArray write(const ReportTemplate &tpl);

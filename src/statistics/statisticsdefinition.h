@@ -30,7 +30,8 @@ struct StatisticsDefinition
 {
     const char *objectName;
     const char *caption;
-    const char *source; // view or table read
+    const char *source;    // view or table read
+    const char *keyColumn; // unique in the source: the list is read by these keys, in pages
     const char *gridKey;
     const char *printTitle;
     QList<CriterionDefinition> criteria; // in screen order

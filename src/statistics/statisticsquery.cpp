@@ -47,10 +47,12 @@ StatisticsQuery StatisticsQuery::build(const Database &db, const StatisticsDefin
     }
     for (const FilledCriterion &f : filled)
         parts << QLatin1Char('(') + condition(db, f, q.params) + QLatin1Char(')');
+    q.where = parts.join(QStringLiteral("AND"));
+    q.orderBy = QLatin1String(def.orderBy);
     q.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(def.source));
-    if (!parts.isEmpty())
-        q.sql += QStringLiteral(" WHERE ") + parts.join(QStringLiteral("AND"));
-    if (def.orderBy)
-        q.sql += QStringLiteral(" ORDER BY ") + QLatin1String(def.orderBy);
+    if (!q.where.isEmpty())
+        q.sql += QStringLiteral(" WHERE ") + q.where;
+    if (!q.orderBy.isEmpty())
+        q.sql += QStringLiteral(" ORDER BY ") + q.orderBy;
     return q;
 }

@@ -20,6 +20,10 @@ struct StatisticsQuery
 {
     QString sql;
     QVariantList params;
+    // The same statement in pieces, for a keyed read of the source: the condition (empty
+    // for every row) and the order.
+    QString where;
+    QString orderBy;
 
     // "(c1)AND(c2)…" over `filled` in the order given, after the scope condition if any.
     static StatisticsQuery build(const Database &db, const StatisticsDefinition &def,

@@ -38,8 +38,8 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
 
 StatisticsDefinition transactions()
 {
-    StatisticsDefinition s{"TFrm_A_jy", "交易信息统计列表", "S_SaleDetail", "jy",
-                           "交易信息统计分析"};
+    StatisticsDefinition s{"TFrm_A_jy", "交易信息统计列表", "S_SaleDetail", "BillCode",
+                           "jy",        "交易信息统计分析"};
     s.criteria = {{"客户代码", "Edit_address", K::Box, "CustCode", M::Contains, 0},
                   {"客户名称", "Edit_fax", K::Box, "Company", M::Contains, 0},
                   {"客户电话", "Combo_depart", K::Box, "Expr1", M::Contains, 0},
@@ -72,7 +72,8 @@ StatisticsDefinition transactions()
 
 StatisticsDefinition quotations()
 {
-    StatisticsDefinition s{"TFrm_A_bj", "报价信息统计列表", "v_bj", "bj1", "报价信息统计分析"};
+    StatisticsDefinition s{"TFrm_A_bj", "报价信息统计列表", "v_bj", "ID",
+                           "bj1",       "报价信息统计分析"};
     s.criteria = {{"客户代码", "Edit_mobile", K::Box, "CustCode", M::Contains, 0},
                   {"客户名称", "Edit_email", K::Box, "Company", M::Contains, 0},
                   {"电  话", "Edit_tel", K::Box, "Expr1", M::Contains, 0},
@@ -99,8 +100,8 @@ StatisticsDefinition quotations()
 
 StatisticsDefinition consignees()
 {
-    StatisticsDefinition s{"TFrm_A_relation", "收件单位统计列表", "Contact", "Contact",
-                           "收件单位统计分析"};
+    StatisticsDefinition s{"TFrm_A_relation", "收件单位统计列表", "Contact",
+                           "ContactId",       "Contact",          "收件单位统计分析"};
     s.criteria = {{"收 件 人", "Edit_name", K::Box, "ContactName", M::StartsWith, 0},
                   {"办公电话", "Edit_tel", K::Box, "Tel", M::Contains, 0},
                   {"移动电话", "Edit_mobile", K::Box, "Mobile", M::Contains, 0},
@@ -123,8 +124,8 @@ StatisticsDefinition consignees()
 
 StatisticsDefinition activities()
 {
-    StatisticsDefinition s{"TFrm_A_contact", "联系活动统计分析", "T_Schedule", "Schedule",
-                           "联系活动统计分析"};
+    StatisticsDefinition s{"TFrm_A_contact", "联系活动统计分析", "T_Schedule",
+                           "ScheduleID",     "Schedule",         "联系活动统计分析"};
     s.criteria = {{"客户名称", "Edit_company", K::Box, "Company", M::StartsWith, 0},
                   {"活动联系人", "Edit_contact", K::Box, "Contact", M::Contains, 0},
                   {"客户代码", "Edit_code", K::Box, "CustCode", M::Contains, 0},

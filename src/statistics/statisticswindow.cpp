@@ -181,7 +181,9 @@ StatisticsQuery StatisticsWindow::query(const QList<FilledCriterion> &filled)
 bool StatisticsWindow::run(const StatisticsQuery &q)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = m_set->open(q.sql, q.params);
+    // Keyed: a statistics list can hold every bill of the office.
+    const bool ok = m_set->openKeyed(QLatin1String(m_def.source), QLatin1String(m_def.keyColumn),
+                                     q.where, q.params, q.orderBy);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         m_set->close();
@@ -216,7 +218,8 @@ void StatisticsWindow::exportExcel()
 
 void StatisticsWindow::print()
 {
-    PrintPreviewGrid(m_grid, QString::fromUtf8(m_def.printTitle), this);
+    // Codes and dates keep to one line across a landscape page.
+    PrintPreviewGrid(m_grid, QString::fromUtf8(m_def.printTitle), this, true);
 }
 
 void StatisticsWindow::openCurrent()

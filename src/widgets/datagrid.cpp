@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -175,6 +176,11 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     v->setSectionResizeMode(QHeaderView::Fixed);
     v->setDefaultSectionSize(fontMetrics().height() + 6);
     v->setVisible(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_rowBar = new QScrollBar(Qt::Vertical, this);
+    m_rowBar->setObjectName(QStringLiteral("rowBar"));
+    m_rowBar->hide();
+    connect(m_rowBar, &QScrollBar::valueChanged, this, &DataGrid::rowBarMoved);
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -272,19 +278,10 @@ QString DataGrid::footerText(int column) const
     auto it = m_sums.constFind(column);
     if (it != m_sums.constEnd())
         return *it;
-    double sum = 0;
-    if (m_set->isKeyed()) {
-        // Every row counts, not only the pages read so far: let the database add them up.
-        QString sql = QStringLiteral("SELECT SUM(%1) FROM %2")
-                          .arg(m_set->fieldName(column), m_set->updateTable());
-        if (!m_set->whereClause().isEmpty())
-            sql += QStringLiteral(" WHERE ") + m_set->whereClause();
-        sum = m_set->database().value(sql, m_set->parameters()).toDouble();
-    } else {
-        for (int r = 0; r < m_set->rowCount(); ++r)
-            sum += m_set->value(r, column).toDouble();
-    }
-    const QString text = numberText(sum);
+    // A paged set adds up every row in the database, not only the pages read so far.
+    bool ok = false;
+    const double sum = m_set->sum(m_set->fieldName(column), &ok);
+    const QString text = ok ? numberText(sum) : QString();
     m_sums.insert(column, text);
     return text;
 }
@@ -352,41 +349,159 @@ void DataGrid::titleClicked(int column, bool add)
     emit sortMarkersChanged();
 }
 
-void DataGrid::followSet(int row)
+void DataGrid::followSet(int row, bool scroll)
 {
     if (!model() || !selectionModel())
         return;
     m_syncing = true;
     if (row < 0) {
         selectionModel()->clearCurrentIndex();
-    } else if (currentIndex().row() != row) {
+    } else if (rowOf(currentIndex()) != row || !currentIndex().isValid()) {
         int col = currentIndex().column();
         if (col < 0 || isColumnHidden(col)) {
             const QList<int> shown = shownColumns();
             col = shown.isEmpty() ? 0 : shown.first();
         }
-        const QModelIndex idx = model()->index(row, col);
-        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
-                                                   QItemSelectionModel::Rows);
-        scrollTo(idx);
+        const QModelIndex idx =
+            scroll ? indexOf(row, col) : model()->index(windowModel()->modelRow(row), col);
+        if (idx.isValid()) {
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+            if (scroll)
+                scrollTo(idx);
+        }
     }
     m_syncing = false;
+}
+
+RecordSetModel *DataGrid::windowModel() const
+{
+    return m_set ? m_set->model() : nullptr;
+}
+
+int DataGrid::rowOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || !windowModel())
+        return -1;
+    return windowModel()->setRow(index.row());
+}
+
+QModelIndex DataGrid::indexOf(int row, int column)
+{
+    RecordSetModel *m = windowModel();
+    if (!m || row < 0 || row >= m_set->rowCount())
+        return {};
+    if (m->modelRow(row) < 0)
+        recenter(row, false);
+    return m->index(m->modelRow(row), column);
+}
+
+int DataGrid::visibleRows() const
+{
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+}
+
+int DataGrid::topRow() const
+{
+    RecordSetModel *m = windowModel();
+    return m ? m->windowStart() + verticalScrollBar()->value() : 0;
+}
+
+void DataGrid::scrollToRow(int row)
+{
+    if (windowModel() && windowModel()->isWindowed())
+        m_rowBar->setValue(row);
+    else
+        verticalScrollBar()->setValue(row);
+}
+
+// Moves the window so that `top` sits in its middle, and keeps the current row current.
+void DataGrid::recenter(int top, bool follow)
+{
+    RecordSetModel *m = windowModel();
+    if (!m || !m->isWindowed())
+        return;
+    const int start = top - m->windowSize() / 2 + visibleRows() / 2;
+    if (m->windowStart() == std::clamp(start, 0, m_set->rowCount() - m->windowSize()))
+        return;
+    m_windowing = true;
+    m->moveWindow(start);
+    verticalScrollBar()->setValue(top - m->windowStart());
+    m_windowing = false;
+    if (follow)
+        followSet(m_set->currentRow(), false);
+}
+
+void DataGrid::recenterLater()
+{
+    if (m_recenterPending)
+        return;
+    m_recenterPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_recenterPending = false;
+        recenter(topRow());
+        syncRowBar();
+    });
+}
+
+void DataGrid::rowBarMoved(int top)
+{
+    RecordSetModel *m = windowModel();
+    if (m_windowing || !m || !m->isWindowed())
+        return;
+    const int inner = top - m->windowStart();
+    if (inner < 0 || inner + visibleRows() > m->rowCount())
+        recenter(top);
+    m_windowing = true;
+    verticalScrollBar()->setValue(top - m->windowStart());
+    m_windowing = false;
+}
+
+void DataGrid::syncRowBar()
+{
+    RecordSetModel *m = windowModel();
+    const bool windowed = m && m->isWindowed();
+    if (windowed != !m_rowBar->isHidden()) {
+        m_rowBar->setVisible(windowed);
+        setVerticalScrollBarPolicy(windowed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+    if (!windowed)
+        return;
+    const int visible = visibleRows();
+    const QSignalBlocker quiet(m_rowBar);
+    m_rowBar->setRange(0, std::max(0, m_set->rowCount() - visible));
+    m_rowBar->setPageStep(visible);
+    m_rowBar->setSingleStep(1);
+    m_rowBar->setValue(topRow());
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    RecordSetModel *m = windowModel();
+    const bool ends = action == MoveEnd || action == MoveHome;
+    if (m && m->isWindowed() && ends && (modifiers & Qt::ControlModifier)) {
+        // The ends of the whole set, not of the window.
+        const int row = action == MoveEnd ? m_set->rowCount() - 1 : 0;
+        const int col = currentIndex().isValid() ? currentIndex().column() : 0;
+        return indexOf(row, col);
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_syncing || m_removing || !m_set || !current.isValid() ||
-        current.row() == m_set->currentRow())
+    if (m_syncing || m_removing || m_windowing || !m_set || !current.isValid() ||
+        rowOf(current) == m_set->currentRow())
         return;
     m_syncing = true;
-    const bool ok = m_set->setCurrentRow(current.row());
+    const bool ok = m_set->setCurrentRow(rowOf(current));
     m_syncing = false;
     if (!ok)
         Ui::error(this, QStringLiteral("错误"),
                   QStringLiteral("记录保存失败：%1").arg(m_set->lastError()));
     // Leaving an untouched appended row removes it, which shifts the rows after it.
-    if (currentIndex().row() != m_set->currentRow())
+    if (rowOf(currentIndex()) != m_set->currentRow())
         followSet(m_set->currentRow());
 }
 
@@ -396,12 +511,12 @@ QList<int> DataGrid::selectedRowNumbers() const
     if (selectionModel()) {
         for (const QItemSelectionRange &r : selectionModel()->selection())
             for (int row = r.top(); row <= r.bottom(); ++row)
-                rows << row;
+                rows << rowOf(model()->index(row, 0));
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty() && currentIndex().isValid())
-        rows << currentIndex().row();
+        rows << rowOf(currentIndex());
     return rows;
 }
 
@@ -414,7 +529,7 @@ QString DataGrid::rowsAsText(const QList<int> &rows) const
     for (int r : rows) {
         QStringList cells;
         for (int c : cols) {
-            QString t = model()->index(r, c).data().toString();
+            QString t = windowModel()->cellText(r, c);
             t.replace(u'\t', u' ').replace(u'\n', u' ').remove(u'\r');
             cells << t;
         }
@@ -506,12 +621,12 @@ bool DataGrid::searchFor(const QString &text)
     if (!m_set || col < 0 || text.isEmpty())
         return false;
     const int n = m_set->rowCount();
-    const int start = std::max(currentIndex().row(), 0);
+    const int start = std::max(rowOf(currentIndex()), 0);
     for (int i = 0; i < n; ++i) {
         const int row = (start + i) % n;
         const QString cell = RecordSetModel::displayText(m_set->value(row, col));
         if (cell.startsWith(text, Qt::CaseInsensitive)) {
-            const QModelIndex idx = model()->index(row, col);
+            const QModelIndex idx = indexOf(row, col);
             selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
                                                        QItemSelectionModel::Rows);
             scrollTo(idx);
@@ -608,9 +723,15 @@ void DataGrid::layoutFooter()
     if (!m_footer)
         return;
     const int h = m_footerVisible ? fontMetrics().height() + 8 : 0;
+    syncRowBar();
+    const int w = m_rowBar->isHidden() ? 0 : m_rowBar->sizeHint().width();
     const QMargins m = viewportMargins();
-    if (m.bottom() != h)
-        setViewportMargins(m.left(), m.top(), m.right(), h);
+    if (m.bottom() != h || m.right() != w)
+        setViewportMargins(m.left(), m.top(), w, h);
+    if (w > 0) {
+        const QRect vg = viewport()->geometry();
+        m_rowBar->setGeometry(vg.right() + 1, vg.top(), w, vg.height());
+    }
     if (m_footerVisible) {
         const QRect vg = viewport()->geometry();
         m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), h);
@@ -630,4 +751,19 @@ void DataGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     if (dx && m_footer)
         m_footer->update();
+    RecordSetModel *m = windowModel();
+    if (!dy || m_windowing || !m || !m->isWindowed())
+        return;
+    {
+        const QSignalBlocker quiet(m_rowBar);
+        m_rowBar->setValue(topRow());
+    }
+    // Near an edge of the window that is not the set's: move the window on.
+    const int inner = verticalScrollBar()->value();
+    const int margin = m->windowSize() / 5;
+    const bool nearTop = inner < margin && m->windowStart() > 0;
+    const bool nearEnd = inner + visibleRows() > m->rowCount() - margin &&
+                         m->windowStart() + m->rowCount() < m_set->rowCount();
+    if (nearTop || nearEnd)
+        recenterLater();
 }

@@ -5,7 +5,9 @@
 #include <QTableView>
 #include <QTimer>
 
+class QScrollBar;
 class RecordSet;
+class RecordSetModel;
 class GridFooter;
 class EllipsisDelegate;
 
@@ -20,6 +22,10 @@ struct SortMarker
 // multi-row selection, title sort markers on several columns, an optional footer row with
 // column sums, ellipsis buttons in chosen columns, and (when editable) keyboard cut, copy,
 // paste and delete of rows. The grid's current row and the set's current row stay the same.
+//
+// A long set is shown through its model's window: the view knows only the window's rows,
+// the grid's own scroll bar spans the whole set, and scrolling near a window's edge moves
+// the window. Row numbers the grid takes and gives are always the set's.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -64,6 +70,16 @@ public:
     // the others; with `add` (Ctrl), adds or flips it keeping the others. Then sorts.
     void titleClicked(int column, bool add);
 
+    // The set's row of one of this grid's model indexes, and the index of a set's row (the
+    // window moves there when it must).
+    int rowOf(const QModelIndex &index) const;
+    QModelIndex indexOf(int row, int column);
+    // The scroll bar over the whole set, shown instead of the view's when windowed.
+    QScrollBar *rowBar() const { return m_rowBar; }
+    // The set's row shown at the top.
+    int topRow() const;
+    void scrollToRow(int row);
+
     // Rows selected (or the current row when none), ascending.
     QList<int> selectedRowNumbers() const;
     // Tab-separated text of the shown columns of the given rows, one line per row.
@@ -92,13 +108,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class GridFooter;
     // What the footer paints: a keyed set's sums are added up after the grid has painted.
     QString paintedFooterText(int column);
-    void followSet(int row);
+    void followSet(int row, bool scroll = true);
     void layoutFooter();
+    RecordSetModel *windowModel() const;
+    int visibleRows() const;
+    void syncRowBar();
+    void rowBarMoved(int top);
+    void recenter(int top, bool follow = true);
+    void recenterLater();
 
     RecordSet *m_set = nullptr;
     QString m_key;
@@ -107,6 +130,9 @@ private:
     bool m_syncing = false;
     bool m_removing = false;
     bool m_sumsPending = false;
+    bool m_windowing = false;
+    bool m_recenterPending = false;
+    QScrollBar *m_rowBar = nullptr;
     QSet<int> m_sumColumns;
     QSet<int> m_buttonColumns;
     QSet<QString> m_readOnlyFields;

@@ -1,5 +1,8 @@
 #include "gridprint.h"
 
+#include "pdftextlayer.h"
+#include "textbox.h"
+
 #include "clock.h"
 #include "datagrid.h"
 #include "recordset.h"
@@ -7,6 +10,8 @@
 #include "seams.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QSaveFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -41,7 +46,7 @@ qreal textHeight(const QFontMetricsF &fm, qreal width, const QString &text)
 
 QString cell(RecordSet *set, int row, int field)
 {
-    return set->model()->index(row, field).data().toString();
+    return set->model()->cellText(row, field);
 }
 
 } // namespace
@@ -62,7 +67,8 @@ QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight)
     return starts;
 }
 
-int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title)
+int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title,
+           PdfTextLayer *layer)
 {
     QPainter p;
     if (!device || !set || !p.begin(device))
@@ -111,6 +117,10 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         }
         heights << h + 2 * L.pad;
     }
+    // A grid with sums ends with their row, as its footer shows them.
+    const bool totals = grid && grid->recordSet() == set && !grid->sumColumns().isEmpty();
+    if (totals)
+        heights << fm.height() + 2 * L.pad;
     const qreal bodyHeight = L.height - L.titleHeight - L.headerHeight - L.footerHeight;
     const QList<int> starts = pageStarts(heights, bodyHeight);
     const int pages = starts.size();
@@ -121,9 +131,8 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         if (pg > 0)
             device->newPage();
         p.setPen(Qt::black);
-        p.setFont(L.title);
-        p.drawText(QRectF(0, 0, L.width, L.titleHeight), Qt::AlignCenter, title);
-        p.setFont(L.body);
+        TextBox::draw(p, QRectF(0, 0, L.width, L.titleHeight), Qt::AlignCenter, title, L.title,
+                      layer);
         p.setPen(line);
         qreal y = L.titleHeight;
         auto drawRow = [&](qreal h, const std::function<QString(int)> &text, bool header) {
@@ -133,21 +142,33 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
                 if (header)
                     p.fillRect(r, QColor(230, 230, 230));
                 p.drawRect(r);
-                p.drawText(r.adjusted(L.pad, L.pad, -L.pad, -L.pad), kTextFlags, text(i));
+                TextBox::draw(p, r.adjusted(L.pad, L.pad, -L.pad, -L.pad), kTextFlags, text(i),
+                              L.body, layer);
                 x += L.widths[i];
             }
             y += h;
         };
         drawRow(
             L.headerHeight, [&](int i) { return set->caption(L.columns[i]); }, true);
-        const int end = pg + 1 < pages ? starts[pg + 1] : rows;
-        for (int r = starts[pg]; r < end; ++r)
+        const int end = pg + 1 < pages ? starts[pg + 1] : int(heights.size());
+        for (int r = starts[pg]; r < end; ++r) {
+            if (r == rows) {
+                drawRow(
+                    heights[r],
+                    [&](int i) {
+                        const QString sum = grid->footerText(L.columns[i]);
+                        return i == 0 && sum.isEmpty() ? QStringLiteral("合计") : sum;
+                    },
+                    true);
+                continue;
+            }
             drawRow(
                 heights[r], [&](int i) { return cell(set, r, L.columns[i]); }, false);
+        }
         const QRectF foot(0, L.height - L.footerHeight, L.width, L.footerHeight);
-        p.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, printed);
-        p.drawText(foot, Qt::AlignRight | Qt::AlignBottom,
-                   QStringLiteral("第%1页 共%2页").arg(pg + 1).arg(pages));
+        TextBox::draw(p, foot, Qt::AlignLeft | Qt::AlignBottom, printed, L.body, layer);
+        TextBox::draw(p, foot, Qt::AlignRight | Qt::AlignBottom,
+                      QStringLiteral("第%1页 共%2页").arg(pg + 1).arg(pages), L.body, layer);
     }
     p.end();
     return pages;
@@ -166,21 +187,33 @@ QPageLayout::Orientation orientationFor(DataGrid *grid)
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
               QString *error)
 {
-    QPdfWriter pdf(path);
-    pdf.setTitle(title);
-    pdf.setResolution(300);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageOrientation(orientationFor(grid));
-    pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    if (render(&pdf, set, grid, title) > 0)
-        return true;
-    *error = QStringLiteral("无法写入 PDF 文件");
-    return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PdfTextLayer layer;
+    int pages = 0;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setTitle(title);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(orientationFor(grid));
+        pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        pages = render(&pdf, set, grid, title, &layer);
+    }
+    QSaveFile f(path);
+    if (pages <= 0 || !layer.mend(bytes, error) || !f.open(QIODevice::WriteOnly) ||
+        f.write(bytes) < 0 || !f.commit()) {
+        if (pages <= 0 || error->isEmpty())
+            *error = QStringLiteral("无法写入 PDF 文件");
+        return false;
+    }
+    return true;
 }
 
 } // namespace GridPrint
 
-void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent)
+void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, bool landscape)
 {
     if (!grid || !grid->recordSet())
         return;
@@ -188,7 +221,8 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setDocName(title);
-    printer.setPageOrientation(GridPrint::orientationFor(grid));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape
+                                         : GridPrint::orientationFor(grid));
     QPrintPreviewDialog dialog(&printer, parent ? parent : grid);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,

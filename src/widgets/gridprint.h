@@ -5,20 +5,24 @@
 #include <QString>
 
 class DataGrid;
+class PdfTextLayer;
 class QPagedPaintDevice;
 class QWidget;
 class RecordSet;
 
 // Printing a grid: the shown columns fitted to the page width, each row as tall as its text,
-// the title on top, date and time at the bottom left and "第N页 共M页" at the bottom right.
+// a "合计" row with the grid's footer sums after the last row, the title on top, date and
+// time at the bottom left and "第N页 共M页" at the bottom right.
 namespace GridPrint {
 
 // Where each page starts, as row indexes, for rows of the given heights in a body of the
 // given height. A row taller than the body gets a page of its own; no rows is one page.
 QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight);
 
-// Paints every page on the device (a printer or a PDF writer); the number of pages.
-int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title);
+// Paints every page on the device (a printer or a PDF writer); the number of pages. For a
+// PDF, `layer` notes the texts so the file's text layer can be mended (PdfTextLayer).
+int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title,
+           PdfTextLayer *layer = nullptr);
 
 // Landscape when the grid's shown columns are wider than a portrait page.
 QPageLayout::Orientation orientationFor(DataGrid *grid);
@@ -31,5 +35,7 @@ inline constexpr auto kFontFamily = u"Noto Sans CJK SC";
 
 } // namespace GridPrint
 
-// The print preview of a grid, with print and "导出PDF" in its tool bar.
-void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent = nullptr);
+// The print preview of a grid, with print and "导出PDF" in its tool bar; on landscape paper
+// when asked, else when the grid is wider than a portrait page.
+void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent = nullptr,
+                      bool landscape = false);

@@ -22,10 +22,32 @@ private slots:
     void modelFollowsTheSet();
     void forEachRowGivesWhatValueGives_data();
     void forEachRowGivesWhatValueGives();
+    void pagedOverAnyStatement_data();
+    void pagedOverAnyStatement();
+    void textKeysPostAndMove();
+    void numberedSetIsReadOnly();
+    void sumCountsEveryRow_data();
+    void sumCountsEveryRow();
 
 private:
     static void addCustomers(Database &db, int n);
+    static void addBills(Database &db, const QString &cust, int n);
 };
+
+// Bills and quotations B0000.. of one customer, inserted in reverse code order.
+void TestRecordSet::addBills(Database &db, const QString &cust, int n)
+{
+    Transaction tx(db);
+    for (int i = n - 1; i >= 0; --i) {
+        const QString code = QString("%1-B%2").arg(cust).arg(i, 4, 10, QChar('0'));
+        QVERIFY2(db.exec("INSERT INTO T_sale (BillCode, CustCode, hj) VALUES (?, ?, ?)",
+                         {code, cust, i * 1.5}),
+                 qPrintable(db.lastError()));
+        QVERIFY2(db.exec("INSERT INTO T_bj (billcode, CustCode) VALUES (?, ?)", {code, cust}),
+                 qPrintable(db.lastError()));
+    }
+    QVERIFY(tx.commit());
+}
 
 void TestRecordSet::addCustomers(Database &db, int n)
 {
@@ -202,9 +224,6 @@ void TestRecordSet::modelFollowsTheSet()
     QCOMPARE(model->index(0, rs.fieldIndex("CustCode")).data().toString(), QString("C0005"));
 }
 
-QTEST_GUILESS_MAIN(TestRecordSet)
-#include "tst_recordset.moc"
-
 void TestRecordSet::forEachRowGivesWhatValueGives_data()
 {
     QTest::addColumn<bool>("keyed");
@@ -283,3 +302,145 @@ void TestRecordSet::forEachRowGivesWhatValueGives()
     QVERIFY(!rs.forEachRow(
         {fields[0], 999}, [](int, const QVector<QVariant> &) { return true; }, &error));
 }
+
+void TestRecordSet::pagedOverAnyStatement_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("codeField");
+    QTest::newRow("view, text key") << "S_SaleDetail"
+                                    << "BillCode";
+    QTest::newRow("view, integer key") << "v_bj"
+                                       << "billcode";
+    QTest::newRow("ordered statement, row numbers") << "numbered"
+                                                    << "BillCode";
+}
+
+void TestRecordSet::pagedOverAnyStatement()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, codeField);
+    K7_TEST_DB(db);
+    addBills(db, "K1", 250);
+    addBills(db, "K2", 30);
+    RecordSet rs(db);
+    bool ok = false;
+    if (how == "S_SaleDetail")
+        ok = rs.openKeyed(how, "BillCode", "CustCode = ?", {"K1"}, "BillCode");
+    else if (how == "v_bj")
+        ok = rs.openKeyed(how, "ID", "CustCode = ?", {"K1"}, "billcode");
+    else
+        ok = rs.openNumbered("SELECT * FROM S_SaleDetail WHERE CustCode = ? ORDER BY BillCode",
+                             {"K1"});
+    QVERIFY2(ok, qPrintable(rs.lastError()));
+    QVERIFY(rs.isKeyed());
+    QCOMPARE(rs.rowCount(), 250);
+    for (int row : {0, 99, 100, 150, 249})
+        QCOMPARE(rs.value(row, codeField).toString(),
+                 QString("K1-B%1").arg(row, 4, 10, QChar('0')));
+    QVERIFY(rs.hasField("Company")); // the view's own columns
+    QVERIFY(!rs.value(250, codeField).isValid());
+
+    QVERIFY(rs.setCurrentRow(120));
+    QVERIFY2(rs.sort({{codeField, true}}), qPrintable(rs.lastError()));
+    QCOMPARE(rs.value(0, codeField).toString(), QString("K1-B0249"));
+    QCOMPARE(rs.value(249, codeField).toString(), QString("K1-B0000"));
+    if (how != "numbered") // a re-sorted statement has no key to find the row by
+        QCOMPARE(rs.value(codeField).toString(), QString("K1-B0120"));
+
+    QStringList walked;
+    QVERIFY(rs.forEachRow({rs.fieldIndex(codeField)}, [&](int, const QVector<QVariant> &v) {
+        walked << v[0].toString();
+        return true;
+    }));
+    QCOMPARE(walked.size(), 250);
+    QCOMPARE(walked.first(), QString("K1-B0249"));
+    QCOMPARE(walked[137], rs.value(137, codeField).toString());
+    QVERIFY(rs.reopen());
+    QCOMPARE(rs.value(0, codeField).toString(), QString("K1-B0249"));
+}
+
+void TestRecordSet::textKeysPostAndMove()
+{
+    K7_TEST_DB(db);
+    addBills(db, "K1", 120);
+    RecordSet rs(db);
+    QVERIFY(rs.openKeyed("T_sale", "BillCode", "CustCode = ?", {"K1"}, "BillCode"));
+    const int row = rs.append();
+    QVERIFY(rs.setValue(row, "BillCode", "K1-NEW"));
+    QVERIFY(rs.setValue(row, "CustCode", "K1"));
+    QVERIFY2(rs.post(), qPrintable(rs.lastError()));
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale").toInt(), 121);
+    QVERIFY(rs.setValue(row, "hj", 9.5));
+    QVERIFY2(rs.post(), qPrintable(rs.lastError()));
+    QCOMPARE(db.value("SELECT hj FROM T_sale WHERE BillCode = 'K1-NEW'").toDouble(), 9.5);
+
+    // A changed code is where the next edit and a re-read look for the row.
+    QVERIFY(rs.setCurrentRow(5));
+    QVERIFY(rs.setValue("BillCode", "K1-MOVED"));
+    QVERIFY(rs.post());
+    QVERIFY(rs.setValue("hj", 7));
+    QVERIFY(rs.post());
+    QCOMPARE(db.value("SELECT hj FROM T_sale WHERE BillCode = 'K1-MOVED'").toInt(), 7);
+    QVERIFY(rs.setValue("hj", 8));
+    rs.cancel();
+    QCOMPARE(rs.value(5, "hj").toInt(), 7);
+    QCOMPARE(rs.value(5, "BillCode").toString(), QString("K1-MOVED"));
+    QVERIFY(rs.remove(5));
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale WHERE BillCode = 'K1-MOVED'").toInt(), 0);
+}
+
+void TestRecordSet::numberedSetIsReadOnly()
+{
+    K7_TEST_DB(db);
+    addBills(db, "K1", 3);
+    RecordSet rs(db);
+    QVERIFY(rs.openNumbered("SELECT * FROM T_sale ORDER BY BillCode"));
+    rs.setUpdateTable("T_sale", "BillCode");
+    QCOMPARE(rs.append(), -1);
+    QVERIFY(!rs.remove(0));
+    QVERIFY(rs.setValue(0, "hj", 1));
+    QVERIFY(!rs.post());
+    QCOMPARE(db.value("SELECT count(*) FROM T_sale").toInt(), 3);
+    QVERIFY(!rs.openNumbered("SELECT * FROM no_such_table ORDER BY 1"));
+    QVERIFY(!rs.lastError().isEmpty());
+}
+
+void TestRecordSet::sumCountsEveryRow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("rows held") << "held";
+    QTest::newRow("keyed") << "keyed";
+    QTest::newRow("numbered") << "numbered";
+}
+
+void TestRecordSet::sumCountsEveryRow()
+{
+    QFETCH(QString, how);
+    K7_TEST_DB(db);
+    addBills(db, "K1", 450);
+    addBills(db, "K2", 10);
+    RecordSet rs(db);
+    const QString where = "CustCode = ?";
+    if (how == "held")
+        QVERIFY(rs.open("SELECT * FROM T_sale WHERE " + where, {"K1"}));
+    else if (how == "keyed")
+        QVERIFY(rs.openKeyed("S_SaleDetail", "BillCode", where, {"K1"}));
+    else
+        QVERIFY(
+            rs.openNumbered("SELECT * FROM T_sale WHERE " + where + " ORDER BY BillCode", {"K1"}));
+    rs.value(0, "hj"); // one page read: the sum must not stop there
+    bool ok = false;
+    QCOMPARE(rs.sum("hj", &ok), 1.5 * 449 * 450 / 2);
+    QVERIFY(ok);
+    QCOMPARE(rs.sum("HJ", &ok), 1.5 * 449 * 450 / 2);
+    rs.sum("no_such_field", &ok);
+    QVERIFY(!ok);
+    QVERIFY(rs.lastError().contains("no_such_field"));
+    RecordSet empty(db);
+    QVERIFY(empty.openKeyed("T_sale", "BillCode", "1 = 0"));
+    QCOMPARE(empty.sum("hj", &ok), 0.0);
+    QVERIFY(ok);
+}
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_recordset.moc"

@@ -6,9 +6,13 @@
 #include "customerlist.h"
 #include "designerwindow.h"
 #include "designitem.h"
+#include "detaillink.h"
 #include "fakeseams.h"
 #include "pagepainter.h"
+#include "printingtools.h"
 #include "previewwindow.h"
+#include "printsetup.h"
+#include "sheetexport.h"
 #include "report.h"
 #include "recordset.h"
 #include "reportexpression.h"
@@ -24,7 +28,11 @@
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -33,30 +41,6 @@
 #include <QtTest>
 
 namespace {
-
-// Fields by "set.field" in lower case; sums by "set.field.band".
-class MapScope : public ReportScope
-{
-public:
-    QHash<QString, QVariant> fields;
-    QHash<QString, double> sums;
-
-    std::optional<QVariant> field(const QString &set, const QString &name) const override
-    {
-        const QString key = (set + u'.' + name).toLower();
-        if (!fields.contains(key))
-            return std::nullopt;
-        return fields.value(key);
-    }
-    std::optional<QVariant> sum(const QString &set, const QString &name,
-                                const QString &band) const override
-    {
-        const QString key = (set + u'.' + name + u'.' + band).toLower();
-        if (!sums.contains(key))
-            return std::nullopt;
-        return QVariant(sums.value(key));
-    }
-};
 
 const PlacedItem *itemNamed(const ReportDocument &doc, const QString &name)
 {
@@ -77,37 +61,26 @@ QStringList allTexts(const ReportDocument &doc)
 
 // A bill of C01 with `lines` cargo lines, the own company's name, and the workspace's sets
 // standing on C01 and its bill.
-void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QStringLiteral("加急"))
+void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QStringLiteral("加急"),
+             const QString &code = QStringLiteral("C01S"))
 {
     Database &db = f.data->db();
     QVERIFY(db.exec("DELETE FROM Info"));
     QVERIFY(db.exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
                     {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
-    QVERIFY(db.exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ? "
+    QVERIFY(db.exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ?, BillCode = ? "
                     "WHERE BillCode = 'C01S'",
-                    {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司")}));
+                    {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司"), code}));
     QVERIFY(db.exec("DELETE FROM T_SaleDetail"));
     for (int i = 0; i < lines; ++i)
         QVERIFY(db.exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
-                        "VALUES ('C01S', ?, ?, ?)",
-                        {QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
+                        "VALUES (?, ?, ?, ?)",
+                        {code, QStringLiteral("货%1").arg(i + 1), 1.25, 10.5}));
     QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
     QVERIFY(f.data->Qry_Cust->first());
-    QCOMPARE(f.data->Qry_BILL->value("BillCode").toString(), QStringLiteral("C01S"));
+    QCOMPARE(f.data->Qry_BILL->value("BillCode").toString(), code);
     ReportRunner::followCurrentBill(*f.data);
     QCOMPARE(f.data->Qry_billDetail->rowCount(), lines);
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return {};
-    // The font maps some ideographs to radicals (舟 as ⾈, 角 as ⻆); read them back.
-    return QString::fromUtf8(p.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC)
-        .replace(QChar(0x2EC6), QChar(0x89D2));
 }
 
 // Records what the screens asked to print.
@@ -176,12 +149,6 @@ class TestPrinting : public QObject
     Q_OBJECT
 private slots:
     void cleanup() { Clock::reset(); }
-    void expressions_data();
-    void expressions();
-    void templateRoundTrip();
-    void unreadableTemplates_data();
-    void unreadableTemplates();
-    void shippedTemplatesOnlyWhenMissing();
     void billWithAmountInWords();
     void billPagesRepeatHeaderAndFooter();
     void templateWithoutAmountMemo();
@@ -202,183 +169,20 @@ private slots:
     void designerPageSetUp();
     void designerInsertsFields_data();
     void designerInsertsFields();
-    void stretchedBands_data();
-    void stretchedBands();
     void billLongNoteGrowsTheHeader();
     void billEditorButtons_data();
     void billEditorButtons();
+    void companyChangePrintsAtOnce();
+    void previewFindsAndExportsXlsx();
+    void previewPageSetUpLaysOutAgain();
+    void fieldCaptionsFromGridSettings();
+    void shippedTemplatesToPdf_data();
+    void shippedTemplatesToPdf();
+    void paperAndJobName_data();
+    void paperAndJobName();
+    void printsOnACupsQueue_data();
+    void printsOnACupsQueue();
 };
-
-void TestPrinting::expressions_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<QStringList>("unknown");
-
-    QTest::newRow("field, names in any case") << "名称:[c.\"COMPANY\"]"
-                                              << "名称:华信" << QStringList();
-    QTest::newRow("spaces inside") << "[ C . \"Company\" ]"
-                                   << "华信" << QStringList();
-    QTest::newRow("date") << "打印日期[DATE]"
-                          << "打印日期2026-12-05" << QStringList();
-    QTest::newRow("time, any case") << "[time]"
-                                    << "08:09:10" << QStringList();
-    QTest::newRow("sum") << "[SUM(<S.\"number\">,MasterData1)]"
-                         << "3.5" << QStringList();
-    QTest::newRow("sum, names in any case") << "[sum(<s.\"NUMBER\">, masterdata1)]"
-                                            << "3.5" << QStringList();
-    QTest::newRow("unknown field") << "a[C.\"Nope\"]b"
-                                   << "ab" << QStringList{"[C.\"Nope\"]"};
-    QTest::newRow("unknown set") << "[X.\"Company\"]"
-                                 << "" << QStringList{"[X.\"Company\"]"};
-    QTest::newRow("sum over unknown band") << "[SUM(<S.\"number\">,Other)]"
-                                           << "" << QStringList{"[SUM(<S.\"number\">,Other)]"};
-    QTest::newRow("brackets without an expression") << "[备注] ["
-                                                    << "[备注] [" << QStringList();
-    QTest::newRow("number without trailing zeros") << "[S.\"price\"]"
-                                                   << "12.5" << QStringList();
-    QTest::newRow("whole number") << "[S.\"whole\"]"
-                                  << "3" << QStringList();
-    QTest::newRow("date field") << "[B.\"saledate\"]"
-                                << "2026-12-01" << QStringList();
-    QTest::newRow("date stored as text") << "[B.\"stamp\"]"
-                                         << "2026-12-02" << QStringList();
-    QTest::newRow("null field") << "<[B.\"empty\"]>"
-                                << "<>" << QStringList();
-}
-
-void TestPrinting::expressions()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    QFETCH(QStringList, unknown);
-    Clock::setFixed(QDateTime(QDate(2026, 12, 5), QTime(8, 9, 10)));
-    MapScope scope;
-    scope.fields.insert("c.company", QStringLiteral("华信"));
-    scope.fields.insert("s.price", 12.5);
-    scope.fields.insert("s.whole", 3.0);
-    scope.fields.insert("b.saledate", QDate(2026, 12, 1));
-    scope.fields.insert("b.stamp", QStringLiteral("2026-12-02T00:00:00.000"));
-    scope.fields.insert("b.empty", QVariant());
-    scope.sums.insert("s.number.masterdata1", 3.5);
-    QStringList seen;
-    QCOMPARE(ReportExpression::expand(text, scope, &seen), expected);
-    QCOMPARE(seen, unknown);
-}
-
-void TestPrinting::templateRoundTrip()
-{
-    ReportTemplate t;
-    t.page = {210, 297, true, 5, 6, 7, 8, 2, 95};
-    ReportBand band;
-    band.type = ReportBand::Type::MasterData;
-    band.name = "MasterData1";
-    band.height = 12.5;
-    band.dataSet = "Bj";
-    band.newPageAfterRow = true;
-    ReportObject text;
-    text.name = "Memo_BigMoney";
-    text.rect = QRectF(1.5, 2, 30, 6);
-    text.text = QStringLiteral("合计 <&> \"[S.\"x\"]\"\n第二行");
-    text.family = "Arial";
-    text.fontSize = 11.5;
-    text.bold = true;
-    text.italic = true;
-    text.align = Qt::AlignRight | Qt::AlignBottom;
-    text.frame = true;
-    text.stretch = true;
-    ReportObject line;
-    line.kind = ReportObject::Kind::Line;
-    line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
-    line.lineWidth = 0.5;
-    band.objects << text << line;
-    ReportBand footer;
-    footer.type = ReportBand::Type::PageFooter;
-    footer.name = "PageFooter1";
-    t.bands << band << footer;
-
-    const QByteArray xml = TemplateXml::write(t);
-    ReportTemplate back;
-    QString error;
-    QVERIFY2(TemplateXml::read(xml, &back, &error), qPrintable(error));
-    QCOMPARE(TemplateXml::write(back), xml);
-    QCOMPARE(back.page.size(), QSizeF(297, 210));
-    QCOMPARE(back.page.columns, 2);
-    QCOMPARE(back.bands.size(), 2);
-    QCOMPARE(back.bands[0].dataSet, QStringLiteral("Bj"));
-    QVERIFY(back.bands[0].newPageAfterRow);
-    QCOMPARE(back.bands[1].type, ReportBand::Type::PageFooter);
-    const ReportObject &o = back.bands[0].objects[0];
-    QCOMPARE(o.text, text.text);
-    QCOMPARE(o.rect, text.rect);
-    QCOMPARE(o.align, text.align);
-    QCOMPARE(o.fontSize, 11.5);
-    QVERIFY(o.bold && o.italic && o.frame && o.stretch);
-    // Off by default, and not written then: templates without it stay as they were.
-    QVERIFY(!TemplateXml::write(smallTemplate()).contains("stretch"));
-    ReportTemplate plain;
-    QVERIFY(TemplateXml::read(TemplateXml::write(smallTemplate()), &plain));
-    QVERIFY(!plain.bands[0].objects[0].stretch);
-    QCOMPARE(back.bands[0].objects[1].kind, ReportObject::Kind::Line);
-    QCOMPARE(back.bands[0].objects[1].rect, line.rect);
-}
-
-void TestPrinting::unreadableTemplates_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QTest::newRow("not xml") << QByteArray("\x00\x01garbage", 9);
-    QTest::newRow("another root") << QByteArray("<other/>");
-    QTest::newRow("cut short") << QByteArray("<report><band type=\"masterData\"><text>");
-    QTest::newRow("unknown band type") << QByteArray("<report><band type=\"x\"/></report>");
-}
-
-void TestPrinting::unreadableTemplates()
-{
-    QFETCH(QByteArray, content);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("bad.fr3");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(content);
-    f.close();
-    ReportTemplate t;
-    t.bands << ReportBand{};
-    QString error;
-    QVERIFY(!TemplateXml::load(path, &t, &error));
-    QVERIFY(!error.isEmpty());
-    QVERIFY(t.isEmpty());
-    // Laid out, it is one empty page, not a crash.
-    const ReportDocument doc = ReportRenderer(t, ReportData{}).run();
-    QCOMPARE(doc.pages.size(), 1);
-    QVERIFY(doc.pages[0].items.isEmpty());
-}
-
-void TestPrinting::shippedTemplatesOnlyWhenMissing()
-{
-    QTemporaryDir home;
-    const QString dir = home.filePath("Reports");
-    QVERIFY(QDir().mkpath(dir));
-    const QString mine = QDir(dir).filePath("frx_CUST.fr3");
-    QFile f(mine);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<report><!-- mine --></report>");
-    f.close();
-
-    ReportLibrary library(dir);
-    const QStringList written = library.installMissing();
-    QCOMPARE(written.size(), 6);
-    QVERIFY(!written.contains(mine));
-    QFile again(mine);
-    QVERIFY(again.open(QIODevice::ReadOnly));
-    QCOMPARE(again.readAll(), QByteArray("<report><!-- mine --></report>"));
-    QVERIFY(library.installMissing().isEmpty());
-
-    // Every shipped template reads, and the bill layouts carry the amount memo.
-    QCOMPARE(library.loadAll(), QStringList());
-    for (const char *name : {"frx_Bills", "frx_dz", "frx_bj"})
-        QVERIFY2(library.find(name)->tpl().findObject("Memo_BigMoney"), name);
-    QVERIFY(library.find("FRX_ENVELOP")->tpl().page.size() == QSizeF(220, 200));
-}
 
 void TestPrinting::billWithAmountInWords()
 {
@@ -409,16 +213,6 @@ void TestPrinting::billWithAmountInWords()
     // The loaded template keeps its own memo text for the next run and the designer.
     QCOMPARE(library.find("frx_Bills")->tpl().findObject("Memo_BigMoney")->text, QString());
     QCOMPARE(f.data->Qry_Cust->currentRow(), custRow);
-
-    // The PDF carries the Chinese texts in an embedded font.
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext is not installed");
-    const QString pdf = dir.filePath("bill.pdf");
-    QString error;
-    QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
-    const QString text = pdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("澜舟国际物流")), qPrintable(text));
-    QVERIFY2(text.contains(AmountInWords(1234.5)), qPrintable(text));
 }
 
 void TestPrinting::billPagesRepeatHeaderAndFooter()
@@ -436,7 +230,8 @@ void TestPrinting::billPagesRepeatHeaderAndFooter()
         const QStringList texts = doc.texts(p);
         QVERIFY(texts.contains(QStringLiteral("销售单")));
         QVERIFY(texts.contains(QStringLiteral("打印日期")));
-        QCOMPARE(texts.contains(QStringLiteral("合计:")), p == doc.pages.size() - 1);
+        QCOMPARE(texts.contains(QStringLiteral("费用合计")), p == doc.pages.size() - 1);
+        QVERIFY(texts.contains(QStringLiteral("第%1页 共%2页").arg(p + 1).arg(doc.pages.size())));
         lines += int(texts.filter(QRegularExpression("^货\\d+$")).size());
         // Nothing runs into the page footer or off the page.
         for (const PlacedItem &i : doc.pages[p].items)
@@ -554,9 +349,10 @@ void TestPrinting::designerEditsAndSaves()
     QVERIFY(before > 0);
     DesignItem *title = d.items().first();
     d.select(title);
-    auto *text = d.findChild<QLineEdit *>("Edit_Text");
-    text->setText(QStringLiteral("客户清单 [DATE]"));
-    emit text->textEdited(text->text());
+    // Two lines, and the vertical alignment the text had stays.
+    QCOMPARE(title->object().align & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    d.findChild<QComboBox *>("Combo_VAlign")->setCurrentIndex(0);
+    d.findChild<QPlainTextEdit *>("Edit_Text")->setPlainText(QStringLiteral("客户清单\n[DATE]"));
     d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(12);
     d.findChild<QDoubleSpinBox *>("Spin_W")->setValue(100);
     d.findChild<QComboBox *>("Combo_Align")->setCurrentIndex(2);
@@ -577,10 +373,10 @@ void TestPrinting::designerEditsAndSaves()
     QVERIFY(TemplateXml::load(r->file(), &saved));
     QCOMPARE(int(saved.bands[0].objects.size()), int(r->tpl().bands[0].objects.size()));
     const ReportObject &o = saved.bands[0].objects[0];
-    QCOMPARE(o.text, QStringLiteral("客户清单 [DATE]"));
+    QCOMPARE(o.text, QStringLiteral("客户清单\n[DATE]"));
     QCOMPARE(o.rect.x(), 12.0);
     QCOMPARE(o.rect.width(), 100.0);
-    QVERIFY(o.align & Qt::AlignRight);
+    QCOMPARE(o.align, Qt::AlignRight | Qt::AlignTop);
     QVERIFY(o.frame);
     QVERIFY(o.stretch);
     QVERIFY(!saved.bands[0].objects[1].stretch);
@@ -786,7 +582,7 @@ void TestPrinting::designerLines()
     DesignItem *line = d.addLine();
     QCOMPARE(line->band(), 0);
     QCOMPARE(line->object().kind, ReportObject::Kind::Line);
-    QVERIFY(!d.findChild<QLineEdit *>("Edit_Text")->isEnabled());
+    QVERIFY(!d.findChild<QPlainTextEdit *>("Edit_Text")->isEnabled());
     // Moved and turned into a line running up to the right.
     d.findChild<QDoubleSpinBox *>("Spin_X")->setValue(5);
     d.findChild<QDoubleSpinBox *>("Spin_Y")->setValue(4);
@@ -920,18 +716,26 @@ void TestPrinting::designerInsertsFields()
     FakeSeams seams;
     TFrm_Designer d(r);
     d.setFieldNames({{"C", {"Company", "Address"}}, {"Bj", {"Bj_Money"}}, {"S", {"Product"}}});
+    d.setFieldCaptions({{"COMPANY", QStringLiteral("公司名称")}});
     d.select(nullptr);
     d.setCurrentBand(band);
     if (selection == "line") {
         d.addLine();
     } else if (selection == "title") {
         d.select(d.items().first());
-        d.findChild<QLineEdit *>("Edit_Text")->setCursorPosition(1);
+        auto *edit = d.findChild<QPlainTextEdit *>("Edit_Text");
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(1);
+        edit->setTextCursor(cursor);
     }
     const int before = int(d.items().size());
     auto *tree = d.findChild<QTreeWidget *>("Tree_Fields");
     const QList<QTreeWidgetItem *> sets = tree->findItems(set, Qt::MatchExactly);
     QCOMPARE(sets.size(), 1);
+    // Names with their captions beside them, where the grid settings have one.
+    QCOMPARE(tree->findItems("C", Qt::MatchExactly)[0]->child(0)->text(1),
+             QStringLiteral("公司名称"));
+    QCOMPARE(tree->findItems("C", Qt::MatchExactly)[0]->child(1)->text(1), QString());
     QTreeWidgetItem *chosen = sets[0];
     for (int i = 0; i < chosen->childCount() && !field.isEmpty(); ++i)
         if (chosen->child(i)->text(0) == field)
@@ -953,98 +757,6 @@ void TestPrinting::designerInsertsFields()
         QCOMPARE(refs[0].field, field);
     }
     QVERIFY(seams.shown.isEmpty());
-}
-
-void TestPrinting::stretchedBands_data()
-{
-    QTest::addColumn<QString>("product");
-    QTest::addColumn<bool>("stretch");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<bool>("grows");
-    // 48 characters: Product_Specific holds 50.
-    const QString longText = QStringLiteral("很长的货物说明，").repeated(6);
-    QTest::newRow("long text, stretching") << longText << true << 1 << true;
-    QTest::newRow("long text, stretching, two columns") << longText << true << 2 << true;
-    QTest::newRow("long text, not stretching") << longText << false << 1 << false;
-    QTest::newRow("short text, stretching") << QStringLiteral("短") << true << 1 << false;
-    QTest::newRow("empty text, stretching") << QString() << true << 1 << false;
-}
-
-// Ten rows of S on a bill-size page; the note may stretch, the number beside it does not,
-// and the line under it moves down with it.
-void TestPrinting::stretchedBands()
-{
-    QFETCH(QString, product);
-    QFETCH(bool, stretch);
-    QFETCH(int, columns);
-    QFETCH(bool, grows);
-    K7_CUSTOMER_FIXTURE(f);
-    addBill(f, 10, 10);
-    QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ?", {product}));
-    // Across two columns, the first column's rows stay short.
-    if (columns == 2)
-        QVERIFY(f.data->db().exec("UPDATE T_SaleDetail SET Product_Specific = ? WHERE Product IN "
-                                  "('货1', '货3', '货5', '货7', '货9')",
-                                  {QStringLiteral("短")}));
-    RecordSet set(f.data->db());
-    QVERIFY(set.open(
-        "SELECT Product_Specific, Number FROM T_SaleDetail ORDER BY length(Product), Product"));
-    ReportData data;
-    data.add("S", &set);
-
-    ReportTemplate t;
-    t.page = {210, 100, false, 5, 5, 5, 5, columns, 0};
-    ReportObject note;
-    note.name = "Note";
-    note.text = "[S.\"Product_Specific\"]";
-    note.rect = QRectF(0, 0, 30, 6);
-    note.stretch = stretch;
-    ReportObject number = note;
-    number.name = "Number";
-    number.text = "[S.\"Number\"]";
-    number.rect = QRectF(50, 0, 20, 6);
-    number.stretch = false;
-    ReportObject line;
-    line.kind = ReportObject::Kind::Line;
-    line.name = "Under";
-    line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
-    ReportObject foot = number;
-    foot.name = "Foot";
-    foot.text = QStringLiteral("页脚");
-    foot.rect = QRectF(0, 0, 40, 8);
-    t.bands << ReportBand{ReportBand::Type::MasterData, "MasterData1", 7, "S", false,
-                          {note, number, line}}
-            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 10, {}, false, {foot}};
-
-    const ReportDocument doc = ReportRenderer(t, data).run();
-    QCOMPARE(doc.problems, QStringList());
-    const double limit = 100 - 5 - 10;
-    int notes = 0;
-    for (const PlacedPage &page : doc.pages) {
-        QList<PlacedItem> rows, lines;
-        for (const PlacedItem &i : page.items) {
-            if (i.name == "Note")
-                rows << i;
-            if (i.name == "Under")
-                lines << i;
-            if (i.name == "Number")
-                QCOMPARE(i.rect.height(), 6.0);
-        }
-        QCOMPARE(lines.size(), rows.size());
-        for (int r = 0; r < rows.size(); ++r) {
-            const QRectF rect = rows[r].rect;
-            QCOMPARE(rect.height() > 6.0, grows && rows[r].text == product);
-            QCOMPARE(lines[r].line.y1(), rect.bottom());
-            // The band keeps its room under the note, and nothing runs into the footer.
-            if (columns == 1 && r + 1 < rows.size())
-                QCOMPARE(rows[r + 1].rect.top(), rect.bottom() + 1);
-            QVERIFY(rect.bottom() + 1 <= limit + 1e-6);
-        }
-        notes += int(rows.size());
-    }
-    QCOMPARE(notes, 10);
-    // Ten rows of 7 mm fit one page; grown, they need more.
-    QCOMPARE(doc.pages.size() > 1, grows);
 }
 
 void TestPrinting::billLongNoteGrowsTheHeader()
@@ -1098,6 +810,320 @@ void TestPrinting::billEditorButtons()
     b->click();
     QCOMPARE(printer.asked, QStringList{asked});
     QVERIFY(seams.shown.isEmpty());
+}
+
+void TestPrinting::companyChangePrintsAtOnce()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 1, 10);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    QVERIFY(allTexts(runner.prepare("frx_Bills", true)).contains(QStringLiteral("澜舟国际物流")));
+    // As "公司信息" saves it.
+    QVERIFY(f.data->db().exec("UPDATE Info SET Company = ?", {QStringLiteral("鹭岛货运")}));
+    const QStringList texts = allTexts(runner.prepare("frx_Bills", true));
+    QVERIFY2(texts.contains(QStringLiteral("鹭岛货运")), qPrintable(texts.join('|')));
+    QVERIFY(!texts.contains(QStringLiteral("澜舟国际物流")));
+}
+
+void TestPrinting::previewFindsAndExportsXlsx()
+{
+    ReportDocument doc;
+    const QList<QStringList> pages{{QStringLiteral("北京华信"), QStringLiteral("合计")},
+                                   {QStringLiteral("厦门远洋"), QStringLiteral("合计")},
+                                   {QStringLiteral("上海")}};
+    for (const QStringList &texts : pages) {
+        PlacedPage page{QSizeF(210, 100), {}};
+        for (int i = 0; i < texts.size(); ++i) {
+            PlacedItem item;
+            item.rect = QRectF(10 + 100 * i, 10, 80, 10);
+            item.text = texts[i];
+            item.family = ReportTemplate::defaultFamily();
+            page.items << item;
+        }
+        doc.pages << page;
+    }
+    FakeSeams seams;
+    TFrm_Preview w(doc, QStringLiteral("对账单"));
+    // Next, next, round again, back.
+    for (const auto &[forward, page] :
+         QList<QPair<bool, int>>{{true, 0}, {true, 1}, {true, 0}, {false, 1}}) {
+        QVERIFY(w.find(QStringLiteral("合计"), forward));
+        QCOMPARE(w.page(), page);
+        QCOMPARE(w.found(), QRectF(110, 10, 80, 10));
+    }
+    // Shown under a yellow marker.
+    const QImage shown = w.findChild<QLabel *>("PageView")->pixmap().toImage();
+    const QColor marked = shown.pixelColor(qRound(185 / 25.4 * 96), qRound(15 / 25.4 * 96));
+    QVERIFY2(marked.red() > 200 && marked.green() > 200 && marked.blue() < 200,
+             qPrintable(marked.name()));
+    QVERIFY(w.find(QStringLiteral("上海")));
+    QCOMPARE(w.page(), 2);
+    QVERIFY(!w.find(QStringLiteral("广州")));
+    QCOMPARE(seams.lastText(), QStringLiteral("未找到“广州”"));
+    QCOMPARE(w.found(), QRectF());
+
+    QCOMPARE(SheetExport::rows(doc),
+             (QList<QStringList>{{QStringLiteral("北京华信"), QStringLiteral("合计")},
+                                 {QStringLiteral("厦门远洋"), QStringLiteral("合计")},
+                                 {QStringLiteral("上海")}}));
+    QTemporaryDir dir;
+    seams.fileNames << dir.filePath("out.xlsx");
+    QVERIFY(w.exportXlsx());
+    QFile xlsx(dir.filePath("out.xlsx"));
+    QVERIFY(xlsx.open(QIODevice::ReadOnly));
+    QCOMPARE(xlsx.read(2), QByteArray("PK"));
+    seams.fileNames << dir.filePath("missing/out.xlsx");
+    QVERIFY(!w.exportXlsx());
+    QCOMPARE(seams.shown.last().caption, QStringLiteral("错误"));
+}
+
+// Turned to portrait in the preview, the customer sheet is laid out again on it.
+void TestPrinting::previewPageSetUpLaysOutAgain()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    int shown = 0;
+    runner.setShowPreview([&](TFrm_Preview &w) {
+        ++shown;
+        QVERIFY(w.canSetUpPage());
+        QCOMPARE(w.document().pages[0].size, QSizeF(297, 210));
+        ReportPage page = w.pageSetUp();
+        page.landscape = false;
+        w.applyPageSetUp(page);
+        QCOMPARE(w.document().pages[0].size, QSizeF(210, 297));
+        QVERIFY(allTexts(w.document()).contains(QStringLiteral("厦门远洋物流")));
+        // The footer sits at the foot of the taller page.
+        for (const PlacedItem &i : w.document().pages[0].items)
+            QVERIFY(i.rect.bottom() <= 297 - 10 + 1e-6);
+    });
+    runner.preview(nullptr, "frx_cust", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(shown, 1);
+    // The template itself keeps its paper.
+    QVERIFY(library.find("frx_cust")->tpl().page.landscape);
+}
+
+void TestPrinting::fieldCaptionsFromGridSettings()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    Database &db = f.data->db();
+    QVERIFY(db.exec("DELETE FROM T_FieldShow"));
+    for (const auto &[table, field, name] : QList<std::tuple<QString, QString, QString>>{
+             {"custom", "Company", QStringLiteral("公司名称")},
+             {"sale", "COMPANY", QStringLiteral("另一个名称")},
+             {"sale", "hj", QStringLiteral("费用总计")},
+             {"sale", "Note", QString()}})
+        QVERIFY(db.exec("INSERT INTO T_FieldShow (TableName, Field, Name) VALUES (?, ?, ?)",
+                        {table, field, name}));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    const QHash<QString, QString> captions = ReportRunner(*f.data, library).fieldCaptions();
+    QCOMPARE(captions.value("company"), QStringLiteral("公司名称"));
+    QCOMPARE(captions.value("hj"), QStringLiteral("费用总计"));
+    QVERIFY(!captions.contains("note"));
+}
+
+void TestPrinting::shippedTemplatesToPdf_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("amountInWords");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList bill{QStringLiteral("澜舟国际物流"),
+                           QStringLiteral("KH2026120100000123"),
+                           QStringLiteral("北京华信国际贸易有限公司"),
+                           QStringLiteral("包装费"),
+                           QStringLiteral("50.00"),
+                           QStringLiteral("20.00"),
+                           QStringLiteral("30.00"),
+                           QStringLiteral("100.00"),
+                           QStringLiteral("货物合计:"),
+                           QStringLiteral("697.68"),
+                           QStringLiteral("大写金额"),
+                           AmountInWords(897.68),
+                           QStringLiteral("费用合计"),
+                           QStringLiteral("897.68"),
+                           QStringLiteral("第1页 共1页")};
+    QTest::newRow("请款单") << "frx_Bills" << true << bill;
+    QTest::newRow("对账单") << "frx_dz" << true << bill;
+    QTest::newRow("报价单") << "frx_bj" << true << bill;
+    QTest::newRow("客户基础资料") << "frx_cust" << false
+                                  << QStringList{QStringLiteral("客户基础资料"),
+                                                 QStringLiteral("北京华信国际贸易有限公司"),
+                                                 QStringLiteral("上海100%_O'Neil贸易"),
+                                                 QStringLiteral("厦门远洋物流"),
+                                                 QStringLiteral("第1页 共1页")};
+    QTest::newRow("信封") << "frx_Envelop" << false
+                          << QStringList{QStringLiteral("北京华信国际贸易有限公司"),
+                                         QStringLiteral("邮编：361000")};
+    QTest::newRow("货物标签") << "frx_EnveLabel" << false << QStringList();
+    QTest::newRow("货品") << "frx_goods" << false << QStringList{QStringLiteral("货品资料")};
+}
+
+// Each shipped template over a small bill: every character drawn on a page is in the PDF's
+// text layer (and nothing else is), the figures read as printed, fonts are embedded.
+void TestPrinting::shippedTemplatesToPdf()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, amountInWords);
+    QFETCH(QStringList, expected);
+    K7_NEED_PROGRAM("pdftotext");
+    K7_NEED_PROGRAM("pdffonts");
+    K7_CUSTOMER_FIXTURE(f);
+    Database &db = f.data->db();
+    // The fees and the lines before the sets read them.
+    QVERIFY(db.exec("UPDATE T_sale SET baozhuang = 50, tihuo = 20, baojia = 30, zafei = 100, "
+                    "ys = 697.68 WHERE BillCode = 'C01S'"));
+    addBill(f, 2, 897.68, QStringLiteral("加急"), QStringLiteral("KH2026120100000123"));
+    QVERIFY(db.exec("UPDATE T_SaleDetail SET SaleMoney = 348.84"));
+    f.data->billDetailLink()->refresh();
+
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare(report, amountInWords);
+    QCOMPARE(doc.problems, QStringList());
+    // K7_KEEP_PDF_DIR keeps the files, to look at them.
+    const QString keep = qEnvironmentVariable("K7_KEEP_PDF_DIR");
+    const QString pdf = keep.isEmpty() ? dir.filePath("out.pdf") : keep + u'/' + report + ".pdf";
+    QString error;
+    QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
+    for (int p = 0; p < doc.pages.size(); ++p)
+        QCOMPARE(PrintingTools::letters(PrintingTools::pdfText(pdf, p + 1)),
+                 PrintingTools::drawnLetters(doc, p));
+    const QString text = PrintingTools::pdfText(pdf);
+    for (const QString &e : expected)
+        QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in:\n") + text));
+    for (const auto &[name, embedded] : PrintingTools::pdfFonts(pdf))
+        QVERIFY2(embedded, qPrintable(name));
+}
+
+void TestPrinting::paperAndJobName_data()
+{
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<int>("sizeId");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("A4 landscape") << QSizeF(297, 210) << int(QPageSize::A4)
+                                  << int(QPageLayout::Landscape) << "A4";
+    QTest::newRow("A4 portrait") << QSizeF(210, 297) << int(QPageSize::A4)
+                                 << int(QPageLayout::Portrait) << "A4";
+    QTest::newRow("bill paper") << QSizeF(210, 100) << int(QPageSize::Custom)
+                                << int(QPageLayout::Portrait) << "210 x 100 mm";
+    QTest::newRow("envelope") << QSizeF(220, 200) << int(QPageSize::Custom)
+                              << int(QPageLayout::Portrait) << "220 x 200 mm";
+}
+
+void TestPrinting::paperAndJobName()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(int, sizeId);
+    QFETCH(int, orientation);
+    QFETCH(QString, name);
+    const QPageLayout layout = PrintSetup::pageLayout(size);
+    QCOMPARE(int(layout.pageSize().id()), sizeId);
+    QCOMPARE(int(layout.orientation()), orientation);
+    QCOMPARE(layout.pageSize().name(), name);
+    QCOMPARE(layout.fullRect(QPageLayout::Millimeter).size(), size);
+    ReportDocument doc;
+    doc.pages << PlacedPage{size, {}};
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    PrintSetup::prepare(printer, doc, QStringLiteral("请款单 KH1"));
+    QCOMPARE(printer.docName(), QStringLiteral("请款单 KH1"));
+    QCOMPARE(int(printer.pageLayout().orientation()), orientation);
+    QVERIFY(printer.fullPage());
+}
+
+void TestPrinting::printsOnACupsQueue_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("fromPage");
+    QTest::addColumn<int>("toPage");
+    QTest::addColumn<QSizeF>("points");
+    QTest::addColumn<QString>("inFileName");
+    QTest::newRow("customer sheet, direct") << "frx_cust" << 0 << 0 << QSizeF(842, 595) << "";
+    QTest::newRow("bill, direct") << "frx_Bills" << 0 << 0 << QSizeF(595.3, 283.5)
+                                  << "KH2026120100000123";
+    QTest::newRow("bill, pages 2 to 3")
+        << "frx_Bills" << 2 << 3 << QSizeF(595.3, 283.5) << "KH2026120100000123";
+}
+
+// Printed through the machine's CUPS to a cups-pdf queue the test command sets up; the PDF
+// that arrives has the report's pages on the report's paper.
+void TestPrinting::printsOnACupsQueue()
+{
+    QFETCH(QString, report);
+    QFETCH(int, fromPage);
+    QFETCH(int, toPage);
+    QFETCH(QSizeF, points);
+    QFETCH(QString, inFileName);
+    if (qEnvironmentVariable("K7_TEST_BACKEND") == QLatin1String("postgresql"))
+        QSKIP("the printer does not depend on the database: printed once, on SQLite");
+    const QString queue = qEnvironmentVariable("K7_TEST_PRINTER");
+    if (queue.isEmpty()) {
+        const QString why = qEnvironmentVariable("K7_CUPS_SKIP");
+        if (why.isEmpty() && !qEnvironmentVariable("CI").isEmpty())
+            QFAIL("no CUPS queue: run the tests with ./k7 test");
+        QSKIP(qPrintable(QStringLiteral("no CUPS queue: ") +
+                         (why.isEmpty() ? QStringLiteral("run the tests with ./k7 test") : why)));
+    }
+    K7_NEED_PROGRAM("pdfinfo");
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 12, 897.68, QStringLiteral("加急"), QStringLiteral("KH2026120100000123"));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    const bool bill = report == QLatin1String("frx_Bills");
+    TFrm_Preview w(runner.prepare(report, bill), library.find(report)->caption());
+    w.setJobName(runner.jobName(library.find(report)->caption(), bill));
+    QVERIFY(!bill || w.jobName().endsWith(QStringLiteral(" KH2026120100000123")));
+    const int expectedPages = fromPage ? toPage - fromPage + 1 : w.pageCount();
+    QVERIFY(w.pageCount() >= (bill ? 3 : 1));
+
+    const QDir out(qEnvironmentVariable("K7_CUPS_PDF_OUT"));
+    const QStringList before = out.entryList({"*.pdf"}, QDir::Files);
+    if (fromPage == 0) {
+        FakeSeams seams;
+        QVERIFY(w.printDirect());
+        QVERIFY(seams.shown.isEmpty());
+    } else {
+        QPrinter printer(QPrinterInfo::printerInfo(queue), QPrinter::HighResolution);
+        PrintSetup::prepare(printer, w.document(), w.jobName());
+        printer.setFromTo(fromPage, toPage);
+        QVERIFY(w.printTo(printer));
+    }
+    QString arrived;
+    for (int i = 0; i < 300 && arrived.isEmpty(); ++i) {
+        QTest::qWait(200);
+        for (const QString &file : out.entryList({"*.pdf"}, QDir::Files))
+            if (!before.contains(file))
+                arrived = out.filePath(file);
+    }
+    QVERIFY2(!arrived.isEmpty(), "nothing arrived from the CUPS queue within a minute");
+    QTest::qWait(500); // cups-pdf may still be writing
+    QVERIFY(arrived.contains(inFileName));
+    const QString info = PrintingTools::run("pdfinfo", {arrived});
+    const auto pages = QRegularExpression("Pages:\\s+(\\d+)").match(info);
+    QCOMPARE(pages.captured(1).toInt(), expectedPages);
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(info);
+    QVERIFY2(size.hasMatch(), qPrintable(info));
+    // A landscape job comes out as the printer feeds it: the sheet upright, the page turned.
+    const double sw = size.captured(1).toDouble(), sh = size.captured(2).toDouble();
+    const bool turned = points.width() > points.height() && sh > sw;
+    QVERIFY2(std::abs((turned ? sh : sw) - points.width()) < 2 &&
+                 std::abs((turned ? sw : sh) - points.height()) < 2,
+             qPrintable(info));
 }
 
 QTEST_MAIN(TestPrinting)

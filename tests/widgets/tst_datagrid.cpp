@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,7 @@ private slots:
     void typeAheadSearch();
     void datesShownAsDates_data();
     void datesShownAsDates();
+    void longSetsShowThroughAWindow();
 };
 
 void TestDataGrid::sortText_data()
@@ -454,6 +456,79 @@ void TestDataGrid::datesShownAsDates()
     QCOMPARE(set.fieldType(f).id(), int(QMetaType::QDateTime));
     QCOMPARE(set.model()->index(0, f).data().toString(), QString("2024-03-05"));
     QCOMPARE(set.model()->index(1, f).data().toString(), QString("2024-03-06 08:30:00"));
+}
+
+void TestDataGrid::longSetsShowThroughAWindow()
+{
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    QVERIFY(addCustomers(db, 250));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    RecordSetModel *m = set.model();
+    m->setWindowSize(40);
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int code = set.fieldIndex("CustCode");
+    auto codeAt = [&](int row) { return set.value(row, code).toString(); };
+    auto topText = [&] {
+        return grid.indexAt(QPoint(2, 2)).siblingAtColumn(code).data().toString();
+    };
+
+    // The view is told of 40 rows; the grid's bar spans all 250.
+    QCOMPARE(m->rowCount(), 40);
+    QVERIFY(grid.rowBar()->isVisible());
+    QVERIFY(!grid.verticalScrollBar()->isVisible());
+    QCOMPARE(grid.rowBar()->maximum() + grid.rowBar()->pageStep(), 250);
+
+    grid.rowBar()->setValue(200);
+    QCOMPARE(grid.topRow(), 200);
+    QVERIFY(m->modelRow(200) >= 0);
+    QCOMPARE(topText(), codeAt(200));
+    grid.rowBar()->setValue(3);
+    QCOMPARE(topText(), codeAt(3));
+
+    // The set's current row brings the window along, and the grid's moves the set.
+    set.setCurrentRow(180);
+    QCOMPARE(grid.rowOf(grid.currentIndex()), 180);
+    QCOMPARE(grid.currentIndex().siblingAtColumn(code).data().toString(), codeAt(180));
+    grid.setCurrentIndex(m->index(m->modelRow(180) + 5, code));
+    QCOMPARE(set.currentRow(), 185);
+    QCOMPARE(grid.selectedRowNumbers(), QList<int>{185});
+    QCOMPARE(grid.rowsAsText({185}).section('\t', 0, 0), codeAt(185));
+
+    // Keys walk on past the window's edge; Ctrl+End is the set's last row.
+    set.setCurrentRow(0);
+    for (int i = 0; i < 70; ++i) {
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(set.currentRow(), 70);
+    QCOMPARE(grid.rowBar()->value(), grid.topRow());
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(set.currentRow(), 249);
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(set.currentRow(), 0);
+    QVERIFY(grid.searchFor("C240"));
+    QCOMPARE(set.currentRow(), 239);
+
+    // Appended rows and a new statement keep the window right.
+    set.setUpdateTable("Custom", "CustID");
+    grid.setEditable(true);
+    QCOMPARE(set.append(), 250);
+    QCOMPARE(grid.rowOf(grid.currentIndex()), 250);
+    set.cancel();
+    QCOMPARE(set.rowCount(), 250);
+    QVERIFY(set.openKeyed("Custom", "CustID", "CustID <= ?", {30}));
+    QVERIFY(!m->isWindowed());
+    QCOMPARE(m->rowCount(), 30);
+    QCOMPARE(m->windowStart(), 0);
+    QCoreApplication::processEvents();
+    QVERIFY(!grid.rowBar()->isVisible());
 }
 
 QTEST_MAIN(TestDataGrid)

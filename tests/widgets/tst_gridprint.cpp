@@ -7,36 +7,8 @@
 #include "testdatabase.h"
 
 #include <QProcess>
-#include <QRawFont>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// What a PDF reader extracts for a text: Qt names each embedded glyph by the lowest code point
-// that maps to it, and this font shares glyphs between ideographs and radicals (户 and U+2F3E).
-QString asExtracted(const QString &text)
-{
-    static QHash<quint32, QChar> first;
-    static QRawFont font;
-    if (first.isEmpty()) {
-        font = QRawFont::fromFont(QFont(QString::fromUtf16(GridPrint::kFontFamily), 9));
-        QString all;
-        for (char16_t uc = 0x20; uc < 0xD800; ++uc)
-            all += QChar(uc);
-        const QList<quint32> glyphs = font.glyphIndexesForString(all);
-        for (int i = 0; i < glyphs.size() && i < all.size(); ++i)
-            if (glyphs[i] && !first.contains(glyphs[i]))
-                first.insert(glyphs[i], all[i]);
-    }
-    QString out;
-    const QList<quint32> glyphs = font.glyphIndexesForString(text);
-    for (int i = 0; i < text.size(); ++i)
-        out += text[i].unicode() < 0x80 ? text[i] : first.value(glyphs.value(i), text[i]);
-    return out;
-}
-
-} // namespace
 
 class TestGridPrint : public QObject
 {
@@ -45,6 +17,7 @@ private slots:
     void pageStarts_data();
     void pageStarts();
     void pdfHoldsChineseAndPageFooter();
+    void totalsRowAfterTheLastRow();
 };
 
 void TestGridPrint::pageStarts_data()
@@ -103,14 +76,44 @@ void TestGridPrint::pdfHoldsChineseAndPageFooter()
     p.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(text.contains(asExtracted("客户名称")), qPrintable(text.left(500)));
-    QVERIFY(text.contains(asExtracted("客户资料")));
-    QVERIFY(text.contains(asExtracted("宁波港货运代理149")));
+    QVERIFY2(text.contains("客户名称"), qPrintable(text.left(500)));
+    QVERIFY(text.contains("客户资料"));
+    QVERIFY(text.contains("宁波港货运代理149"));
     QVERIFY(text.contains("2025-01-02 09:08:07"));
     const int pages = text.count(QChar(u'\f'));
     QVERIFY(pages > 1);
-    QVERIFY(text.contains(asExtracted(QString("第1页 共%1页").arg(pages))));
-    QVERIFY(text.contains(asExtracted(QString("第%1页 共%1页").arg(pages))));
+    QVERIFY(text.contains(QString("第1页 共%1页").arg(pages)));
+    QVERIFY(text.contains(QString("第%1页 共%1页").arg(pages)));
+}
+
+// The grid's footer sums print as a last row.
+void TestGridPrint::totalsRowAfterTheLastRow()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(db.exec("INSERT INTO T_sale (BillCode, CustCode, hj) VALUES (?, 'C1', ?)",
+                        {QString("B%1").arg(i), 100.25 * (i + 1)}));
+    RecordSet set(db);
+    QVERIFY(set.open("SELECT BillCode, hj FROM T_sale ORDER BY BillCode"));
+    DataGrid grid;
+    grid.setRecordSet(&set);
+    grid.setSumColumns({set.fieldIndex("hj")});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sums.pdf");
+    QString error;
+    QVERIFY2(GridPrint::writePdf(pdf, &set, &grid, "合计", &error), qPrintable(error));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    lines.removeIf([](const QString &l) { return !l.contains("B2") && !l.contains("601.5"); });
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[1].contains("合计"), qPrintable(lines.join('|')));
+    QVERIFY2(lines[0].trimmed().endsWith("300.75"), qPrintable(lines.join('|')));
+    QVERIFY2(lines[1].trimmed().endsWith("601.5"), qPrintable(lines.join('|')));
 }
 
 QTEST_MAIN(TestGridPrint)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Database;
+class TFrm_Data;
+
+// What every group of lines gets: the office built for this run and the lines asked for.
+struct BenchContext
+{
+    TFrm_Data *data = nullptr;
+    QString dir; // for files the lines write
+    int customers = 0;
+    int bills = 0;
+    bool pg = false;
+    QStringList detailed; // customer codes that have one of each detail
+    std::function<bool(const char *)> runs;
+};
+
+// A group of lines, run one after another; peak memory is printed per group.
+struct BenchGroup
+{
+    const char *name;
+    std::function<void(BenchContext &)> run;
+};
+
+namespace Bench {
+double msSince(const QElapsedTimer &t);
+// The best of `runs` timings of `work`, in ms.
+double best(int runs, const std::function<void()> &work);
+// name <TAB> ours_ms <TAB> baseline_ms <TAB> ratio (baseline < 0: none).
+void line(const char *name, double ours, double baseline);
+void note(const char *name, const QString &text);
+long peakRssKb();
+// Starts the next group's peak from the memory in use now.
+void resetPeak();
+} // namespace Bench
+
+void customerLines(BenchContext &ctx);
+void billLines(BenchContext &ctx);
+// Adds bills spread over the customers, each with 1-5 cargo lines, and one activity and one
+// quotation for every second bill. Written bare, in batches, in one transaction.
+bool addBills(Database &db, int customers, int bills, QString *error);
+void reportLines(BenchContext &ctx);

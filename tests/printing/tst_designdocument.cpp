@@ -1,0 +1,286 @@
+#include "designdocument.h"
+#include "designerwindow.h"
+#include "designitem.h"
+#include "fakeseams.h"
+#include "report.h"
+#include "templatexml.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The designer's document without a window: every edit undoes and redoes exactly, objects stay
+// on the page, closing a changed report asks first.
+
+namespace {
+
+using Ref = DesignDocument::Ref;
+
+ReportObject text(const QString &name, const QRectF &rect)
+{
+    ReportObject o;
+    o.name = name;
+    o.text = name;
+    o.rect = rect;
+    return o;
+}
+
+// A4 portrait with 10 mm margins (190 mm printable): a 30 mm header with two texts and a
+// 10 mm master band with one.
+ReportTemplate sample()
+{
+    ReportTemplate t;
+    t.bands << ReportBand{ReportBand::Type::PageHeader,
+                          "PageHeader1",
+                          30,
+                          {},
+                          false,
+                          {text("A", QRectF(10, 5, 40, 6)), text("B", QRectF(60, 12, 20, 8))}}
+            << ReportBand{ReportBand::Type::MasterData,    "MasterData1", 10, "S", false,
+                          {text("C", QRectF(0, 0, 30, 6))}};
+    return t;
+}
+
+QByteArray xml(const ReportTemplate &t)
+{
+    return TemplateXml::write(t);
+}
+
+} // namespace
+
+class TestDesignDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void editsUndoAndRedo_data();
+    void editsUndoAndRedo();
+    void keptOnThePage_data();
+    void keptOnThePage();
+    void snapsToTheGrid();
+    void pasteAndDuplicate();
+    void closingAsksWhenChanged_data();
+    void closingAsksWhenChanged();
+    void designerWindowUndoesAndAsks();
+};
+
+void TestDesignDocument::editsUndoAndRedo_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("object"); // which object to look at afterwards
+    QTest::addColumn<QRectF>("rect");    // its rectangle after the step
+    QTest::newRow("move") << "move"
+                          << "A" << QRectF(15, 7, 40, 6);
+    QTest::newRow("resize") << "resize"
+                            << "A" << QRectF(10, 5, 50, 10);
+    QTest::newRow("align right edges") << "alignRight"
+                                       << "B" << QRectF(30, 12, 20, 8);
+    QTest::newRow("align bottoms") << "alignBottom"
+                                   << "B" << QRectF(60, 3, 20, 8);
+    QTest::newRow("same width") << "sameWidth"
+                                << "B" << QRectF(60, 12, 40, 8);
+    QTest::newRow("same height") << "sameHeight"
+                                 << "B" << QRectF(60, 12, 20, 6);
+    QTest::newRow("italic keeps the rest") << "italic"
+                                           << "A" << QRectF(10, 5, 40, 6);
+    QTest::newRow("remove") << "remove"
+                            << "" << QRectF();
+    QTest::newRow("move to another band") << "toBand"
+                                          << "B" << QRectF(60, 2, 20, 8);
+}
+
+void TestDesignDocument::editsUndoAndRedo()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, object);
+    QFETCH(QRectF, rect);
+    DesignDocument doc(sample());
+    const QByteArray before = xml(doc.tpl());
+    int changes = 0;
+    connect(&doc, &DesignDocument::changed, this, [&] { ++changes; });
+    const Ref a{0, 0}, b{0, 1};
+    if (step == "move")
+        QVERIFY(doc.move({a}, QPointF(5, 2)));
+    else if (step == "resize")
+        doc.setRect(a, QRectF(10, 5, 50, 10));
+    else if (step == "alignRight")
+        doc.align({a, b}, DesignDocument::Edge::Right);
+    else if (step == "alignBottom")
+        doc.align({a, b}, DesignDocument::Edge::Bottom);
+    else if (step == "sameWidth")
+        doc.sameSize({a, b}, true, false);
+    else if (step == "sameHeight")
+        doc.sameSize({a, b}, false, true);
+    else if (step == "italic") {
+        ReportObject o = *doc.object(a);
+        o.italic = true;
+        doc.setObject(a, o, QStringLiteral("斜体"));
+    } else if (step == "remove")
+        doc.remove({a, b});
+    else if (step == "toBand")
+        QCOMPARE(doc.moveToBand(b, 1), (Ref{1, 1}));
+    QVERIFY(doc.isModified());
+    QCOMPARE(changes, 1);
+    const QByteArray after = xml(doc.tpl());
+    QVERIFY(after != before);
+    const ReportObject *o = nullptr;
+    for (const ReportBand &band : doc.tpl().bands)
+        for (const ReportObject &each : band.objects)
+            if (each.name == object)
+                o = &each;
+    if (object.isEmpty()) {
+        QCOMPARE(doc.tpl().bands[0].objects.size(), 0);
+    } else {
+        QVERIFY(o);
+        QCOMPARE(o->rect, rect);
+        // The other settings stay as they were.
+        QCOMPARE(o->align, Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(o->italic, step == "italic");
+    }
+    doc.undoStack()->undo();
+    QCOMPARE(xml(doc.tpl()), before);
+    QVERIFY(!doc.isModified());
+    doc.undoStack()->redo();
+    QCOMPARE(xml(doc.tpl()), after);
+    QCOMPARE(changes, 3);
+}
+
+void TestDesignDocument::keptOnThePage_data()
+{
+    QTest::addColumn<QPointF>("delta");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("dragged far left") << QPointF(-123, 0) << QRectF(0, 5, 40, 6);
+    QTest::newRow("dragged off the right") << QPointF(500, 0) << QRectF(150, 5, 40, 6);
+    QTest::newRow("dragged above the band") << QPointF(0, -50) << QRectF(10, 0, 40, 6);
+    QTest::newRow("dragged below the band") << QPointF(0, 80) << QRectF(10, 24, 40, 6);
+    QTest::newRow("inside") << QPointF(3, 3) << QRectF(13, 8, 40, 6);
+}
+
+void TestDesignDocument::keptOnThePage()
+{
+    QFETCH(QPointF, delta);
+    QFETCH(QRectF, expected);
+    DesignDocument doc(sample());
+    doc.move({Ref{0, 0}}, delta);
+    QCOMPARE(doc.object(Ref{0, 0})->rect, expected);
+    // Too wide for the page: as wide as the printable width.
+    QCOMPARE(doc.keptOnPage(0, QRectF(-20, 0, 400, 6)), QRectF(0, 0, 190, 6));
+}
+
+void TestDesignDocument::snapsToTheGrid()
+{
+    DesignDocument doc(sample());
+    doc.setGrid(1, true);
+    doc.move({Ref{0, 0}}, QPointF(0.4, 0.6));
+    QCOMPARE(doc.object(Ref{0, 0})->rect.topLeft(), QPointF(10, 6));
+    doc.setGrid(1, false);
+    doc.move({Ref{0, 0}}, QPointF(0.3, 0));
+    QCOMPARE(doc.object(Ref{0, 0})->rect.topLeft(), QPointF(10.3, 6));
+    doc.setGrid(5, true);
+    doc.setRect(Ref{0, 1}, QRectF(61, 12, 22, 8));
+    QCOMPARE(doc.object(Ref{0, 1})->rect, QRectF(60, 10, 20, 10));
+}
+
+void TestDesignDocument::pasteAndDuplicate()
+{
+    DesignDocument doc(sample());
+    const QByteArray copied = doc.copy({Ref{0, 0}, Ref{0, 1}});
+    const QList<Ref> pasted = doc.paste(copied, 1);
+    QCOMPARE(pasted, (QList<Ref>{Ref{1, 1}, Ref{1, 2}}));
+    // Into a 10 mm band: kept inside it, with names of their own.
+    const ReportObject *first = doc.object(pasted[0]);
+    QCOMPARE(first->rect, QRectF(10, 4, 40, 6));
+    QCOMPARE(doc.object(pasted[1])->rect.bottom(), 10.0);
+    QStringList names;
+    for (const ReportBand &b : doc.tpl().bands)
+        for (const ReportObject &o : b.objects)
+            names << o.name;
+    names.removeDuplicates();
+    QCOMPARE(names.size(), 5);
+    QCOMPARE(first->text, QStringLiteral("A"));
+    // A duplicate sits beside its original, not on it.
+    const QList<Ref> twin = doc.duplicate({Ref{0, 0}});
+    QCOMPARE(twin.size(), 1);
+    QCOMPARE(doc.object(twin[0])->rect, QRectF(12, 7, 40, 6));
+    QCOMPARE(doc.undoStack()->count(), 2);
+    QVERIFY(doc.paste("not a template", 0).isEmpty());
+    QCOMPARE(doc.undoStack()->count(), 2);
+}
+
+void TestDesignDocument::closingAsksWhenChanged_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveWorks");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("unchanged: no question") << false << 0 << true << true << false;
+    QTest::newRow("是 saves") << true << int(Seams::Yes) << true << true << true;
+    QTest::newRow("是, saving fails: stays") << true << int(Seams::Yes) << false << false << true;
+    QTest::newRow("否 closes unsaved") << true << int(Seams::No) << true << true << false;
+    QTest::newRow("取消 stays") << true << int(Seams::Cancel) << true << false << false;
+}
+
+void TestDesignDocument::closingAsksWhenChanged()
+{
+    QFETCH(bool, changed);
+    QFETCH(int, answer);
+    QFETCH(bool, saveWorks);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    FakeSeams seams;
+    seams.answers << answer;
+    DesignDocument doc(sample());
+    if (changed)
+        doc.move({Ref{0, 0}}, QPointF(1, 0));
+    bool saveCalled = false;
+    QCOMPARE(doc.mayClose(nullptr,
+                          [&] {
+                              saveCalled = true;
+                              return saveWorks;
+                          }),
+             closes);
+    QCOMPARE(saveCalled, saved);
+    QCOMPARE(seams.shown.size(), changed ? 1 : 0);
+    if (changed) {
+        QCOMPARE(seams.shown[0].text, QStringLiteral("报表已修改，是否保存？"));
+        QCOMPARE(seams.shown[0].buttons, int(Seams::Yes | Seams::No | Seams::Cancel));
+    }
+}
+
+// The window records its edits in the document: undo brings the template back, a dragged
+// object stays on the page, and closing with changes asks.
+void TestDesignDocument::designerWindowUndoesAndAsks()
+{
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    TFrm_Designer w(report);
+    const QByteArray before = xml(w.designed());
+    DesignItem *a = w.items().first();
+    a->setPos(-113, 5); // as a drag would
+    QCOMPARE(a->object().rect.topLeft(), QPointF(0, 5));
+    w.select(a);
+    w.nudge(QPointF(2, 0));
+    QCOMPARE(w.items().first()->object().rect.left(), 2.0);
+    w.deleteSelected();
+    QCOMPARE(w.designed().bands[0].objects.size(), 1);
+    w.undo();
+    QCOMPARE(w.designed().bands[0].objects.size(), 2);
+    w.undo();
+    w.undo();
+    QCOMPARE(xml(w.designed()), before);
+    w.redo();
+    QVERIFY(xml(w.designed()) != before);
+    seams.answers << Seams::Cancel;
+    w.show();
+    w.reject();
+    QVERIFY(w.isVisible());
+    QCOMPARE(seams.lastText(), QStringLiteral("报表已修改，是否保存？"));
+    seams.answers << Seams::No;
+    w.reject();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!QFile::exists(report.file()));
+}
+
+QTEST_MAIN(TestDesignDocument)
+#include "tst_designdocument.moc"

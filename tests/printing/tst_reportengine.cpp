@@ -1,0 +1,898 @@
+#include "barcode.h"
+#include "clock.h"
+#include "pagepainter.h"
+#include "pdftextlayer.h"
+#include "printingtools.h"
+#include "reportexpression.h"
+#include "reportlibrary.h"
+#include "reportrenderer.h"
+#include "templatexml.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The report engine without a database: expressions, templates, layout, painting and the
+// PDF text layer, over data sets held in tables.
+
+namespace {
+
+// Fields by "set.field" in lower case; aggregates by "function|set|field|band".
+class MapScope : public ReportScope
+{
+public:
+    QHash<QString, QVariant> fields;
+    QHash<QString, double> totals;
+
+    std::optional<QVariant> field(const QString &set, const QString &name) const override
+    {
+        const QString key = (set + u'.' + name).toLower();
+        if (!fields.contains(key))
+            return std::nullopt;
+        return fields.value(key);
+    }
+    std::optional<QVariant> aggregate(const QString &function, const QString &set,
+                                      const QString &name, const QString &band) const override
+    {
+        const QString key = (function + u'|' + set + u'|' + name + u'|' + band).toLower();
+        if (!totals.contains(key))
+            return std::nullopt;
+        return QVariant(totals.value(key));
+    }
+    int page() const override { return 3; }
+    int pages() const override { return 7; }
+};
+
+ReportObject textObject(const QString &name, const QString &text, const QRectF &rect)
+{
+    ReportObject o;
+    o.name = name;
+    o.text = text;
+    o.rect = rect;
+    return o;
+}
+
+// A page header with one text, a master band over C with one text and an empty page footer.
+ReportTemplate smallTemplate()
+{
+    ReportTemplate t;
+    const ReportObject title = textObject("Title", QStringLiteral("标题"), QRectF(0, 0, 50, 8));
+    const ReportObject name = textObject("Name", "[C.\"Company\"]", QRectF(0, 0, 80, 6));
+    t.bands << ReportBand{ReportBand::Type::PageHeader, "PageHeader1", 20, {}, false, {title}}
+            << ReportBand{ReportBand::Type::MasterData, "MasterData1", 6, "C", false, {name}}
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 10, {}, false, {}};
+    return t;
+}
+
+// The placed texts named `name`, page by page.
+QList<QStringList> textsNamed(const ReportDocument &doc, const QString &name)
+{
+    QList<QStringList> out;
+    for (const PlacedPage &p : doc.pages) {
+        QStringList texts;
+        for (const PlacedItem &i : p.items)
+            if (i.name == name)
+                texts << i.text;
+        out << texts;
+    }
+    return out;
+}
+
+// Every text in placing order across the pages.
+QStringList allTexts(const ReportDocument &doc)
+{
+    QStringList out;
+    for (int i = 0; i < doc.pages.size(); ++i)
+        out += doc.texts(i);
+    return out;
+}
+
+ReportDocument onePage(QList<PlacedItem> items, QSizeF size = QSizeF(210, 100))
+{
+    ReportDocument doc;
+    doc.pages << PlacedPage{size, items};
+    return doc;
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { Clock::reset(); }
+    void expressions_data();
+    void expressions();
+    void formats_data();
+    void formats();
+    void aggregates_data();
+    void aggregates();
+    void templateRoundTrip();
+    void unreadableTemplates_data();
+    void unreadableTemplates();
+    void shippedTemplatesOnlyWhenMissing();
+    void stretchedBands_data();
+    void stretchedBands();
+    void pageNumbers();
+    void groupsTitleAndSummary();
+    void pageFooterStretches();
+    void bandTallerThanAPageSplits();
+    void pictures_data();
+    void pictures();
+    void rectangleSidesAndFill();
+    void barcodesDecode_data();
+    void barcodesDecode();
+    void pdfTextIsWhatIsDrawn_data();
+    void pdfTextIsWhatIsDrawn();
+};
+
+void TestReportEngine::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("unknown");
+
+    QTest::newRow("field, names in any case") << "名称:[c.\"COMPANY\"]"
+                                              << "名称:华信" << QStringList();
+    QTest::newRow("spaces inside") << "[ C . \"Company\" ]"
+                                   << "华信" << QStringList();
+    QTest::newRow("date") << "打印日期[DATE]"
+                          << "打印日期2026-12-05" << QStringList();
+    QTest::newRow("time, any case") << "[time]"
+                                    << "08:09:10" << QStringList();
+    QTest::newRow("sum") << "[SUM(<S.\"number\">,MasterData1)]"
+                         << "3.5" << QStringList();
+    QTest::newRow("sum, names in any case") << "[sum(<s.\"NUMBER\">, masterdata1)]"
+                                            << "3.5" << QStringList();
+    QTest::newRow("unknown field") << "a[C.\"Nope\"]b"
+                                   << "ab" << QStringList{"[C.\"Nope\"]"};
+    QTest::newRow("unknown set") << "[X.\"Company\"]"
+                                 << "" << QStringList{"[X.\"Company\"]"};
+    QTest::newRow("sum over unknown band") << "[SUM(<S.\"number\">,Other)]"
+                                           << "" << QStringList{"[SUM(<S.\"number\">,Other)]"};
+    QTest::newRow("brackets without an expression") << "[备注] ["
+                                                    << "[备注] [" << QStringList();
+    QTest::newRow("number without trailing zeros") << "[S.\"price\"]"
+                                                   << "12.5" << QStringList();
+    QTest::newRow("whole number") << "[S.\"whole\"]"
+                                  << "3" << QStringList();
+    QTest::newRow("date field") << "[B.\"saledate\"]"
+                                << "2026-12-01" << QStringList();
+    QTest::newRow("date stored as text") << "[B.\"stamp\"]"
+                                         << "2026-12-02" << QStringList();
+    QTest::newRow("null field") << "<[B.\"empty\"]>"
+                                << "<>" << QStringList();
+    QTest::newRow("page numbers") << "第[Page]页 共[pages]页"
+                                  << "第3页 共7页" << QStringList();
+    QTest::newRow("count") << "[COUNT(MasterData1)]"
+                           << "4" << QStringList();
+    QTest::newRow("average, any case") << "[avg(<S.\"number\">,MasterData1)]"
+                                       << "0.875" << QStringList();
+    QTest::newRow("min and max")
+        << "[MIN(<S.\"number\">,MasterData1)]-[MAX(<S.\"number\">,MasterData1)]"
+        << "0.5-2" << QStringList();
+    QTest::newRow("count of an unknown band") << "[COUNT(Other)]"
+                                              << "" << QStringList{"[COUNT(Other)]"};
+}
+
+void TestReportEngine::expressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, unknown);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 5), QTime(8, 9, 10)));
+    MapScope scope;
+    scope.fields.insert("c.company", QStringLiteral("华信"));
+    scope.fields.insert("s.price", 12.5);
+    scope.fields.insert("s.whole", 3.0);
+    scope.fields.insert("b.saledate", QDate(2026, 12, 1));
+    scope.fields.insert("b.stamp", QStringLiteral("2026-12-02T00:00:00.000"));
+    scope.fields.insert("b.empty", QVariant());
+    scope.totals.insert("sum|s|number|masterdata1", 3.5);
+    scope.totals.insert("count|||masterdata1", 4.0);
+    scope.totals.insert("avg|s|number|masterdata1", 0.875);
+    scope.totals.insert("min|s|number|masterdata1", 0.5);
+    scope.totals.insert("max|s|number|masterdata1", 2.0);
+    QStringList seen;
+    QCOMPARE(ReportExpression::expand(text, scope, &seen), expected);
+    QCOMPARE(seen, unknown);
+}
+
+void TestReportEngine::unreadableTemplates_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not xml") << QByteArray("\x00\x01garbage", 9);
+    QTest::newRow("another root") << QByteArray("<other/>");
+    QTest::newRow("cut short") << QByteArray("<report><band type=\"masterData\"><text>");
+    QTest::newRow("unknown band type") << QByteArray("<report><band type=\"x\"/></report>");
+}
+
+void TestReportEngine::unreadableTemplates()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.fr3");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    ReportTemplate t;
+    t.bands << ReportBand{};
+    QString error;
+    QVERIFY(!TemplateXml::load(path, &t, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(t.isEmpty());
+    // Laid out, it is one empty page, not a crash.
+    const ReportDocument doc = ReportRenderer(t, ReportData{}).run();
+    QCOMPARE(doc.pages.size(), 1);
+    QVERIFY(doc.pages[0].items.isEmpty());
+}
+
+void TestReportEngine::templateRoundTrip()
+{
+    ReportTemplate t;
+    t.page = {210, 297, true, 5, 6, 7, 8, 2, 95};
+    ReportBand band;
+    band.type = ReportBand::Type::MasterData;
+    band.name = "MasterData1";
+    band.height = 12.5;
+    band.dataSet = "Bj";
+    band.newPageAfterRow = true;
+    ReportObject text;
+    text.name = "Memo_BigMoney";
+    text.rect = QRectF(1.5, 2, 30, 6);
+    text.text = QStringLiteral("合计 <&> \"[S.\"x\"]\"\n第二行");
+    text.family = "Arial";
+    text.fontSize = 11.5;
+    text.bold = true;
+    text.italic = true;
+    text.align = Qt::AlignRight | Qt::AlignBottom;
+    text.frame = true;
+    text.stretch = true;
+    ReportObject box;
+    box.kind = ReportObject::Kind::Rect;
+    box.name = "Box";
+    box.rect = QRectF(0, 0, 40, 8);
+    box.borders = ReportObject::Left | ReportObject::Bottom;
+    box.fill = QColor(200, 200, 200);
+    box.lineWidth = 0.4;
+    ReportObject picture;
+    picture.kind = ReportObject::Kind::Picture;
+    picture.name = "Logo";
+    picture.rect = QRectF(0, 0, 20, 10);
+    picture.image = QByteArray("\x89PNG\r\n\x1a\n\x00\x01binary", 17);
+    picture.imageFile = "logo.png";
+    ReportObject code;
+    code.kind = ReportObject::Kind::Barcode;
+    code.name = "Code";
+    code.rect = QRectF(0, 0, 30, 30);
+    code.barcode = ReportObject::Barcode::QrCode;
+    code.text = "[B.\"BillCode\"]";
+    code.format = "#,##0.00";
+    code.underline = true;
+    ReportObject line;
+    line.kind = ReportObject::Kind::Line;
+    line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
+    line.lineWidth = 0.5;
+    band.objects << text << line << box << picture << code;
+    ReportBand group;
+    group.type = ReportBand::Type::GroupHeader;
+    group.name = "GroupHeader1";
+    group.condition = "[S.\"Product\"]";
+    ReportBand footer;
+    footer.type = ReportBand::Type::PageFooter;
+    footer.name = "PageFooter1";
+    t.bands << group << band << footer;
+
+    const QByteArray xml = TemplateXml::write(t);
+    ReportTemplate back;
+    QString error;
+    QVERIFY2(TemplateXml::read(xml, &back, &error), qPrintable(error));
+    QCOMPARE(TemplateXml::write(back), xml);
+    QCOMPARE(back.page.size(), QSizeF(297, 210));
+    QCOMPARE(back.page.columns, 2);
+    QCOMPARE(back.bands.size(), 3);
+    QCOMPARE(back.bands[0].condition, group.condition);
+    back.bands.removeFirst();
+    QCOMPARE(back.bands[0].dataSet, QStringLiteral("Bj"));
+    QVERIFY(back.bands[0].newPageAfterRow);
+    QCOMPARE(back.bands[1].type, ReportBand::Type::PageFooter);
+    const ReportObject &b = back.bands[0].objects[2];
+    QCOMPARE(b.kind, ReportObject::Kind::Rect);
+    QCOMPARE(b.sides(), int(ReportObject::Left | ReportObject::Bottom));
+    QCOMPARE(b.fill, box.fill);
+    QCOMPARE(b.lineWidth, 0.4);
+    const ReportObject &p = back.bands[0].objects[3];
+    QCOMPARE(p.kind, ReportObject::Kind::Picture);
+    QCOMPARE(p.image, picture.image);
+    QCOMPARE(p.imageFile, picture.imageFile);
+    const ReportObject &c = back.bands[0].objects[4];
+    QCOMPARE(c.kind, ReportObject::Kind::Barcode);
+    QCOMPARE(c.barcode, ReportObject::Barcode::QrCode);
+    QCOMPARE(c.text, code.text);
+    QCOMPARE(c.format, code.format);
+    QVERIFY(c.underline);
+    const ReportObject &o = back.bands[0].objects[0];
+    QCOMPARE(o.text, text.text);
+    QCOMPARE(o.rect, text.rect);
+    QCOMPARE(o.align, text.align);
+    QCOMPARE(o.fontSize, 11.5);
+    QVERIFY(o.bold && o.italic && o.frame && o.stretch);
+    // Off by default, and not written then: templates without it stay as they were.
+    for (const char *attribute :
+         {"stretch", "underline", "borders", "fill", "format", "file", "symbology", "condition"})
+        QVERIFY2(!TemplateXml::write(smallTemplate()).contains(attribute), attribute);
+    ReportTemplate plain;
+    QVERIFY(TemplateXml::read(TemplateXml::write(smallTemplate()), &plain));
+    QVERIFY(!plain.bands[0].objects[0].stretch);
+    QCOMPARE(back.bands[0].objects[1].kind, ReportObject::Kind::Line);
+    QCOMPARE(back.bands[0].objects[1].rect, line.rect);
+}
+
+void TestReportEngine::shippedTemplatesOnlyWhenMissing()
+{
+    QTemporaryDir home;
+    const QString dir = home.filePath("Reports");
+    QVERIFY(QDir().mkpath(dir));
+    const QString mine = QDir(dir).filePath("frx_CUST.fr3");
+    QFile f(mine);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("<report><!-- mine --></report>");
+    f.close();
+
+    ReportLibrary library(dir);
+    const QStringList written = library.installMissing();
+    QCOMPARE(written.size(), 6);
+    QVERIFY(!written.contains(mine));
+    QFile again(mine);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("<report><!-- mine --></report>"));
+    QVERIFY(library.installMissing().isEmpty());
+
+    // Every shipped template reads, and the bill layouts carry the amount memo.
+    QCOMPARE(library.loadAll(), QStringList());
+    // The bill layouts carry the amount in words with the figure it spells beside it, and the
+    // fees that make up that figure.
+    for (const char *name : {"frx_Bills", "frx_dz", "frx_bj"}) {
+        ReportTemplate &t = library.find(name)->tpl();
+        const ReportObject *memo = t.findObject("Memo_BigMoney");
+        QVERIFY2(memo, name);
+        QStringList shown;
+        const ReportObject *total = nullptr;
+        for (const ReportBand &band : t.bands)
+            for (const ReportObject &o : band.objects) {
+                shown << o.text;
+                if (o.text == QLatin1String("[B.\"hj\"]"))
+                    total = &o;
+            }
+        QVERIFY2(total, name);
+        QCOMPARE(total->rect.top(), memo->rect.top());
+        QVERIFY(total->rect.left() >= memo->rect.right());
+        for (const char *text :
+             {"费用合计", "包装费", "提货费", "保价费", "杂费", "[B.\"baozhuang\"]",
+              "[B.\"tihuo\"]", "[B.\"baojia\"]", "[B.\"zafei\"]"})
+            QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
+    }
+    QVERIFY(library.find("FRX_ENVELOP")->tpl().page.size() == QSizeF(220, 200));
+}
+
+void TestReportEngine::stretchedBands_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("grows");
+    // 48 characters: Product_Specific holds 50.
+    const QString longText = QStringLiteral("很长的货物说明，").repeated(6);
+    QTest::newRow("long text, stretching") << longText << true << 1 << true;
+    QTest::newRow("long text, stretching, two columns") << longText << true << 2 << true;
+    QTest::newRow("long text, not stretching") << longText << false << 1 << false;
+    QTest::newRow("short text, stretching") << QStringLiteral("短") << true << 1 << false;
+    QTest::newRow("empty text, stretching") << QString() << true << 1 << false;
+}
+
+void TestReportEngine::stretchedBands()
+{
+    QFETCH(QString, product);
+    QFETCH(bool, stretch);
+    QFETCH(int, columns);
+    QFETCH(bool, grows);
+    // Across two columns, the first column's rows stay short.
+    ReportData::Table table{{"Product_Specific", "Number"}, {}};
+    for (int i = 0; i < 10; ++i)
+        table.rows << QVector<QVariant>{columns == 2 && i % 2 == 0 ? QStringLiteral("短") : product,
+                                        1.25};
+    ReportData data;
+    data.add("S", table);
+
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, columns, 0};
+    ReportObject note;
+    note.name = "Note";
+    note.text = "[S.\"Product_Specific\"]";
+    note.rect = QRectF(0, 0, 30, 6);
+    note.stretch = stretch;
+    ReportObject number = note;
+    number.name = "Number";
+    number.text = "[S.\"Number\"]";
+    number.rect = QRectF(50, 0, 20, 6);
+    number.stretch = false;
+    ReportObject line;
+    line.kind = ReportObject::Kind::Line;
+    line.name = "Under";
+    line.rect = QRectF(QPointF(0, 6), QPointF(190, 6));
+    ReportObject foot = number;
+    foot.name = "Foot";
+    foot.text = QStringLiteral("页脚");
+    foot.rect = QRectF(0, 0, 40, 8);
+    t.bands << ReportBand{ReportBand::Type::MasterData, "MasterData1", 7, "S", false,
+                          {note, number, line}}
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 10, {}, false, {foot}};
+
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QCOMPARE(doc.problems, QStringList());
+    const double limit = 100 - 5 - 10;
+    int notes = 0;
+    for (const PlacedPage &page : doc.pages) {
+        QList<PlacedItem> rows, lines;
+        for (const PlacedItem &i : page.items) {
+            if (i.name == "Note")
+                rows << i;
+            if (i.name == "Under")
+                lines << i;
+            if (i.name == "Number")
+                QCOMPARE(i.rect.height(), 6.0);
+        }
+        QCOMPARE(lines.size(), rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            const QRectF rect = rows[r].rect;
+            QCOMPARE(rect.height() > 6.0, grows && rows[r].text == product);
+            QCOMPARE(lines[r].line.y1(), rect.bottom());
+            // The band keeps its room under the note, and nothing runs into the footer.
+            if (columns == 1 && r + 1 < rows.size())
+                QCOMPARE(rows[r + 1].rect.top(), rect.bottom() + 1);
+            QVERIFY(rect.bottom() + 1 <= limit + 1e-6);
+        }
+        notes += int(rows.size());
+    }
+    QCOMPARE(notes, 10);
+    // Ten rows of 7 mm fit one page; grown, they need more.
+    QCOMPARE(doc.pages.size() > 1, grows);
+}
+
+void TestReportEngine::formats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("thousands, two decimals") << QVariant(1234567.891) << "#,##0.00"
+                                             << "1,234,567.89";
+    QTest::newRow("negative") << QVariant(-1234.5) << "#,##0.00"
+                              << "-1,234.50";
+    QTest::newRow("rounds to zero without a sign") << QVariant(-0.004) << "0.00"
+                                                   << "0.00";
+    QTest::newRow("no decimals") << QVariant(897.68) << "#,##0"
+                                 << "898";
+    QTest::newRow("short number, thousands") << QVariant(12.5) << "#,##0.00"
+                                             << "12.50";
+    QTest::newRow("whole number") << QVariant(5) << "0.00"
+                                  << "5.00";
+    QTest::newRow("number stored as text") << QVariant(QStringLiteral("1234.5")) << "#,##0.0"
+                                           << "1,234.5";
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 1)) << QStringLiteral("yyyy年M月d日")
+                          << QStringLiteral("2026年12月1日");
+    QTest::newRow("date stored as text")
+        << QVariant(QStringLiteral("2026-12-02T08:00:00")) << "yyyy/MM/dd"
+        << "2026/12/02";
+    QTest::newRow("text under a number format") << QVariant(QStringLiteral("abc")) << "0.00"
+                                                << "abc";
+    QTest::newRow("number under a date format") << QVariant(3.5) << "yyyy"
+                                                << "3.5";
+    QTest::newRow("empty") << QVariant() << "0.00"
+                           << "";
+    QTest::newRow("no format") << QVariant(2.50) << ""
+                               << "2.5";
+}
+
+void TestReportEngine::formats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, expected);
+    QCOMPARE(ReportExpression::format(value, pattern), expected);
+    // The same through a text's expression.
+    MapScope scope;
+    scope.fields.insert("b.x", value);
+    QCOMPARE(ReportExpression::expand("<[B.\"x\"]>", scope, nullptr, pattern),
+             u'<' + expected + u'>');
+}
+
+void TestReportEngine::aggregates_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QVariant>("expected");
+    const QVariantList mixed{1.0, 2, QStringLiteral("3.5"), QVariant(), QStringLiteral("x")};
+    QTest::newRow("sum skips what is not a number") << "SUM" << mixed << QVariant(6.5);
+    QTest::newRow("count counts every row") << "count" << mixed << QVariant(5.0);
+    QTest::newRow("average of the numbers")
+        << "AVG" << QVariantList{1.0, 2.0, QVariant()} << QVariant(1.5);
+    QTest::newRow("min") << "MIN" << mixed << QVariant(1.0);
+    QTest::newRow("max") << "MAX" << mixed << QVariant(3.5);
+    QTest::newRow("negative min") << "MIN" << QVariantList{-2.0, 5.0} << QVariant(-2.0);
+    QTest::newRow("average of nothing") << "AVG" << QVariantList{} << QVariant();
+    QTest::newRow("max of empty values") << "MAX" << QVariantList{QVariant()} << QVariant();
+    QTest::newRow("sum of nothing") << "SUM" << QVariantList{} << QVariant(0.0);
+}
+
+void TestReportEngine::aggregates()
+{
+    QFETCH(QString, function);
+    QFETCH(QVariantList, values);
+    QFETCH(QVariant, expected);
+    const std::optional<QVariant> v = ReportExpression::aggregate(function, values);
+    QVERIFY(v);
+    QCOMPARE(v->isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(v->toDouble(), expected.toDouble());
+    QVERIFY(!ReportExpression::aggregate("MEDIAN", values));
+}
+
+// Thirty rows of 10 mm on a page with room for fewer: each footer names its page and the count.
+void TestReportEngine::pageNumbers()
+{
+    ReportData::Table rows{{"n"}, {}};
+    for (int i = 0; i < 30; ++i)
+        rows.rows << QVector<QVariant>{i};
+    ReportData data;
+    data.add("S", rows);
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          10,
+                          "S",
+                          false,
+                          {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 10))}}
+            << ReportBand{ReportBand::Type::PageFooter,
+                          "PageFooter1",
+                          8,
+                          {},
+                          false,
+                          {textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"),
+                                      QRectF(0, 0, 60, 8))}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    const int pages = int(doc.pages.size());
+    QCOMPARE(pages, 4); // 80 mm of room: eight rows a page
+    const QList<QStringList> feet = textsNamed(doc, "Foot");
+    for (int p = 0; p < pages; ++p)
+        QCOMPARE(feet[p], QStringList{QStringLiteral("第%1页 共%2页").arg(p + 1).arg(pages)});
+    QCOMPARE(textsNamed(doc, "Row")[3], (QStringList{"24", "25", "26", "27", "28", "29"}));
+}
+
+// Title once, then each group between its header and its footer with the group's totals,
+// and the summary's totals over every row.
+void TestReportEngine::groupsTitleAndSummary()
+{
+    ReportData::Table rows{{"Cat", "Amt"}, {}};
+    for (const auto &[cat, amt] : QList<QPair<QString, double>>{
+             {"A", 1}, {"A", 2}, {"A", 3}, {"B", 10}, {"B", 20}, {"C", 5}})
+        rows.rows << QVector<QVariant>{cat, amt};
+    ReportData data;
+    data.add("S", rows);
+    const QString totals = "[SUM(<S.\"Amt\">,MasterData1)]|[COUNT(MasterData1)]|"
+                           "[AVG(<S.\"Amt\">,MasterData1)]|[MIN(<S.\"Amt\">,MasterData1)]|"
+                           "[MAX(<S.\"Amt\">,MasterData1)]";
+    ReportTemplate t;
+    t.page = {210, 297, false, 10, 10, 10, 10, 1, 0};
+    ReportBand header{ReportBand::Type::GroupHeader,
+                      "GroupHeader1",
+                      6,
+                      {},
+                      false,
+                      {textObject("Head", QStringLiteral("组[S.\"Cat\"]"), QRectF(0, 0, 40, 6))}};
+    header.condition = "[S.\"Cat\"]";
+    t.bands << ReportBand{ReportBand::Type::ReportTitle,
+                          "ReportTitle1",
+                          10,
+                          {},
+                          false,
+                          {textObject("Title", QStringLiteral("标题"), QRectF(0, 0, 40, 10))}}
+            << ReportBand{ReportBand::Type::PageHeader,
+                          "PageHeader1",
+                          6,
+                          {},
+                          false,
+                          {textObject("Page", QStringLiteral("页眉"), QRectF(0, 0, 40, 6))}}
+            << header
+            << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          6,
+                          "S",
+                          false,
+                          {textObject("Row", "[S.\"Amt\"]", QRectF(0, 0, 20, 6))}}
+            << ReportBand{ReportBand::Type::GroupFooter,
+                          "GroupFooter1",
+                          6,
+                          {},
+                          false,
+                          {textObject("Foot", totals, QRectF(0, 0, 80, 6))}}
+            << ReportBand{ReportBand::Type::Summary,
+                          "Summary1",
+                          6,
+                          {},
+                          false,
+                          {textObject("Sum", totals, QRectF(0, 0, 80, 6))}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QCOMPARE(doc.problems, QStringList());
+    QCOMPARE(doc.pages.size(), 1);
+    QCOMPARE(
+        doc.texts(0),
+        (QStringList{QStringLiteral("页眉"), QStringLiteral("标题"), QStringLiteral("组A"), "1",
+                     "2", "3", "6|3|2|1|3", QStringLiteral("组B"), "10", "20", "30|2|15|10|20",
+                     QStringLiteral("组C"), "5", "5|1|5|5|5", "41|6|6.8333|1|20"}));
+    // Placed one under another, in that order.
+    double y = 0;
+    for (const PlacedItem &i : doc.pages[0].items) {
+        QVERIFY2(i.rect.top() >= y - 1e-6, qPrintable(i.text));
+        y = i.rect.top();
+    }
+}
+
+void TestReportEngine::pageFooterStretches()
+{
+    ReportData::Table rows{{"n"}, {}};
+    for (int i = 0; i < 20; ++i)
+        rows.rows << QVector<QVariant>{i};
+    ReportData data;
+    data.add("S", rows);
+    ReportObject note =
+        textObject("Note", QStringLiteral("页脚说明文字很长，").repeated(12), QRectF(0, 0, 60, 6));
+    note.stretch = true;
+    ReportObject under = textObject("Under", QStringLiteral("签字"), QRectF(0, 6, 40, 6));
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          5,
+                          "S",
+                          false,
+                          {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 5))}}
+            << ReportBand{
+                   ReportBand::Type::PageFooter, "PageFooter1", 12, {}, false, {note, under}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    int placed = 0;
+    for (const PlacedPage &page : doc.pages) {
+        double rowsEnd = 0, noteTop = 0, noteBottom = 0, underTop = 0, underBottom = 0;
+        for (const PlacedItem &i : page.items) {
+            if (i.name == "Row") {
+                rowsEnd = std::max(rowsEnd, i.rect.bottom());
+                ++placed;
+            } else if (i.name == "Note") {
+                noteTop = i.rect.top();
+                noteBottom = i.rect.bottom();
+            } else if (i.name == "Under") {
+                underTop = i.rect.top();
+                underBottom = i.rect.bottom();
+            }
+        }
+        QVERIFY(noteBottom - noteTop > 6);      // grown
+        QVERIFY(rowsEnd <= noteTop + 1e-6);     // the rows stop above it
+        QVERIFY(underTop >= noteBottom - 1e-6); // what is under it moves down
+        QVERIFY(underBottom <= 100 - 5 + 1e-6); // and the footer still ends on the page
+    }
+    QCOMPARE(placed, 20);
+}
+
+// A 250 mm band on 100 mm pages: its objects are spread over pages, each once and whole.
+void TestReportEngine::bandTallerThanAPageSplits()
+{
+    ReportData::Table rows{{"n"}, {QVector<QVariant>{1}}};
+    ReportData data;
+    data.add("S", rows);
+    ReportBand tall{ReportBand::Type::MasterData, "MasterData1", 250, "S", false, {}};
+    for (int i = 0; i < 25; ++i)
+        tall.objects << textObject(QStringLiteral("T%1").arg(i), QString::number(i),
+                                   QRectF(0, i * 10 + 2, 30, 7));
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::PageHeader,
+                          "PageHeader1",
+                          10,
+                          {},
+                          false,
+                          {textObject("Head", QStringLiteral("页眉"), QRectF(0, 0, 40, 10))}}
+            << tall
+            << ReportBand{ReportBand::Type::Summary,
+                          "Summary1",
+                          6,
+                          {},
+                          false,
+                          {textObject("End", QStringLiteral("完"), QRectF(0, 0, 40, 6))}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QVERIFY(doc.pages.size() >= 3);
+    QStringList seen;
+    for (const PlacedPage &page : doc.pages)
+        for (const PlacedItem &i : page.items) {
+            if (i.name.startsWith('T'))
+                seen << i.text;
+            QVERIFY2(i.rect.top() >= 5 - 1e-6 && i.rect.bottom() <= 95 + 1e-6, qPrintable(i.name));
+            if (i.name != "Head")
+                QVERIFY2(i.rect.top() >= 15 - 1e-6, qPrintable(i.name)); // under the header
+        }
+    QStringList expected;
+    for (int i = 0; i < 25; ++i)
+        expected << QString::number(i);
+    QCOMPARE(seen, expected);
+    QCOMPARE(allTexts(doc).last(), QStringLiteral("完"));
+}
+
+void TestReportEngine::pictures_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("fileThere");
+    QTest::newRow("stored in the template") << true << false;
+    QTest::newRow("from a file") << false << true;
+    QTest::newRow("missing file") << false << false;
+}
+
+void TestReportEngine::pictures()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, fileThere);
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("logo.png");
+    if (fileThere)
+        QVERIFY(red.save(file));
+    ReportObject logo;
+    logo.kind = ReportObject::Kind::Picture;
+    logo.name = "Logo";
+    logo.rect = QRectF(10, 5, 40, 20);
+    if (stored)
+        logo.image = png(red);
+    else
+        logo.imageFile = file;
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::PageHeader, "PageHeader1", 30, {}, false, {logo}};
+    const ReportDocument doc = ReportRenderer(t, ReportData{}).run();
+    const QImage page = PagePainter::image(doc.pages[0], 72);
+    const QPoint middle(qRound((5 + 30) / 25.4 * 72), qRound((5 + 15) / 25.4 * 72));
+    const bool shown = stored || fileThere;
+    QCOMPARE(page.pixelColor(middle) == QColor(Qt::red), shown);
+    QCOMPARE(doc.problems,
+             shown ? QStringList() : QStringList{QStringLiteral("无法读取图片：") + file});
+}
+
+void TestReportEngine::rectangleSidesAndFill()
+{
+    ReportObject box;
+    box.kind = ReportObject::Kind::Rect;
+    box.name = "Box";
+    box.rect = QRectF(0, 0, 50, 20);
+    box.borders = ReportObject::Left | ReportObject::Bottom;
+    box.fill = QColor(0, 0, 255);
+    box.lineWidth = 1;
+    box.text = QStringLiteral("不显示");
+    ReportTemplate t;
+    t.page = {100, 50, false, 10, 10, 10, 10, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::PageHeader, "PageHeader1", 30, {}, false, {box}};
+    const ReportDocument doc = ReportRenderer(t, ReportData{}).run();
+    QCOMPARE(doc.texts(0), QStringList{QString()}); // a rectangle shows no text
+    const double k = 100 / 25.4;                    // 100 dpi
+    const QImage page = PagePainter::image(doc.pages[0], 100);
+    const auto at = [&](double x, double y) {
+        return page.pixelColor(qRound(x * k), qRound(y * k));
+    };
+    QCOMPARE(at(35, 20), QColor(0, 0, 255));   // filled
+    QCOMPARE(at(10, 20), QColor(Qt::black));   // left side
+    QCOMPARE(at(35, 30), QColor(Qt::black));   // bottom side
+    QCOMPARE(at(35, 10.4), QColor(0, 0, 255)); // no top side
+    QCOMPARE(at(59.6, 20), QColor(0, 0, 255)); // no right side
+}
+
+void TestReportEngine::barcodesDecode_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("Code 128, bill number")
+        << int(ReportObject::Barcode::Code128) << "KH2026120100000123"
+        << "CODE-128";
+    QTest::newRow("QR, Chinese text")
+        << int(ReportObject::Barcode::QrCode)
+        << QStringLiteral("请款单 KH2026120100000123 897.68元") << "QR-Code";
+}
+
+// The code is drawn from an expression over the data, painted into the page image and read
+// back by a bar code reader.
+void TestReportEngine::barcodesDecode()
+{
+    QFETCH(int, type);
+    QFETCH(QString, data);
+    QFETCH(QString, symbol);
+    K7_NEED_PROGRAM("zbarimg");
+    ReportData sets;
+    sets.add("B", ReportData::Table{{"BillCode"}, {QVector<QVariant>{data}}});
+    ReportObject code;
+    code.kind = ReportObject::Kind::Barcode;
+    code.name = "Code";
+    code.barcode = ReportObject::Barcode(type);
+    code.rect = QRectF(10, 5, 80, 30);
+    code.text = "[B.\"BillCode\"]";
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::PageHeader, "PageHeader1", 40, {}, false, {code}};
+    const ReportDocument doc = ReportRenderer(t, sets).run();
+    QCOMPARE(doc.problems, QStringList());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("code.png");
+    QVERIFY(PagePainter::image(doc.pages[0], 300).save(file));
+    int rc = -1;
+    const QString out = PrintingTools::run("zbarimg", {"-q", file}, &rc);
+    QCOMPARE(rc, 0);
+    QCOMPARE(out.trimmed(), symbol + u':' + data);
+}
+
+void TestReportEngine::pdfTextIsWhatIsDrawn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    // Ideographs the CJK face shares with radicals, a bill number after Latin letters, amounts,
+    // a character beyond the Basic Multilingual Plane.
+    QTest::newRow("ideographs that are radicals too")
+        << QStringLiteral("客户基础资料 户金高大门行口人民日长车马黄角") << false;
+    QTest::newRow("bill number and amount")
+        << QStringLiteral("单号 KH2026120100000123 金额 897.68") << false;
+    QTest::newRow("bold bill number") << QStringLiteral("单号 KH2026120100000123") << true;
+    QTest::newRow("Latin") << QStringLiteral("Invoice No. 42, office fi") << false;
+    QTest::newRow("beyond the BMP") << QStringLiteral("𠮷野家 𩸽") << false;
+    QTest::newRow("amount in words") << QStringLiteral("捌佰玖拾柒元陆角捌分") << true;
+}
+
+void TestReportEngine::pdfTextIsWhatIsDrawn()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    K7_NEED_PROGRAM("pdftotext");
+    K7_NEED_PROGRAM("pdffonts");
+    PlacedItem item;
+    item.rect = QRectF(10, 10, 180, 10);
+    item.text = text;
+    item.bold = bold;
+    item.family = ReportTemplate::defaultFamily();
+    item.fontSize = 12;
+    item.align = Qt::AlignLeft | Qt::AlignVCenter;
+    PlacedItem second = item;
+    second.rect.translate(0, 20);
+    second.text = QStringLiteral("第二行 ") + text;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("text.pdf");
+    QString error;
+    QVERIFY2(PagePainter::writePdf(onePage({item, second}), pdf, &error), qPrintable(error));
+    QStringList lines;
+    for (const QString &line : PrintingTools::pdfText(pdf).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    QCOMPARE(lines, (QStringList{text, second.text}));
+    const auto fonts = PrintingTools::pdfFonts(pdf);
+    QVERIFY(!fonts.isEmpty());
+    for (const auto &[name, embedded] : fonts)
+        QVERIFY2(embedded, qPrintable(name));
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"
