@@ -485,7 +485,7 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         const int col = currentIndex().isValid() ? currentIndex().column() : 0;
         return indexOf(row, col);
     }
-    return QTableView::moveCursor(action, modifiers);
+    return skipReadOnly(action, QTableView::moveCursor(action, modifiers));
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -648,9 +648,8 @@ bool DataGrid::isReadOnlyColumn(int column) const
     return m_set && m_readOnlyFields.contains(m_set->fieldName(column).toLower());
 }
 
-QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+QModelIndex DataGrid::skipReadOnly(CursorAction action, QModelIndex to) const
 {
-    QModelIndex to = QTableView::moveCursor(action, modifiers);
     if ((action != MoveNext && action != MovePrevious) || !to.isValid() || !model())
         return to;
     // Tab passes over the computed cells, to the next cell that takes input.

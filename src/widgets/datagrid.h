@@ -108,10 +108,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class GridFooter;
+    // Where Tab lands when it would stop on a read-only field: the next cell that takes input.
+    QModelIndex skipReadOnly(CursorAction action, QModelIndex to) const;
     // What the footer paints: a keyed set's sums are added up after the grid has painted.
     QString paintedFooterText(int column);
     void followSet(int row, bool scroll = true);
