@@ -10,7 +10,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(ini)
@@ -26,8 +26,12 @@ ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(i
     m_driver->addItem(QStringLiteral("SQLite（单机）"), QStringLiteral("SQLite"));
     m_driver->addItem(QStringLiteral("PostgreSQL（多用户）"), QStringLiteral("PostgreSQL"));
     m_server = named(new QLineEdit(this), "Edit_Server");
-    m_port = named(new QSpinBox(this), "Edit_Port");
-    m_port->setRange(1, 65535);
+    m_port = named(new QLineEdit(this), "Edit_Port");
+    // One port, or one per server of a list ("5432,5433").
+    m_port->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"(^\d{1,5}( *, *\d{1,5})*,? *$)")), m_port));
+    m_server->setToolTip(
+        QStringLiteral("多台服务器用逗号分开，如 db1,db2：程序连接可写入的那一台"));
     m_database = named(new QLineEdit(this), "Edit_Database");
     m_user = named(new QLineEdit(this), "Edit_User");
     m_password = named(new QLineEdit(this), "Edit_Password");
@@ -53,7 +57,7 @@ ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(i
     const DbParams p = ConnectionConfig::read(ini);
     m_driver->setCurrentIndex(p.driver == DbParams::Driver::PostgreSQL ? 1 : 0);
     m_server->setText(p.host);
-    m_port->setValue(p.port);
+    m_port->setText(p.ports.isEmpty() ? QString::number(p.port) : p.ports);
     m_database->setText(ini.value(QStringLiteral("DBConn"), QStringLiteral("Database")));
     m_user->setText(p.user);
     m_password->setText(p.password);
@@ -82,15 +86,38 @@ DbParams ConnWizard::params() const
     p.driver =
         m_driver->currentIndex() == 1 ? DbParams::Driver::PostgreSQL : DbParams::Driver::SQLite;
     p.host = m_server->text().trimmed();
-    p.port = m_port->value();
+    const QStringList ports = m_port->text().split(u',', Qt::SkipEmptyParts);
+    p.port = ports.isEmpty() ? 5432 : ports.first().trimmed().toInt();
+    if (ports.size() > 1) {
+        QStringList clean;
+        for (const QString &port : ports)
+            clean << port.trimmed();
+        p.ports = clean.join(u',');
+    }
     p.database = m_database->text().trimmed();
     p.user = m_user->text().trimmed();
     p.password = m_password->text(); // taken as typed: blanks and ";" are part of it
     return p;
 }
 
+QString ConnWizard::listProblem() const
+{
+    const DbParams p = params();
+    if (p.driver != DbParams::Driver::PostgreSQL)
+        return {};
+    const qsizetype hosts = p.host.split(u',', Qt::SkipEmptyParts).size();
+    const qsizetype ports = p.ports.isEmpty() ? 1 : p.ports.split(u',').size();
+    if (ports != 1 && ports != hosts)
+        return QStringLiteral("端口的个数必须是一个，或者与服务器的个数相同");
+    return {};
+}
+
 bool ConnWizard::testConnection()
 {
+    if (const QString problem = listProblem(); !problem.isEmpty()) {
+        Prompt::error(this, QStringLiteral("失败"), problem);
+        return false;
+    }
     DbParams p = params();
     if (p.driver == DbParams::Driver::SQLite) {
         if (p.database.isEmpty())
@@ -102,12 +129,17 @@ bool ConnWizard::testConnection()
     if (ok)
         Prompt::info(this, QStringLiteral("成功"), QStringLiteral("连接成功！"));
     else
-        Prompt::error(this, QStringLiteral("失败"), QStringLiteral("连接失败：") + error);
+        Prompt::error(this, QStringLiteral("失败"),
+                      QStringLiteral("连接失败：") + ConnectionConfig::failureReason(p, error));
     return ok;
 }
 
 bool ConnWizard::save()
 {
+    if (const QString problem = listProblem(); !problem.isEmpty()) {
+        Prompt::error(this, QStringLiteral("失败"), problem);
+        return false;
+    }
     if (ConnectionConfig::write(m_ini, params()))
         return true;
     Prompt::error(this, QStringLiteral("失败"),

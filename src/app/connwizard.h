@@ -7,7 +7,6 @@
 class IniFile;
 class QComboBox;
 class QLineEdit;
-class QSpinBox;
 
 // The connection set-up tool: edits [DBConn] of Config.ini and tests the connection.
 class ConnWizard : public QDialog
@@ -17,6 +16,8 @@ public:
     explicit ConnWizard(IniFile &ini, QWidget *parent = nullptr);
 
     DbParams params() const;
+    // Empty when the server and port lists go together; else what is wrong.
+    QString listProblem() const;
     // Tries the connection and says how it went; true when it opened.
     bool testConnection();
     bool save();
@@ -27,7 +28,7 @@ private:
     IniFile &m_ini;
     QComboBox *m_driver;
     QLineEdit *m_server;
-    QSpinBox *m_port;
+    QLineEdit *m_port;
     QLineEdit *m_database;
     QLineEdit *m_user;
     QLineEdit *m_password;

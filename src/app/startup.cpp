@@ -5,6 +5,7 @@
 #include "apphome.h"
 #include "billcommands.h"
 #include "connectionconfig.h"
+#include "connectionnotices.h"
 #include "connwizard.h"
 #include "contactcommands.h"
 #include "customercommands.h"
@@ -43,10 +44,11 @@ void print(const QString &text)
     std::fputs(qPrintable(text + u'\n'), stderr);
 }
 
-void offerConnWizard()
+void offerConnWizard(const QString &reason)
 {
     const int answer = Seams::current().message(
-        nullptr, QStringLiteral("失败"), QStringLiteral("连接数据库失败,是否要重新配置数据库?"),
+        nullptr, QStringLiteral("失败"),
+        reason + u'\n' + QStringLiteral("连接数据库失败,是否要重新配置数据库?"),
         Seams::Icon::Information, Seams::Yes | Seams::No);
     if (answer != Seams::Yes)
         return;
@@ -112,8 +114,9 @@ std::unique_ptr<Database> openDatabase(IniFile &ini)
     QString error;
     auto db = ConnectionConfig::connect(ini, &error);
     if (!db) {
-        print(QStringLiteral("连接数据库失败：") + error);
-        offerConnWizard();
+        const QString reason = ConnectionConfig::failureReason(ConnectionConfig::read(ini), error);
+        print(QStringLiteral("连接数据库失败：") + reason);
+        offerConnWizard(reason);
     }
     return db;
 }
@@ -206,6 +209,7 @@ int runK7(int argc, char **argv)
 
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);
+    installConnectionNotices(data, main);
     Startup::installCommands(main);
     // A new installation gets the shipped templates; redesigned ones are left alone.
     ReportLibrary reports(AppHome::reportsDir());

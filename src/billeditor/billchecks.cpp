@@ -1,6 +1,7 @@
 #include "billchecks.h"
 
 #include "money.h"
+#include "numberrule.h"
 #include "recordset.h"
 
 namespace BillChecks {
@@ -36,6 +37,33 @@ std::optional<Refusal> header(const QHash<QString, QString> &texts)
     if (fee != zero && value == zero)
         return headerRefusal(QStringLiteral("保价金额不能为空也不能为0"),
                              QStringLiteral("Edit_je"));
+    return std::nullopt;
+}
+
+std::optional<Refusal> numbers(const QHash<QString, QString> &texts, const RecordSet *lines,
+                               bool emptyIsBad, int *row)
+{
+    static const QList<std::pair<const char *, const char *>> boxes = {{"edit_bao", "包装费"},
+                                                                       {"edit_tihuo", "提货费"},
+                                                                       {"Edit_bj", "保价费"},
+                                                                       {"Edit_je", "保价金额"},
+                                                                       {"Edit_za", "杂费"}};
+    for (const auto &[box, label] : boxes) {
+        const NumberReading r = NumberRule::read(QStringView(texts.value(QLatin1String(box))));
+        if (r.ok() || (r.status == NumberReading::Status::Empty && !emptyIsBad))
+            continue;
+        const auto status =
+            r.status == NumberReading::Status::Empty ? NumberReading::Status::NotNumber : r.status;
+        return Refusal{QStringLiteral("提示"),
+                       NumberRule::refusal(QString::fromUtf8(label), status), QLatin1String(box)};
+    }
+    static const QHash<QString, QString> labels = {
+        {"chang", "长"},       {"kuan", "宽"},        {"gao", "高"},       {"number", "件数"},
+        {"saleprice", "单价"}, {"salemoney", "金额"}, {"zzl", "总重量"},   {"tiji", "体积"},
+        {"caiji", "材积"},     {"zong", "数量"},      {"discount", "折扣"}};
+    if (lines)
+        if (const auto text = NumberRule::checkRows(*lines, labels, row))
+            return Refusal{QStringLiteral("提示"), *text, {}};
     return std::nullopt;
 }
 

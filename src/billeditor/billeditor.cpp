@@ -14,6 +14,7 @@
 #include "columnchooser.h"
 #include "money.h"
 #include "nextdoccode.h"
+#include "numbervalidator.h"
 #include "recipientpicker.h"
 #include "reportprinter.h"
 #include "recordset.h"
@@ -96,6 +97,8 @@ TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, 
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setEditable(true);
     m_grid->setFooterVisible(true);
+    // Volumes are worked out from the measures; typing over them would round them.
+    m_grid->setReadOnlyFields({QStringLiteral("tiji"), QStringLiteral("caiji")});
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
@@ -119,6 +122,12 @@ TFrm_AddBill::TFrm_AddBill(TFrm_Data &data, Mode mode, const QString &viewCode, 
 
     m_charges = new CargoChargeHandler(*m_data.Qry_billDetail, this);
     m_charges->setEnabled(true);
+    // The running total follows the lines as they change.
+    RecordSet *lines = m_data.Qry_billDetail;
+    connect(lines, &RecordSet::rowChanged, this, &TFrm_AddBill::updateTotal);
+    connect(lines, &RecordSet::rowsRemoved, this, &TFrm_AddBill::updateTotal);
+    connect(lines, &RecordSet::wasReset, this, &TFrm_AddBill::updateTotal);
+    connect(lines, &RecordSet::fieldChanged, this, &TFrm_AddBill::updateTotal);
     const CurrentOperator &op = m_data.op();
     for (const char *name : {"SpeedButton14", "SpeedButton15"})
         findChild<QWidget *>(QLatin1String(name))->setEnabled(op.right(31));
@@ -333,6 +342,8 @@ QLineEdit *TFrm_AddBill::box(const char *name, const char *column, bool readOnly
     // Pickers and stored bills fill these boxes: nothing is cut, a text too long for its
     // column is refused at save.
     const bool number = kNumberBoxes.contains(e->objectName());
+    if (number && !readOnly)
+        NumberValidator::apply(e);
     return m_boxes.bind(e, QLatin1String(column), BoxBinding::Trim::AsTyped,
                         number ? BoxBinding::Width::None : BoxBinding::Width::CheckAtSave);
 }
@@ -400,6 +411,7 @@ void TFrm_AddBill::openLines(const QString &viewCode)
         Prompt::error(this, QStringLiteral("错误"), lines->lastError());
     BuildGridColumns(m_grid, lines, kGridKey);
     m_boxes.watch(m_date);
+    updateTotal();
     m_boxes.markClean();
 }
 
@@ -443,13 +455,21 @@ void TFrm_AddBill::number(qint64 minSequence)
 
 void TFrm_AddBill::updateTotal()
 {
-    double total = 0;
-    for (const QString &name : kFeeBoxes + QStringList{QStringLiteral("Edit_ys")}) {
+    // The same sums, in the same order, as the totals stored when the window closes: freight
+    // from the lines rounded to 0.01, then the fees.
+    Money freight;
+    const RecordSet *lines = m_data.Qry_billDetail;
+    for (int row = 0; lines->isOpen() && row < lines->rowCount(); ++row)
+        freight += Money::fromVariant(lines->value(row, QStringLiteral("SaleMoney")));
+    const double ys = roundTo2(freight.toDouble());
+    double total = ys;
+    for (const QString &name : kFeeBoxes) {
         bool ok = false;
         total += text(name).toDouble(&ok);
         if (!ok)
             return; // a box that is no number yet leaves the total as it was
     }
+    setText(QStringLiteral("Edit_ys"), formatGeneral(ys));
     setText(QStringLiteral("Edit_zong"), formatGeneral(total));
 }
 
@@ -545,14 +565,35 @@ bool TFrm_AddBill::checked()
     for (const BoxBinding::Box &b : m_boxes.boxes())
         texts.insert(b.widget->objectName(), m_boxes.text(b));
     RecordSet *lines = m_data.Qry_billDetail;
+    int badRow = -1;
+    if (const auto bad = BillChecks::numbers(texts, lines, false, &badRow)) {
+        refuseNumber(*bad, badRow);
+        return false;
+    }
     std::optional<Refusal> r = BillChecks::header(texts);
     if (!r)
         r = m_boxes.tooLong(QStringLiteral("警告"));
     if (!r)
         r = BillChecks::line(*lines, lines->currentRow());
-    if (r)
+    if (r) {
         showRefusal(this, *r);
-    return !r;
+        return false;
+    }
+    // An empty fee box that the checks above let through.
+    if (const auto empty = BillChecks::numbers(texts, nullptr, true)) {
+        refuseNumber(*empty, -1);
+        return false;
+    }
+    return true;
+}
+
+void TFrm_AddBill::refuseNumber(const Refusal &r, int row)
+{
+    Prompt::info(this, QStringLiteral("提示"), r.text);
+    if (QWidget *w = r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus))
+        w->setFocus();
+    if (row >= 0)
+        m_data.Qry_billDetail->setCurrentRow(row);
 }
 
 void TFrm_AddBill::renumberAfterDuplicate()
@@ -593,8 +634,10 @@ bool TFrm_AddBill::save()
     }
     if (r == BillStore::Result::Failed) {
         // Everything typed stays on screen, so the operator can put it right and save again.
-        Seams::current().message(this, QStringLiteral("提示"),
-                                 QStringLiteral("数据出错,单据不能保存!"), Seams::Icon::Information,
+        const QString text = m_data.db().lastFailureWasConnectionLoss()
+                                 ? Database::kWriteCutByLoss
+                                 : QStringLiteral("数据出错,单据不能保存!");
+        Seams::current().message(this, QStringLiteral("提示"), text, Seams::Icon::Information,
                                  Seams::Ok);
         return false;
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+struct Refusal;
 class CargoChargeHandler;
 class DataGrid;
 class QComboBox;
@@ -73,6 +74,7 @@ private:
     void paymentChanged(const QString &method);
     bool headerValues(QVariantList *values);
     bool checked();
+    void refuseNumber(const Refusal &r, int row);
     void renumberAfterDuplicate();
     void refreshBills(const QString &code);
     bool hasChanges() const;

@@ -5,6 +5,7 @@
 #include "categorytree.h"
 #include "codelevel.h"
 #include "datamodule.h"
+#include "dropdowncombo.h"
 #include "refusal.h"
 #include "schema.h"
 
@@ -77,8 +78,7 @@ TFrm_Tree::TFrm_Tree(TFrm_Data &data, const QString &table, const QString &rootC
     m_code->setMaxLength(kCodeBoxLength);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Edit_Name"));
-    if (const int width = Schema::maxLength(table, QStringLiteral("Name")); width > 0)
-        m_name->setMaxLength(width);
+    limitToColumn(m_name, table, QStringLiteral("Name"));
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("编码:"), m_code);
     form->addRow(QStringLiteral("名称:"), m_name);

@@ -9,3 +9,9 @@ QString nextCustomerCode(const QString &code);
 
 // True when the last four characters (the whole code when shorter) are digits.
 bool customerCodeEndsInNumber(const QString &code);
+
+class Database;
+// The first code after `taken`, counted up as nextCustomerCode() does, that no customer in
+// the database has (another workstation may have taken several meanwhile). Empty when the
+// code does not end in a number or the codes cannot be read.
+QString nextFreeCustomerCode(Database &db, const QString &taken);

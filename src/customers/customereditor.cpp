@@ -460,8 +460,11 @@ bool TFrm_AddCust::saveNew()
     const CustomerKeys keys{text("Edit_Code"), text("Edit_CustName"), text("Edit_tel"),
                             text("Edit_Mobile"), text("Edit_Fax")};
     std::optional<Refusal> r = CustomerRules::checkNumbering(keys, m_autoNumbering);
-    if (!r)
+    if (!r) {
         r = CustomerRules::checkDuplicates(m_data.db(), keys, QString());
+        if (r && r->text == CustomerRules::kDuplicateCode)
+            proposeFreeCode(keys.code);
+    }
     if (r) {
         refuse(*r);
         return false;
@@ -481,6 +484,7 @@ bool TFrm_AddCust::saveNew()
     case CustomerStore::Result::Saved:
         break;
     case CustomerStore::Result::DuplicateCode:
+        proposeFreeCode(keys.code);
         refuse(Refusal{CustomerRules::kCaption, CustomerRules::kDuplicateCode,
                        QStringLiteral("Edit_Code")});
         return false;
@@ -495,6 +499,16 @@ bool TFrm_AddCust::saveNew()
     clearForNext();
     m_code->setText(m_autoNumbering ? nextCustomerCode(keys.code) : QString());
     return true;
+}
+
+void TFrm_AddCust::proposeFreeCode(const QString &taken)
+{
+    // Another workstation took the code: one more save with the next free one succeeds.
+    if (!m_autoNumbering)
+        return;
+    const QString free = nextFreeCustomerCode(m_data.db(), taken);
+    if (!free.isEmpty())
+        m_code->setText(free);
 }
 
 bool TFrm_AddCust::saveEdit()

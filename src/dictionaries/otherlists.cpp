@@ -6,6 +6,7 @@
 #include "recordset.h"
 #include "schema.h"
 #include "seams.h"
+#include "textlimit.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -31,7 +32,7 @@ public:
     {
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *edit = qobject_cast<QLineEdit *>(w); edit && m_maxLength > 0)
-            edit->setMaxLength(m_maxLength);
+            TextLimit::apply(edit, m_maxLength);
         return w;
     }
 

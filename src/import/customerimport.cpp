@@ -5,6 +5,7 @@
 #include "failedrows.h"
 #include "pinyin.h"
 #include "schema.h"
+#include "textlimit.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -285,7 +286,7 @@ private:
 
 QString headerKey(const QString &header)
 {
-    return header.trimmed().left(kHeaderWidth);
+    return TextLimit::cut(header.trimmed(), kHeaderWidth);
 }
 
 namespace {

@@ -17,7 +17,14 @@ DbParams read(const IniFile &ini)
                    ? DbParams::Driver::PostgreSQL
                    : DbParams::Driver::SQLite;
     p.host = ini.value(s, QStringLiteral("Server")).trimmed();
-    p.port = ini.intValue(s, QStringLiteral("Port"), 5432);
+    // Several servers have one port each ("5432,5433"); one port serves them all.
+    const QString ports = ini.value(s, QStringLiteral("Port")).trimmed();
+    if (ports.contains(u',')) {
+        p.ports = ports;
+        p.port = ports.section(u',', 0, 0).trimmed().toInt();
+    } else {
+        p.port = ini.intValue(s, QStringLiteral("Port"), 5432);
+    }
     p.database = ini.value(s, QStringLiteral("Database")).trimmed();
     p.user = ini.value(s, QStringLiteral("User"));
     p.password = ini.value(s, QStringLiteral("Password"));
@@ -37,7 +44,8 @@ bool write(IniFile &ini, const DbParams &p)
     return ini.setValue(s, QStringLiteral("Driver"),
                         pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) &&
            ini.setValue(s, QStringLiteral("Server"), p.host) &&
-           ini.setValue(s, QStringLiteral("Port"), p.port) &&
+           (p.ports.isEmpty() ? ini.setValue(s, QStringLiteral("Port"), p.port)
+                              : ini.setValue(s, QStringLiteral("Port"), p.ports)) &&
            ini.setValue(s, QStringLiteral("Database"), p.database) &&
            ini.setValue(s, QStringLiteral("User"), p.user) &&
            ini.setValue(s, QStringLiteral("Password"), p.password);
@@ -48,6 +56,26 @@ bool writeDefaults(IniFile &ini)
     DbParams p;
     p.database = QString::fromLatin1(kDefaultSqliteFile);
     return write(ini, p);
+}
+
+QString failureReason(const DbParams &params, const QString &driverText)
+{
+    const QString text = driverText.trimmed();
+    auto has = [&text](const char *words) {
+        return text.contains(QLatin1String(words), Qt::CaseInsensitive);
+    };
+    QString reason;
+    if (params.driver == DbParams::Driver::SQLite)
+        reason = QStringLiteral("无法打开数据库文件 ") + params.database;
+    else if (has("password authentication failed") || has("no pg_hba.conf entry") ||
+             (has("role \"") && has("does not exist")) || has("authentication failed") ||
+             has("no password supplied"))
+        reason = QStringLiteral("数据库服务器拒绝登录（用户名或密码不对）");
+    else if (has("database \"") && has("does not exist"))
+        reason = QStringLiteral("数据库 %1 不存在").arg(params.database);
+    else
+        reason = QStringLiteral("无法连接到数据库服务器 %1").arg(params.host);
+    return text.isEmpty() ? reason : reason + QStringLiteral("：") + text;
 }
 
 std::unique_ptr<Database> connect(IniFile &ini, QString *error)

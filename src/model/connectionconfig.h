@@ -13,6 +13,10 @@ DbParams read(const IniFile &ini);
 bool write(IniFile &ini, const DbParams &params);
 // Writes the settings of the embedded database into a Config.ini that has none.
 bool writeDefaults(IniFile &ini);
+// Why a connection could not be opened, in the operator's words: the server cannot be
+// reached, the login was refused, the database is missing (or, embedded, the file cannot be
+// used), followed by the driver's own text.
+QString failureReason(const DbParams &params, const QString &driverText);
 // Opens the configured database; with [config] IsInternet=1 a failed attempt is retried once.
 std::unique_ptr<Database> connect(IniFile &ini, QString *error);
 

@@ -3,6 +3,8 @@
 #include "chinesecollation.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
+#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -31,6 +33,57 @@ Database::~Database()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+QString Database::connectOptions(const DbParams &params)
+{
+    if (params.driver != DbParams::Driver::PostgreSQL)
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    QStringList options = {QStringLiteral("connect_timeout=5")};
+    const bool several = params.host.contains(u',') || params.ports.contains(u',');
+    if (several) {
+        // libpq tries the hosts in turn and keeps the one that accepts writes.
+        options << QStringLiteral("target_session_attrs=read-write");
+        if (!params.ports.trimmed().isEmpty())
+            options << QStringLiteral("port=") + QString(params.ports).remove(u' ');
+    }
+    return options.join(u';');
+}
+
+bool Database::openHandle(QSqlDatabase &db, const DbParams &params, QString *error)
+{
+    db.setDatabaseName(params.database);
+    if (params.driver == DbParams::Driver::PostgreSQL) {
+        // Credentials go to the driver as separate values, never through a connection
+        // string, so ";" or quotes in a password are harmless.
+        db.setHostName(QString(params.host).remove(u' '));
+        const bool portList = params.ports.contains(u',');
+        db.setPort(portList ? -1 : params.port);
+        db.setUserName(params.user);
+        db.setPassword(params.password);
+    }
+    db.setConnectOptions(connectOptions(params));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (params.driver == DbParams::Driver::SQLite) {
+        q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A file that is not a database fails here rather than at the first screen.
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            if (error)
+                *error = q.lastError().text();
+            db.close();
+            return false;
+        }
+    } else {
+        q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+    return true;
+}
+
 std::unique_ptr<Database> Database::open(const DbParams &params, QString *error)
 {
     const QString name = QStringLiteral("k7-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
@@ -42,42 +95,92 @@ std::unique_ptr<Database> Database::open(const DbParams &params, QString *error)
                 *error = QStringLiteral("数据库驱动 %1 不可用").arg(driverName(params.driver));
             return nullptr;
         }
-        db.setDatabaseName(params.database);
-        if (params.driver == DbParams::Driver::PostgreSQL) {
-            // Credentials go to the driver as separate values, never through a connection
-            // string, so ";" or quotes in a password are harmless.
-            db.setHostName(params.host);
-            db.setPort(params.port);
-            db.setUserName(params.user);
-            db.setPassword(params.password);
-            db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        } else {
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        }
-        if (!db.open()) {
-            if (error)
-                *error = db.lastError().text();
+        if (!openHandle(db, params, error))
             return nullptr;
-        }
-        if (params.driver == DbParams::Driver::SQLite) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            // A file that is not a database fails here rather than at the first screen.
-            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-                if (error)
-                    *error = q.lastError().text();
-                return nullptr;
-            }
-        } else {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
-        }
         self->m_chineseOrder =
             ChineseCollation::install(db, params.driver == DbParams::Driver::PostgreSQL);
     }
     return self;
+}
+
+bool Database::reconnect()
+{
+    QSqlDatabase db = handle();
+    db.close();
+    // An embedded database whose file has gone is not made anew empty.
+    if (!isPostgres() && !QFileInfo::exists(m_params.database)) {
+        m_lastError = QStringLiteral("数据库文件不存在：") + m_params.database;
+        return false;
+    }
+    QString error;
+    if (!openHandle(db, m_params, &error)) {
+        m_lastError = error.trimmed();
+        return false;
+    }
+    // The Chinese collation belongs to the connection: the new one needs it again.
+    m_chineseOrder = ChineseCollation::install(db, isPostgres());
+    return true;
+}
+
+void Database::tell(ConnectionEvent event)
+{
+    if (m_listener)
+        m_listener(event);
+}
+
+bool Database::recover()
+{
+    const bool first = !m_lost;
+    if (first) {
+        m_lost = true;
+        tell(ConnectionEvent::Lost);
+    }
+    // Once the outage is known, each later statement makes a single attempt.
+    const QList<int> delays = first ? m_delays : QList<int>{0};
+    for (int ms : delays) {
+        if (ms > 0)
+            QThread::msleep(ms);
+        if (reconnect()) {
+            m_lost = false;
+            tell(ConnectionEvent::Restored);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Database::isLoss(const QSqlError &error)
+{
+    QSqlDatabase db = handle();
+    if (!db.isOpen())
+        return true;
+    const QString code = error.nativeErrorCode();
+    if (!isPostgres()) {
+        // SQLITE_IOERR, SQLITE_CANTOPEN: the file went away under the connection.
+        return code == QLatin1String("10") || code == QLatin1String("14");
+    }
+    // Connection exceptions and the server shutting down or starting.
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P0")))
+        return true;
+    if (!code.isEmpty())
+        return false; // an error the server reported about the statement itself
+    static const char *const phrases[] = {
+        "server closed the connection", "no connection to the server", "terminating connection",
+        "could not receive data",       "could not send data",         "connection to server"};
+    const QString text = error.text();
+    for (const char *p : phrases)
+        if (text.contains(QLatin1String(p), Qt::CaseInsensitive))
+            return true;
+    // No code and no known words: ask the server whether it is still there.
+    QSqlQuery probe(db);
+    return !probe.exec(QStringLiteral("SELECT 1"));
+}
+
+bool Database::failLost(bool write, const QString &why)
+{
+    m_lastError = write ? kWriteCutByLoss : kLost + u' ' + why.trimmed();
+    m_failureWasLoss = true;
+    return false;
 }
 
 QSqlDatabase Database::handle() const
@@ -87,31 +190,73 @@ QSqlDatabase Database::handle() const
 
 bool Database::fail(const QSqlError &error)
 {
+    m_failureWasLoss = false;
     m_lastError = error.text().trimmed();
     if (m_lastError.isEmpty())
         m_lastError = QStringLiteral("未知的数据库错误");
     return false;
 }
 
-QSqlQuery Database::query(const QString &sql, const QVariantList &params)
+namespace {
+bool isRead(const QString &sql)
+{
+    const QString head = sql.trimmed().left(6);
+    return head.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+           head.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+} // namespace
+
+QSqlQuery Database::run(const QString &sql, const QVariantList &params)
 {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         // Statements without values run as they are (PostgreSQL cannot prepare DDL).
-        if (!q.exec(sql))
-            fail(q.lastError());
+        q.exec(sql);
         return q;
     }
-    if (!q.prepare(sql)) {
-        fail(q.lastError());
+    if (!q.prepare(sql))
         return q;
-    }
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec())
-        fail(q.lastError());
+    q.exec();
     return q;
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantList &params)
+{
+    const bool read = isRead(sql);
+    // What was begun on a lost connection is gone: nothing more of it may run.
+    if (m_txBroken) {
+        failLost(!read || m_txDepth > 0, QString());
+        return QSqlQuery(handle());
+    }
+    if (m_lost && !recover()) {
+        failLost(!read, m_lastError);
+        return QSqlQuery(handle());
+    }
+    QSqlQuery q = run(sql, params);
+    if (q.isActive())
+        return q;
+    const QSqlError error = q.lastError();
+    if (!isLoss(error)) {
+        fail(error);
+        return q;
+    }
+    const bool inTx = m_txDepth > 0;
+    if (inTx)
+        m_txBroken = true;
+    const QString why = error.text();
+    q = QSqlQuery();
+    if (recover() && read && !inTx) {
+        q = run(sql, params);
+        if (q.isActive())
+            return q;
+        fail(q.lastError());
+        return q;
+    }
+    failLost(!read || inTx, why);
+    return QSqlQuery(handle());
 }
 
 bool Database::exec(const QString &sql, const QVariantList &params)
@@ -251,9 +396,20 @@ bool Database::beginTransaction()
         ++m_txDepth;
         return true;
     }
+    if (m_lost && !recover())
+        return failLost(true, m_lastError);
     QSqlDatabase db = handle();
-    if (!db.transaction())
-        return fail(db.lastError());
+    if (!db.transaction()) {
+        const QSqlError error = db.lastError();
+        // Nothing has been done yet: after a reconnection the unit can start afresh.
+        if (!isLoss(error))
+            return fail(error);
+        if (!recover())
+            return failLost(true, error.text());
+        db = handle();
+        if (!db.transaction())
+            return fail(db.lastError());
+    }
     m_txDepth = 1;
     return true;
 }
@@ -262,11 +418,21 @@ bool Database::commit()
 {
     if (m_txDepth <= 0)
         return false;
+    if (m_txBroken) {
+        m_txDepth = 0;
+        m_txBroken = false;
+        return failLost(true, QString());
+    }
     if (--m_txDepth > 0)
         return true;
     QSqlDatabase db = handle();
     if (!db.commit()) {
-        fail(db.lastError());
+        const QSqlError error = db.lastError();
+        if (isLoss(error)) {
+            recover();
+            return failLost(true, error.text());
+        }
+        fail(error);
         db.rollback();
         return false;
     }
@@ -279,6 +445,11 @@ bool Database::rollback()
         return false;
     // An inner failure dooms the whole unit: roll back at once and let the outer guards unwind.
     m_txDepth = 0;
+    if (m_txBroken) {
+        // The server dropped the transaction with the connection.
+        m_txBroken = false;
+        return true;
+    }
     QSqlDatabase db = handle();
     return db.rollback();
 }

@@ -6,15 +6,19 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
-// Where the database lives. With SQLite, `database` is the file path.
+// Where the database lives. With SQLite, `database` is the file path. A PostgreSQL `host` may
+// list several servers ("db1,db2"); the connection goes to the one that takes writes.
 struct DbParams
 {
     enum class Driver { SQLite, PostgreSQL };
     Driver driver = Driver::SQLite;
     QString host;
     int port = 5432;
+    // One port per listed host ("5432,5433"); empty: `port` for all of them.
+    QString ports;
     QString database;
     QString user;
     QString password;
@@ -22,10 +26,23 @@ struct DbParams
 
 // Owns one connection and knows its dialect. Every statement runs with bound
 // parameters: text typed by an operator never becomes part of the SQL.
+//
+// A lost connection (the server restarted, a failover, a broken socket) is noticed where a
+// statement fails: the connection is opened again with a short back-off, a read is tried once
+// more, and a write fails with kWriteCutByLoss. Inside a transaction nothing is retried and
+// every statement fails until the transaction has been rolled back, so no half of a unit of
+// work lands on the new connection.
 class Database
 {
 public:
     using Driver = DbParams::Driver;
+    enum class ConnectionEvent { Lost, Restored };
+    using ConnectionListener = std::function<void(ConnectionEvent)>;
+
+    inline static const QString kWriteCutByLoss =
+        QStringLiteral("数据库连接中断，数据未保存，请稍后重试。");
+    inline static const QString kLost = QStringLiteral("数据库连接已断开，正在重新连接…");
+    inline static const QString kRestored = QStringLiteral("已重新连接数据库");
 
     ~Database();
     Database(const Database &) = delete;
@@ -82,15 +99,42 @@ public:
     bool rollback();
     bool inTransaction() const { return m_txDepth > 0; }
 
+    // Told when the connection is found lost (before reconnecting) and when it is back.
+    void setConnectionListener(ConnectionListener listener) { m_listener = std::move(listener); }
+    // True while the connection is known lost and could not be opened again yet.
+    bool isConnectionLost() const { return m_lost; }
+    // True when the last failure came from a lost connection (the work was not stored).
+    bool lastFailureWasConnectionLoss() const { return m_failureWasLoss; }
+    // Waits between reconnection attempts, in milliseconds; the first is usually 0.
+    void setReconnectDelays(const QList<int> &ms) { m_delays = ms; }
+    // Opens the connection again now; false with the reason in lastError().
+    bool reconnect();
+    // While the connection is known lost: one more attempt, telling the listener when it is
+    // back. True when connected.
+    bool restore() { return !m_lost || recover(); }
+    // The driver's connect options for `params` (several hosts: the one that takes writes).
+    static QString connectOptions(const DbParams &params);
+
 private:
     explicit Database(const DbParams &params, const QString &connectionName);
     bool fail(const QSqlError &error);
+    bool failLost(bool write, const QString &why);
+    QSqlQuery run(const QString &sql, const QVariantList &params);
+    bool isLoss(const QSqlError &error);
+    bool recover();
+    void tell(ConnectionEvent event);
+    static bool openHandle(QSqlDatabase &db, const DbParams &params, QString *error);
 
     DbParams m_params;
     QString m_connectionName;
     QString m_lastError;
     int m_txDepth = 0;
     bool m_chineseOrder = false;
+    bool m_lost = false;
+    bool m_txBroken = false;
+    bool m_failureWasLoss = false;
+    QList<int> m_delays = {0, 250, 500, 1000, 2000};
+    ConnectionListener m_listener;
 };
 
 // Rolls back unless commit() was called.

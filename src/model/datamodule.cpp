@@ -5,6 +5,7 @@
 #include "schema.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
     : QObject(parent), m_db(std::move(db)), m_ini(std::move(ini))
@@ -38,6 +39,77 @@ TFrm_Data::TFrm_Data(std::unique_ptr<Database> db, IniFile ini, QObject *parent)
     m_billDetailLink->setStatement(
         QStringLiteral("SELECT * FROM T_SaleDetail WHERE BillCode = ? ORDER BY SaleDetailID"));
     m_billDetailLink->setActive(false);
+    m_db->setConnectionListener([this](Database::ConnectionEvent e) { connectionEvent(e); });
+}
+
+void TFrm_Data::connectionEvent(Database::ConnectionEvent event)
+{
+    if (event == Database::ConnectionEvent::Lost) {
+        emit connectionLost();
+        // Keeps trying in the background while nobody uses the database.
+        auto *retry = new QTimer(this);
+        retry->setInterval(3000);
+        connect(retry, &QTimer::timeout, this, [this, retry] {
+            if (m_db->restore())
+                retry->deleteLater();
+        });
+        retry->start();
+        return;
+    }
+    emit connectionRestored();
+    // Not from inside the statement that noticed the loss: a set may be in the middle of it.
+    QTimer::singleShot(0, this, [this] { reopenSharedSets(); });
+}
+
+bool TFrm_Data::reopenSharedSets()
+{
+    const QList<RecordSet *> all = {Qry_Cust, Qry_Contact,    Qry_Schedule, Qry_Daily,
+                                    Qry_BILL, Qry_billDetail, Qry_Custom,   Qry_Goods,
+                                    Qry_yg,   Qry_yh,         Qry_Other};
+    for (RecordSet *s : all)
+        if (s->hasPendingUpdates() || s->state() != RecordSet::State::Browse) {
+            QTimer::singleShot(1000, this, [this] { reopenSharedSets(); });
+            return false;
+        }
+    struct Place
+    {
+        int row;
+        QVariant key;
+    };
+    QHash<RecordSet *, Place> places;
+    for (RecordSet *s : all)
+        if (s->isOpen())
+            places.insert(s, {s->currentRow(),
+                              s->keyField().isEmpty() ? QVariant() : s->value(s->keyField())});
+    auto restore = [&places](RecordSet *s) {
+        const Place p = places.value(s);
+        int row = p.key.isValid() ? s->locate(s->keyField(), p.key) : -1;
+        if (row < 0)
+            row = std::min(p.row, s->rowCount() - 1);
+        s->setCurrentRow(row);
+    };
+    for (RecordSet *s : {Qry_Cust, Qry_Custom, Qry_Goods, Qry_yg, Qry_yh, Qry_Other})
+        if (places.contains(s)) {
+            s->reopen();
+            restore(s);
+        }
+    // Details follow their masters, in master-before-detail order.
+    const QList<std::pair<DetailLink *, RecordSet *>> details = {
+        {m_contactLink, Qry_Contact},
+        {m_scheduleLink, Qry_Schedule},
+        {m_dailyLink, Qry_Daily},
+        {m_billLink, Qry_BILL},
+        {m_billDetailLink, Qry_billDetail}};
+    for (const auto &[link, set] : details) {
+        if (!places.contains(set))
+            continue;
+        if (link->isActive())
+            link->refresh();
+        else
+            set->reopen();
+        restore(set);
+    }
+    return true;
 }
 
 TFrm_Data::~TFrm_Data()

@@ -61,6 +61,16 @@ public:
     // The current customer's code, empty when there is none.
     QString currentCustCode() const;
 
+    // Reads the open shared sets again after a reconnection and puts each back on the row it
+    // was on (by key where it has one). Sets holding unsaved edits are never touched: while
+    // any set has some, it waits and tries again later. True when it ran.
+    bool reopenSharedSets();
+
+signals:
+    // The connection was found lost (reconnecting now) / is back.
+    void connectionLost();
+    void connectionRestored();
+
 private:
     // A detail set of the customer: its link and order column.
     struct Detail
@@ -71,6 +81,7 @@ private:
 
     void setDetailStatement(const Detail &detail, const QString &owner);
     RecordSet *makeSet(const char *name, const QString &table = {}, const QString &key = {});
+    void connectionEvent(Database::ConnectionEvent event);
 
     std::unique_ptr<Database> m_db;
     IniFile m_ini;

@@ -378,6 +378,17 @@ QString column(const QString &tableName, const QString &name)
     return {};
 }
 
+const ColumnDef *columnDef(const QString &tableName, const QString &name)
+{
+    const TableDef *t = table(tableName);
+    if (!t)
+        return nullptr;
+    for (const ColumnDef &c : t->columns)
+        if (name.compare(QString::fromLatin1(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 bool isProvisioned(Database &db)
 {
     for (const char *t : {"Custom", "admin", "T_UserAuthority", "T_SoftInfo"})

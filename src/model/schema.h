@@ -29,6 +29,8 @@ const TableDef *table(const QString &name);
 int maxLength(const QString &table, const QString &column);
 // The column's own spelling, or empty when the table has no such column.
 QString column(const QString &table, const QString &column);
+// The column's definition, or null when the table has no such column.
+const ColumnDef *columnDef(const QString &table, const QString &column);
 
 // Creates what is missing (tables, columns, indexes, views) and seeds the tables it created.
 // Nothing that exists is changed. False with the reason in *error.

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "passwords.h"
 #include "schema.h"
+#include "textlimit.h"
 
 #include <QSqlQuery>
 
@@ -71,7 +72,7 @@ Refusal checkNew(Database &db, const OperatorInput &in, QString *error)
     if (in.role.trimmed().isEmpty())
         return Refusal::RoleEmpty;
     const int remarkMax = Schema::maxLength(QStringLiteral("admin"), QStringLiteral("Remark"));
-    if (remarkMax > 0 && in.remark.size() > remarkMax)
+    if (remarkMax > 0 && TextLimit::count(in.remark) > remarkMax)
         return Refusal::RemarkTooLong;
     QSqlQuery q = db.query(QStringLiteral("SELECT COUNT(*) FROM admin WHERE ") +
                                db.equalsNoCase(QStringLiteral("UserName")),

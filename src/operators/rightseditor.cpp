@@ -4,6 +4,7 @@
 #include "operatorstore.h"
 #include "schema.h"
 #include "seams.h"
+#include "textlimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -80,7 +81,8 @@ void TFrm_UserLimit::buildUi()
     m_remarkLabel = label("Label4", "用户描述");
     m_name = new QLineEdit(info);
     m_name->setObjectName(QStringLiteral("Edit_Name"));
-    m_name->setMaxLength(Schema::maxLength(QStringLiteral("admin"), QStringLiteral("UserName")));
+    TextLimit::apply(m_name,
+                     Schema::maxLength(QStringLiteral("admin"), QStringLiteral("UserName")));
     m_pass = new QLineEdit(info);
     m_pass->setObjectName(QStringLiteral("Edit_Pass"));
     m_pass->setEchoMode(QLineEdit::Password);
@@ -257,7 +259,7 @@ bool TFrm_UserLimit::saveOperator()
     const OperatorInput in{m_ownerName, m_pass->text(), m_role->currentText(),
                            m_remark->toPlainText().trimmed()};
     const int remarkMax = Schema::maxLength(QStringLiteral("admin"), QStringLiteral("Remark"));
-    if (remarkMax > 0 && in.remark.size() > remarkMax) {
+    if (remarkMax > 0 && TextLimit::count(in.remark) > remarkMax) {
         tell(this, kWarn, Operators::refusalText(Operators::Refusal::RemarkTooLong));
         m_remark->setFocus();
         return false;

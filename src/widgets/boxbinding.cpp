@@ -3,6 +3,7 @@
 #include "recordset.h"
 #include "refusal.h"
 #include "schema.h"
+#include "textlimit.h"
 #include "tickdateedit.h"
 
 #include <QAbstractButton>
@@ -17,10 +18,11 @@ void BoxBinding::add(QWidget *widget, const QString &column, Trim trim, Width wi
 {
     const int n = width == Width::None ? 0 : Schema::maxLength(m_table, column);
     if (width == Width::LimitTyping && n > 0) {
+        // Whole characters, as the database counts them (never half of a surrogate pair).
         if (auto *e = qobject_cast<QLineEdit *>(widget))
-            e->setMaxLength(n);
+            TextLimit::apply(e, n);
         else if (auto *c = qobject_cast<QComboBox *>(widget); c && c->lineEdit())
-            c->lineEdit()->setMaxLength(n);
+            TextLimit::apply(c->lineEdit(), n);
     }
     m_boxes << Box{widget, column, n, trim, width, column};
 }

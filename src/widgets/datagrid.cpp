@@ -1,5 +1,6 @@
 #include "datagrid.h"
 
+#include "celleditdelegate.h"
 #include "schema.h"
 
 #include "database.h"
@@ -153,10 +154,10 @@ ColumnKind displayKind(const RecordSet *set, int column)
 // Cells shown one way in every grid: amounts right-aligned with two decimals, other numbers
 // right-aligned, flags as a tick. An ellipsis button look at the right of a cell where the
 // settings ask for one; it does nothing when pressed.
-class EllipsisDelegate : public QStyledItemDelegate
+class EllipsisDelegate : public CellEditDelegate
 {
 public:
-    EllipsisDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    EllipsisDelegate(DataGrid *grid) : CellEditDelegate(grid), m_grid(grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -533,7 +534,7 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
         const int col = currentIndex().isValid() ? currentIndex().column() : 0;
         return indexOf(row, col);
     }
-    return QTableView::moveCursor(action, modifiers);
+    return skipReadOnly(action, QTableView::moveCursor(action, modifiers));
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -683,6 +684,46 @@ bool DataGrid::searchFor(const QString &text)
         }
     }
     return false;
+}
+
+void DataGrid::setReadOnlyFields(const QStringList &fields)
+{
+    m_readOnlyFields.clear();
+    for (const QString &f : fields)
+        m_readOnlyFields.insert(f.toLower());
+}
+
+bool DataGrid::isReadOnlyColumn(int column) const
+{
+    return m_set && m_readOnlyFields.contains(m_set->fieldName(column).toLower());
+}
+
+QModelIndex DataGrid::skipReadOnly(CursorAction action, QModelIndex to) const
+{
+    if ((action != MoveNext && action != MovePrevious) || !to.isValid() || !model())
+        return to;
+    // Tab passes over the computed cells, to the next cell that takes input.
+    const QHeaderView *h = horizontalHeader();
+    const int columns = model()->columnCount();
+    const int rows = model()->rowCount();
+    const int step = action == MoveNext ? 1 : -1;
+    int row = to.row();
+    int visual = h->visualIndex(to.column());
+    for (int guard = 0; guard < columns * 2 && isReadOnlyColumn(h->logicalIndex(visual)); ++guard) {
+        for (int tries = 0; tries < columns; ++tries) {
+            visual += step;
+            if (visual >= columns) {
+                visual = 0;
+                row = row + 1 < rows ? row + 1 : row;
+            } else if (visual < 0) {
+                visual = columns - 1;
+                row = row > 0 ? row - 1 : row;
+            }
+            if (!h->isSectionHidden(h->logicalIndex(visual)))
+                break;
+        }
+    }
+    return model()->index(row, h->logicalIndex(visual));
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

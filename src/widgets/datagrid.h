@@ -52,6 +52,10 @@ public:
     QString footerText(int column) const;
     void refreshFooter();
 
+    // Fields (names, any case) that are computed: no editor, and Tab passes over them.
+    void setReadOnlyFields(const QStringList &fields);
+    bool isReadOnlyColumn(int column) const;
+
     void setButtonColumns(const QSet<int> &columns);
     QSet<int> buttonColumns() const { return m_buttonColumns; }
 
@@ -104,14 +108,16 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class GridFooter;
+    // Where Tab lands when it would stop on a read-only field: the next cell that takes input.
+    QModelIndex skipReadOnly(CursorAction action, QModelIndex to) const;
     // What the footer paints: a keyed set's sums are added up after the grid has painted.
     QString paintedFooterText(int column);
     void followSet(int row, bool scroll = true);
@@ -135,6 +141,7 @@ private:
     QScrollBar *m_rowBar = nullptr;
     QSet<int> m_sumColumns;
     QSet<int> m_buttonColumns;
+    QSet<QString> m_readOnlyFields;
     QList<SortMarker> m_markers;
     mutable QHash<int, QString> m_sums;
     GridFooter *m_footer = nullptr;

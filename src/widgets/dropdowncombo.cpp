@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "schema.h"
+#include "textlimit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -40,7 +41,5 @@ void FillNameList(TFrm_Data &data, const QString &table, QComboBox *combo)
 
 void limitToColumn(QLineEdit *edit, const QString &table, const QString &column)
 {
-    const int n = Schema::maxLength(table, column);
-    if (n > 0)
-        edit->setMaxLength(n);
+    TextLimit::apply(edit, Schema::maxLength(table, column));
 }

@@ -1,5 +1,6 @@
 #include "apphome.h"
 #include "connectionconfig.h"
+#include "connwizard.h"
 #include "database.h"
 #include "fakeseams.h"
 #include "inifile.h"
@@ -7,6 +8,7 @@
 #include "startup.h"
 #include "testdatabase.h"
 
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QFileDialog>
@@ -26,6 +28,8 @@ private slots:
     void passwordWithSeparatorsConnects();
     void lockedFileIsReported();
     void standardDialogsSpeakChinese();
+    void connWizardTakesServerLists_data();
+    void connWizardTakesServerLists();
 };
 
 void TestStartup::firstStartMakesEmbeddedDatabase()
@@ -50,21 +54,37 @@ void TestStartup::failedConnectionOffersTheTool_data()
 {
     QTest::addColumn<QByteArray>("config");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("server refuses, yes")
         << QByteArray("[DBConn]\nDriver=PostgreSQL\nServer=127.0.0.1\nPort=1\nDatabase=x\n")
-        << int(Seams::Yes);
+        << int(Seams::Yes) << "无法连接到数据库服务器 127.0.0.1：";
     QTest::newRow("server refuses, no, retried")
         << QByteArray("[DBConn]\nDriver=PostgreSQL\nServer=127.0.0.1\nPort=1\n[config]\n"
                       "IsInternet=1\n")
-        << int(Seams::No);
-    QTest::newRow("file is no database")
-        << QByteArray("[dbconn]\ndatabase=garbage.db\n") << int(Seams::Yes);
+        << int(Seams::No) << "无法连接到数据库服务器 127.0.0.1：";
+    QTest::newRow("file is no database") << QByteArray("[dbconn]\ndatabase=garbage.db\n")
+                                         << int(Seams::Yes) << "无法打开数据库文件 ";
+    // A running server that refuses the login or lacks the database says which.
+    const QByteArray host = qgetenv("K7_PG_HOST");
+    if (!TestDatabase::wantsPostgres() || host.isEmpty())
+        return;
+    const QByteArray server = "[DBConn]\nDriver=PostgreSQL\nServer=" + host +
+                              "\nPort=" + qgetenv("K7_PG_PORT") +
+                              "\nUser=" + qgetenv("K7_PG_USER") + "\n";
+    QTest::newRow("wrong password")
+        << QByteArray(server + "Password=not-the-password\nDatabase=postgres\n") << int(Seams::No)
+        << "数据库服务器拒绝登录（用户名或密码不对）：";
+    QTest::newRow("database missing")
+        << QByteArray(server + "Password=" + qgetenv("K7_PG_PASSWORD") +
+                      "\nDatabase=k7_no_such_db\n")
+        << int(Seams::No) << "数据库 k7_no_such_db 不存在：";
 }
 
 void TestStartup::failedConnectionOffersTheTool()
 {
     QFETCH(QByteArray, config);
     QFETCH(int, answer);
+    QFETCH(QString, reason);
     QTemporaryDir home;
     AppHome::set(home.path());
     QFile garbage(home.filePath("garbage.db"));
@@ -80,7 +100,11 @@ void TestStartup::failedConnectionOffersTheTool()
     IniFile ini(AppHome::configFile());
     QVERIFY(!Startup::openDatabase(ini));
     QCOMPARE(seams.shown.size(), 1);
-    QCOMPARE(seams.shown[0].text, QString("连接数据库失败,是否要重新配置数据库?"));
+    // The reason with the driver's own words, then the question.
+    const QStringList lines = seams.shown[0].text.split(u'\n');
+    QVERIFY2(lines.first().startsWith(reason), qPrintable(lines.first()));
+    QVERIFY2(lines.first().size() > reason.size(), "the driver's text is missing");
+    QCOMPARE(lines.last(), QString("连接数据库失败,是否要重新配置数据库?"));
     QCOMPARE(seams.shown[0].caption, QString("失败"));
     QCOMPARE(seams.shown[0].buttons, Seams::Yes | Seams::No);
     QCOMPARE(seams.started.size(), answer == Seams::Yes ? 1 : 0);
@@ -187,6 +211,57 @@ void TestStartup::standardDialogsSpeakChinese()
     for (QLabel *l : dialog.findChildren<QLabel *>())
         texts << l->text();
     QVERIFY2(texts.join('|').contains("文件名"), qPrintable(texts.join('|')));
+}
+
+void TestStartup::connWizardTakesServerLists_data()
+{
+    QTest::addColumn<QString>("servers");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QString>("refusal");
+    const QString pgPort = qEnvironmentVariable("K7_PG_PORT", "5432");
+    // The first server does not answer; the second takes writes.
+    QTest::newRow("a port each") << "127.0.0.1,127.0.0.1"
+                                 << "1," + pgPort << "";
+    QTest::newRow("one port for all") << "localhost,127.0.0.1" << pgPort << "";
+    QTest::newRow("ports do not match the servers")
+        << "127.0.0.1,127.0.0.1"
+        << "1,2,3"
+        << "端口的个数必须是一个，或者与服务器的个数相同";
+}
+
+void TestStartup::connWizardTakesServerLists()
+{
+    QFETCH(QString, servers);
+    QFETCH(QString, ports);
+    QFETCH(QString, refusal);
+    if (!TestDatabase::wantsPostgres())
+        QSKIP("server lists are for PostgreSQL");
+    K7_TEST_DB(db);
+    QTemporaryDir home;
+    AppHome::set(home.path());
+    IniFile ini(AppHome::configFile());
+    DbParams p = db.params();
+    QVERIFY(ConnectionConfig::write(ini, p));
+    FakeSeams seams;
+    ConnWizard wizard(ini);
+    wizard.findChild<QLineEdit *>("Edit_Server")->setText(servers);
+    wizard.findChild<QLineEdit *>("Edit_Port")->setText(ports);
+    const bool connected = wizard.testConnection();
+    QCOMPARE(connected, refusal.isEmpty());
+    QVERIFY2(seams.lastText().startsWith(refusal.isEmpty() ? "连接成功" : refusal),
+             qPrintable(seams.lastText()));
+    QCOMPARE(wizard.save(), refusal.isEmpty());
+    if (!refusal.isEmpty())
+        return;
+    // Written as typed, and read back as the same list.
+    IniFile again(AppHome::configFile());
+    QCOMPARE(again.value("DBConn", "Server"), servers);
+    QCOMPARE(again.value("DBConn", "Port"), ports);
+    QString error;
+    auto reopened = ConnectionConfig::connect(again, &error);
+    QVERIFY2(reopened, qPrintable(error));
+    QCOMPARE(reopened->value("SELECT inet_server_port()").toString(),
+             qEnvironmentVariable("K7_PG_PORT"));
 }
 
 QTEST_MAIN(TestStartup)

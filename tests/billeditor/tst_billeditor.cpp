@@ -1,12 +1,15 @@
 #include "billeditor.h"
 #include "billentry.h"
 #include "billstore.h"
+#include "cargocharges.h"
+#include "datagrid.h"
 #include "clock.h"
 #include "customerfixture.h"
 #include "boxes.h"
 #include "fakeseams.h"
 #include "money.h"
 #include "recordset.h"
+#include "recordsetmodel.h"
 #include "writeblock.h"
 
 #include <QComboBox>
@@ -100,6 +103,10 @@ private slots:
     void failedDeleteKeepsTheBill_data();
     void failedDeleteKeepsTheBill();
     void closingBringsStoredTotalsInLine();
+    void numbersAreRefusedByName_data();
+    void numbersAreRefusedByName();
+    void longProductNameIsCutByTheGridEditor();
+    void computedCellsKeepTheirValues();
 };
 
 void TestBillEditor::savesHeaderLinesAndTotals_data()
@@ -269,7 +276,7 @@ void TestBillEditor::failedSaveKeepsEverything()
     set(dlg, "edit_bao", QString());
     addLine(lines);
     QVERIFY(!dlg.save());
-    QCOMPARE(seams.lastText(), QStringLiteral("数据出错,单据不能保存!"));
+    QCOMPARE(seams.lastText(), QStringLiteral("包装费必须是数字"));
     QCOMPARE(get(dlg, "Combo_ck"), QStringLiteral("一号仓"));
     QCOMPARE(lines.rowCount(), 1);
 
@@ -578,3 +585,157 @@ void TestBillEditor::closingBringsStoredTotalsInLine()
 
 QTEST_MAIN(TestBillEditor)
 #include "tst_billeditor.moc"
+
+void TestBillEditor::numbersAreRefusedByName_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    // Boxes by objectName; cargo cells by field (lower case).
+    QTest::newRow("fee too big") << "Edit_je"
+                                 << "99999999999999999"
+                                 << "保价金额超出范围";
+    QTest::newRow("fee with a comma") << "edit_bao"
+                                      << "1,5"
+                                      << "包装费必须是数字";
+    QTest::newRow("fee left empty") << "edit_tihuo"
+                                    << ""
+                                    << "提货费必须是数字";
+    QTest::newRow("weight as text") << "zzl"
+                                    << "abc"
+                                    << "总重量必须是数字";
+    QTest::newRow("weight with a comma") << "zzl"
+                                         << "1,5"
+                                         << "总重量必须是数字";
+    QTest::newRow("weight overflows") << "zzl"
+                                      << "1e400"
+                                      << "总重量超出范围";
+    QTest::newRow("length as text") << "chang"
+                                    << "abc"
+                                    << "长必须是数字";
+    QTest::newRow("price as text") << "saleprice"
+                                   << "x"
+                                   << "单价必须是数字";
+}
+
+void TestBillEditor::numbersAreRefusedByName()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    set(dlg, "Edit_bj", "5");
+    set(dlg, "Edit_je", "100");
+    addLine(lines);
+    addLine(lines);
+    if (where.front().isUpper() || where.startsWith("edit_")) {
+        set(dlg, where.toLatin1().constData(), typed);
+    } else {
+        // A pasted or earlier line: every line is checked, not only the current one.
+        lines.setValue(0, where, typed);
+        lines.setCurrentRow(1);
+    }
+    QVERIFY(!dlg.save());
+    QCOMPARE(seams.lastText(), refusal);
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale WHERE CustCode = 'KH00001'").toInt(), 0);
+    if (where.front().isUpper() || where.startsWith("edit_"))
+        QCOMPARE(get(dlg, where.toLatin1().constData()), typed);
+    else
+        QCOMPARE(lines.currentRow(), 0);
+    QCOMPARE(lines.rowCount(), 2);
+}
+
+void TestBillEditor::longProductNameIsCutByTheGridEditor()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    TFrm_AddBill dlg(data, Mode::Add);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    fillHeader(dlg);
+    addLine(lines);
+    DataGrid *grid = dlg.grid();
+    const QModelIndex cell = lines.model()->index(0, lines.fieldIndex("Product"));
+    QVERIFY(!grid->isColumnHidden(cell.column()));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "ABCDEFGHIJK"); // 11 characters; the column holds 10
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once Return has been handled.
+    QTRY_COMPARE(lines.value(0, "Product").toString(), QStringLiteral("ABCDEFGHIJ"));
+    const QString code = dlg.billCode();
+    QVERIFY(dlg.save());
+    QCOMPARE(
+        data.db().value("SELECT Product FROM T_SaleDetail WHERE BillCode = ?", {code}).toString(),
+        QStringLiteral("ABCDEFGHIJ"));
+}
+
+void TestBillEditor::computedCellsKeepTheirValues()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    const QString code = QStringLiteral("KH000012024010501");
+    double caiji = 0;
+    QString shownTotal;
+    {
+        TFrm_AddBill dlg(data, Mode::Add);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        fillHeader(dlg);
+        // 120 × 100 × 160 cm is 67.80379… cubic feet.
+        addLine(lines, 120);
+        lines.setValue("kuan", 100);
+        lines.setValue("gao", 160);
+        lines.setValue("Number", 1);
+        lines.setValue("jifei", QStringLiteral("材积"));
+        lines.setValue("SalePrice", 0.37875);
+        lines.post();
+        caiji = cargoVolume(120, 1, 100, 160).caiji;
+        QCOMPARE(lines.value(0, "caiji").toDouble(), caiji);
+        DataGrid *grid = dlg.grid();
+        const QList<int> shown = grid->shownColumns();
+        grid->setFocus();
+        grid->setCurrentIndex(lines.model()->index(0, shown.first()));
+        QStringList visited;
+        for (int i = 0; i < shown.size(); ++i) {
+            visited << lines.fieldName(grid->currentIndex().column()).toLower();
+            grid->edit(grid->currentIndex());
+            // Through the open editor, as typing Tab in a cell does.
+            QWidget *editor = grid->viewport()->findChild<QLineEdit *>();
+            QTest::keyClick(editor && editor->isVisible() ? editor : static_cast<QWidget *>(grid),
+                            Qt::Key_Tab);
+        }
+        QVERIFY2(!visited.contains("caiji") && !visited.contains("tiji"),
+                 qPrintable(visited.join(',')));
+        // Every other shown column of the line was reached.
+        for (int c : shown) {
+            const QString name = lines.fieldName(c).toLower();
+            if (name != "caiji" && name != "tiji")
+                QVERIFY2(visited.contains(name),
+                         qPrintable(name + " not reached: " + visited.join(',')));
+        }
+        QCOMPARE(lines.value(0, "caiji").toDouble(), caiji);
+        QCOMPARE(lines.value(0, "tiji").toDouble(), cargoVolume(120, 1, 100, 160).tiji);
+        shownTotal = get(dlg, "Edit_zong");
+        QVERIFY(dlg.save());
+    }
+    Database &db = data.db();
+    QCOMPARE(db.value("SELECT caiji FROM T_SaleDetail WHERE BillCode = ?", {code}).toDouble(),
+             caiji);
+    // What the editor showed is what the bill holds after closing.
+    QCOMPARE(formatGeneral(stored(db, "hj", code).toDouble()), shownTotal);
+}

@@ -5,6 +5,7 @@
 #include "editorfixture.h"
 #include "boxes.h"
 #include "fakeseams.h"
+#include "textlimit.h"
 #include "recordset.h"
 
 #include <QCheckBox>
@@ -182,8 +183,11 @@ void TestCustomerEditor::addChecks()
     QCOMPARE(dlg.findChild<QTabWidget *>("PageControl1")->currentIndex(), 0);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    // Nothing the operator typed is lost.
-    QCOMPARE(text(dlg, "Edit_Code"), code);
+    // Nothing the operator typed is lost; a taken code under automatic numbering gives way
+    // to the next free one, so that one more save succeeds.
+    const QHash<QString, QString> nextFree = {{"KH0001", "KH0002"}, {"kh0001", "kh0002"}};
+    const bool renumbered = autoNumbering && message == QString("客户编号有重复!");
+    QCOMPARE(text(dlg, "Edit_Code"), renumbered ? nextFree.value(code) : code);
     QCOMPARE(text(dlg, "Edit_CustName"), company);
     QCOMPARE(text(dlg, "Edit_Mobile"), mobile);
     QCOMPARE(text(dlg, "Edit_Address"), QString("某路1号"));
@@ -417,7 +421,7 @@ void TestCustomerEditor::codeTakenMeanwhileIsADuplicate()
     QCOMPARE(seams.lastText(), QString("客户编号有重复!"));
     QCOMPARE(customerCount(f.db()), 1);
     QCOMPARE(f.data->Qry_Cust->rowCount(), 0);
-    QCOMPARE(text(dlg, "Edit_Code"), QString("KH0007"));
+    QCOMPARE(text(dlg, "Edit_Code"), QString("KH0008"));
     QCOMPARE(text(dlg, "Edit_CustName"), QString("乙"));
 }
 
@@ -558,7 +562,8 @@ void TestCustomerEditor::customCaptionsAndDropDowns()
     QCOMPARE(db.value("SELECT CustLevel FROM Custom").toString(), QString("特级"));
     QCOMPARE(db.value("SELECT city FROM Custom").toString(), QString("自填市"));
     QCOMPARE(seams.texts(), QStringList());
-    QCOMPARE(dlg.findChild<QLineEdit *>("Edit_CustName")->maxLength(), 200);
+    // The company box takes 200 characters, counted as the database counts them.
+    QCOMPARE(TextLimit::limitOf(dlg.findChild<QLineEdit *>("Edit_CustName")), 200);
 }
 
 void TestCustomerEditor::doubleClicksOpenAddresses()

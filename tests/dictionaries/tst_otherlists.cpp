@@ -2,6 +2,7 @@
 #include "dictionaryfixture.h"
 #include "fakeseams.h"
 #include "otherlists.h"
+#include "textlimit.h"
 #include "schema.h"
 #include "screentest.h"
 
@@ -145,7 +146,7 @@ void TestOtherLists::longNameIsBounded()
     grid->edit(cell);
     auto *editor = grid->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QCOMPARE(editor->maxLength(), Schema::maxLength("Dict_ys", "Name"));
+    QCOMPARE(TextLimit::limitOf(editor), Schema::maxLength("Dict_ys", "Name"));
 }
 
 void TestOtherLists::deleteAsks_data()
