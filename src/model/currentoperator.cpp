@@ -36,6 +36,7 @@ bool CurrentOperator::login(Database &db, const QString &name, int permit)
 {
     m_name = normalizeName(name);
     m_permit = permit;
+    db.setOperatorName(m_name);
     const bool ok = loadRights(db);
     emit changed();
     return ok;

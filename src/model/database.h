@@ -64,6 +64,10 @@ public:
     QVariant value(const QString &sql, const QVariantList &params = {});
     QList<QVariantList> rows(const QString &sql, const QVariantList &params = {});
     QString lastError() const { return m_lastError; }
+    // The operator logged in over this connection ("" before a login); what he may see can
+    // depend on it (the cost columns of the grids).
+    QString operatorName() const { return m_operatorName; }
+    void setOperatorName(const QString &name) { m_operatorName = name; }
 
     bool tableExists(const QString &table) const;
     QStringList columns(const QString &table) const;
@@ -130,6 +134,7 @@ private:
     QString m_lastError;
     int m_txDepth = 0;
     bool m_chineseOrder = false;
+    QString m_operatorName;
     bool m_lost = false;
     bool m_txBroken = false;
     bool m_failureWasLoss = false;

@@ -31,7 +31,9 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
         // workspace would load them.
         const CustomerFilter all =
             CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kSeeAllRight);
-        if (TFrm_Custom *w = TFrm_Custom::instance())
+        // Through the open workspace (a child of the same frame), so its count and layout follow.
+        TFrm_Custom *w = parent ? parent->window()->findChild<TFrm_Custom *>() : nullptr;
+        if (w)
             w->loadCustomers(all);
         else
             CustomerList::load(data, all);

@@ -16,13 +16,13 @@ namespace {
 // the shared Show flags say.
 bool seesCostColumns(Database &db)
 {
-    TFrm_Data *data = TFrm_Data::instance();
-    if (!data || !data->op().loggedIn())
+    const QString name = db.operatorName();
+    if (name.isEmpty())
         return true;
     return db.value(QStringLiteral("SELECT Authority FROM T_UserAuthority WHERE ") +
                         db.equalsNoCase(QStringLiteral("UserName")) +
                         QStringLiteral(" AND Code = '0813' ORDER BY UserAuthorityID"),
-                    {data->op().name()})
+                    {name})
                .toInt() != 0;
 }
 

@@ -313,8 +313,8 @@ void TestWorkspace::reloginOpensTheWorkspaceAgain()
     });
     s.main->relogin();
     QCOMPARE(f.data->op().name(), QString("Admin"));
-    QVERIFY(TFrm_Custom::instance());
-    QCOMPARE(s.main->childWindow("customers"), TFrm_Custom::instance());
+    QVERIFY(customerWorkspace(*s.main));
+    QCOMPARE(s.main->childWindow("customers"), customerWorkspace(*s.main));
     QCOMPARE(listed(*f.data).size(), 4); // the new operator's list
     QCOMPARE(s.main->statusPanel(1)->text(), QString("当前共有 4 条客户记录"));
 }

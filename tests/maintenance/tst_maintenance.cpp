@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -65,7 +66,8 @@ void checkBackup(bool postgres, const QString &path)
         copy.setDatabaseName(path);
         QVERIFY(copy.open());
         QSqlQuery q(copy);
-        K7_VERIFY_SQL(q, exec("SELECT COUNT(*) FROM Custom") && q.next());
+        QVERIFY2(q.exec("SELECT COUNT(*) FROM Custom") && q.next(),
+                 qPrintable(q.lastError().text()));
         QCOMPARE(q.value(0).toInt(), 2);
     }
     QSqlDatabase::removeDatabase("backup_check");
