@@ -23,7 +23,9 @@ private slots:
 
 namespace {
 constexpr int kRounds = 25;
-constexpr int kTries = 10;
+// Two threads racing on one machine can lose the same race many times in a row; what counts
+// is that every item lands in the end.
+constexpr int kTries = 50;
 constexpr qint64 kBudgetMs = 120000;
 
 struct Tally

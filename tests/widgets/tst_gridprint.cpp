@@ -111,11 +111,12 @@ void TestGridPrint::totalsRowAfterTheLastRow()
     p.start("pdftotext", {"-layout", pdf, "-"});
     QVERIFY(p.waitForFinished(30000));
     QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-    lines.removeIf([](const QString &l) { return !l.contains("B2") && !l.contains("601.5"); });
+    lines.removeIf([](const QString &l) { return !l.contains("B2") && !l.contains("601.50"); });
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines[1].contains("合计"), qPrintable(lines.join('|')));
     QVERIFY2(lines[0].trimmed().endsWith("300.75"), qPrintable(lines.join('|')));
-    QVERIFY2(lines[1].trimmed().endsWith("601.5"), qPrintable(lines.join('|')));
+    // The bill total is an amount: shown, and so printed, with two decimals.
+    QVERIFY2(lines[1].trimmed().endsWith("601.50"), qPrintable(lines.join('|')));
 }
 
 QTEST_MAIN(TestGridPrint)
