@@ -1,18 +1,18 @@
 // The rest of the office: statistics over the bills, saving a long bill, the reminder poll
 // and a long report, each against a bare loop doing the same work in the same run.
-#include "activitystore.h"
+#include "activities/activitystore.h"
 #include "benchkit.h"
-#include "billstore.h"
-#include "database.h"
-#include "datagrid.h"
-#include "datamodule.h"
-#include "gridexport.h"
-#include "pagepainter.h"
-#include "recordset.h"
-#include "reportlibrary.h"
-#include "reportrunner.h"
-#include "statisticsscreens.h"
-#include "statisticswindow.h"
+#include "billeditor/billstore.h"
+#include "model/database.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "widgets/gridexport.h"
+#include "printing/pagepainter.h"
+#include "model/recordset.h"
+#include "printing/reportlibrary.h"
+#include "printing/reportrunner.h"
+#include "statistics/statisticsscreens.h"
+#include "statistics/statisticswindow.h"
 
 #include <QDateTime>
 #include <QDir>

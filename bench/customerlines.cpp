@@ -1,16 +1,16 @@
 // The customer register's lines: the list machinery and the customer screens' operations
 // against bare loops doing the same work (move_customer: the mean of one move, in ms).
-#include "apphome.h"
+#include "model/apphome.h"
 #include "benchkit.h"
-#include "customerlist.h"
-#include "database.h"
-#include "datagrid.h"
-#include "datamodule.h"
-#include "emailexport.h"
-#include "gridexport.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "seams.h"
+#include "customers/customerlist.h"
+#include "model/database.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "customers/emailexport.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The spreadsheet import's line: an .xlsx of the register's customers read and imported into an
 // empty database, against the same parse and a bare prepared insert per row.
 #include "benchkit.h"
-#include "customerimport.h"
-#include "database.h"
-#include "datamodule.h"
-#include "schema.h"
-#include "sheetreader.h"
+#include "import/customerimport.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "model/schema.h"
+#include "import/sheetreader.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -4,12 +4,12 @@
 // and the peak memory of each group of lines. --pg runs against the PostgreSQL server named
 // by K7_PG_HOST/PORT/USER/PASSWORD (as `./k7 bench` starts it) in a database of its own.
 #include "benchkit.h"
-#include "customerlist.h"
-#include "database.h"
-#include "datamodule.h"
-#include "demodata.h"
-#include "inifile.h"
-#include "schema.h"
+#include "customers/customerlist.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "demo/demodata.h"
+#include "model/inifile.h"
+#include "model/schema.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,14 +2,14 @@
 
 #include "activityrules.h"
 #include "activitystore.h"
-#include "clock.h"
-#include "datamodule.h"
-#include "editorbuttons.h"
-#include "recordnavigator.h"
-#include "dropdowncombo.h"
-#include "recordset.h"
-#include "seams.h"
-#include "tickdateedit.h"
+#include "model/clock.h"
+#include "model/datamodule.h"
+#include "widgets/editorbuttons.h"
+#include "widgets/recordnavigator.h"
+#include "widgets/dropdowncombo.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
+#include "widgets/tickdateedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordeditor.h"
+#include "widgets/recordeditor.h"
 
 #include <QList>
 #include <QVariant>

@@ -3,11 +3,11 @@
 #include "activityeditor.h"
 #include "activityrules.h"
 #include "activitystore.h"
-#include "datamodule.h"
-#include "detaillink.h"
-#include "editorentry.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "widgets/editorentry.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 using EditorEntry::hasCurrentRow;
 

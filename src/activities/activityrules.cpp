@@ -1,6 +1,6 @@
 #include "activityrules.h"
 
-#include "currentoperator.h"
+#include "model/currentoperator.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "activitystore.h"
 
-#include "database.h"
-#include "recordset.h"
+#include "model/database.h"
+#include "model/recordset.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

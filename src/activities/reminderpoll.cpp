@@ -1,10 +1,10 @@
 #include "reminderpoll.h"
 
 #include "activitystore.h"
-#include "clock.h"
-#include "datamodule.h"
+#include "model/clock.h"
+#include "model/datamodule.h"
 #include "remindersetting.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "remindersetting.h"
 
-#include "inifile.h"
+#include "model/inifile.h"
 
 namespace {
 const QString kSection = QStringLiteral("other");

@@ -2,16 +2,16 @@
 
 #include "activityeditor.h"
 #include "activitystore.h"
-#include "clock.h"
-#include "datagrid.h"
-#include "datamodule.h"
-#include "detaillink.h"
-#include "gridexport.h"
-#include "gridprint.h"
-#include "gridsettings.h"
-#include "recordset.h"
+#include "model/clock.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridprint.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
 #include "remindersetting.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
 #include "activitycommands.h"
 
-#include "activityentry.h"
-#include "commands.h"
+#include "activities/activityentry.h"
+#include "widgets/commands.h"
 #include "mainwindow.h"
-#include "reminderpoll.h"
-#include "reminderwindow.h"
-#include "seams.h"
+#include "activities/reminderpoll.h"
+#include "activities/reminderwindow.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #include "billcommands.h"
 
-#include "billentry.h"
+#include "billeditor/billentry.h"
 #include "mainwindow.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 void installBillCommands(TFrm_Main &main)
 {

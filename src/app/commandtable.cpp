@@ -1,6 +1,6 @@
 #include "commandtable.h"
 
-#include "commands.h"
+#include "widgets/commands.h"
 
 namespace {
 struct Entry

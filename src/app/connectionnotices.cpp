@@ -1,7 +1,7 @@
 #include "connectionnotices.h"
 
-#include "datamodule.h"
-#include "seams.h"
+#include "model/datamodule.h"
+#include "widgets/seams.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "connwizard.h"
 
-#include "apphome.h"
-#include "connectionconfig.h"
-#include "inifile.h"
-#include "seams.h"
+#include "model/apphome.h"
+#include "model/connectionconfig.h"
+#include "model/inifile.h"
+#include "widgets/seams.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "contactcommands.h"
 
-#include "commands.h"
-#include "contactentry.h"
+#include "widgets/commands.h"
+#include "contacts/contactentry.h"
 #include "mainwindow.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 

@@ -1,16 +1,16 @@
 #include "customercommands.h"
 
-#include "categoryeditor.h"
-#include "customerdeletion.h"
-#include "customerentry.h"
-#include "datamodule.h"
-#include "detaillink.h"
-#include "emailexport.h"
+#include "customers/categoryeditor.h"
+#include "customers/customerdeletion.h"
+#include "customers/customerentry.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "customers/emailexport.h"
 #include "mainwindow.h"
-#include "recordset.h"
-#include "searchdialog.h"
-#include "workspace.h"
-#include "seams.h"
+#include "model/recordset.h"
+#include "customers/searchdialog.h"
+#include "customers/workspace.h"
+#include "widgets/seams.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "dictionarycommands.h"
 
-#include "dictionaries.h"
+#include "dictionaries/dictionaries.h"
 #include "mainwindow.h"
 
 void installDictionaryCommands(TFrm_Main &main)

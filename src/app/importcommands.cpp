@@ -1,12 +1,12 @@
 #include "importcommands.h"
 
 #include "customercommands.h"
-#include "customerimport.h"
-#include "datamodule.h"
-#include "importdialog.h"
-#include "importstart.h"
+#include "import/customerimport.h"
+#include "model/datamodule.h"
+#include "import/importdialog.h"
+#include "import/importstart.h"
 #include "mainwindow.h"
-#include "workspace.h"
+#include "customers/workspace.h"
 
 namespace {
 

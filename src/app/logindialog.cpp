@@ -1,10 +1,10 @@
 #include "logindialog.h"
 
-#include "apphome.h"
-#include "database.h"
-#include "datamodule.h"
-#include "passwords.h"
-#include "seams.h"
+#include "model/apphome.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "model/passwords.h"
+#include "widgets/seams.h"
 
 #include <QComboBox>
 #include <QGridLayout>

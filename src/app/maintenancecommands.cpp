@@ -1,14 +1,14 @@
 #include "maintenancecommands.h"
 
-#include "backupdialog.h"
-#include "cleardatadialog.h"
-#include "companyinfodialog.h"
+#include "maintenance/backupdialog.h"
+#include "maintenance/cleardatadialog.h"
+#include "maintenance/companyinfodialog.h"
 #include "customercommands.h"
-#include "customfieldsdialog.h"
-#include "datamodule.h"
+#include "maintenance/customfieldsdialog.h"
+#include "model/datamodule.h"
 #include "mainwindow.h"
-#include "programnamedialog.h"
-#include "workspace.h"
+#include "maintenance/programnamedialog.h"
+#include "customers/workspace.h"
 
 namespace {
 

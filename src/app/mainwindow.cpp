@@ -1,13 +1,13 @@
 #include "mainwindow.h"
 
 #include "appicon.h"
-#include "apphome.h"
-#include "commands.h"
+#include "model/apphome.h"
+#include "widgets/commands.h"
 #include "commandtable.h"
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "logindialog.h"
-#include "seams.h"
-#include "taborder.h"
+#include "widgets/seams.h"
+#include "widgets/taborder.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "operatorcommands.h"
 
 #include "mainwindow.h"
-#include "operatorentry.h"
+#include "operators/operatorentry.h"
 
 void installOperatorCommands(TFrm_Main &main)
 {

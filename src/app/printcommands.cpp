@@ -1,9 +1,9 @@
 #include "printcommands.h"
 
-#include "designerwindow.h"
+#include "printing/designerwindow.h"
 #include "mainwindow.h"
-#include "reportlibrary.h"
-#include "reportrunner.h"
+#include "printing/reportlibrary.h"
+#include "printing/reportrunner.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "quotationcommands.h"
 
 #include "mainwindow.h"
-#include "quotationentry.h"
-#include "seams.h"
+#include "quotations/quotationentry.h"
+#include "widgets/seams.h"
 
 void installQuotationCommands(TFrm_Main &main)
 {

@@ -1,8 +1,8 @@
 #include "statisticscommands.h"
 
 #include "mainwindow.h"
-#include "statisticsscreens.h"
-#include "statisticswindow.h"
+#include "statistics/statisticsscreens.h"
+#include "statistics/statisticswindow.h"
 
 void installStatisticsCommands(TFrm_Main &main)
 {

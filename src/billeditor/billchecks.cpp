@@ -1,8 +1,8 @@
 #include "billchecks.h"
 
-#include "money.h"
-#include "numberrule.h"
-#include "recordset.h"
+#include "bills/money.h"
+#include "widgets/numberrule.h"
+#include "model/recordset.h"
 
 namespace BillChecks {
 

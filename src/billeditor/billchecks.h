@@ -1,6 +1,6 @@
 #pragma once
 
-#include "refusal.h"
+#include "widgets/refusal.h"
 
 #include <QHash>
 #include <QString>

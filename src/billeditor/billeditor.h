@@ -1,8 +1,8 @@
 #pragma once
 
-#include "boxbinding.h"
-#include "dictionaries.h"
-#include "recipient.h"
+#include "widgets/boxbinding.h"
+#include "dictionaries/dictionaries.h"
+#include "contacts/recipient.h"
 
 #include <QDialog>
 

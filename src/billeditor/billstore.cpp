@@ -1,8 +1,8 @@
 #include "billstore.h"
 
-#include "database.h"
-#include "money.h"
-#include "recordset.h"
+#include "model/database.h"
+#include "bills/money.h"
+#include "model/recordset.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "cargocharges.h"
 #include "money.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 #include <QScopedValueRollback>
 

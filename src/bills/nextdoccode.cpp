@@ -2,7 +2,7 @@
 
 #include "docnumber.h"
 
-#include "database.h"
+#include "model/database.h"
 
 #include <QSqlQuery>
 

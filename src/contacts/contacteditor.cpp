@@ -1,13 +1,13 @@
 #include "contacteditor.h"
 
-#include "clock.h"
+#include "model/clock.h"
 #include "contactrules.h"
-#include "datamodule.h"
-#include "editorbuttons.h"
-#include "recordnavigator.h"
-#include "recordset.h"
-#include "seams.h"
-#include "tickdateedit.h"
+#include "model/datamodule.h"
+#include "widgets/editorbuttons.h"
+#include "widgets/recordnavigator.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
+#include "widgets/tickdateedit.h"
 
 #include <QEvent>
 #include <QGridLayout>

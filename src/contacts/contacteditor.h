@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recordeditor.h"
+#include "widgets/recordeditor.h"
 #include "contactstore.h"
-#include "countrypicker.h"
+#include "dictionaries/countrypicker.h"
 
 #include <functional>
 #include <optional>

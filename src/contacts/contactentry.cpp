@@ -2,11 +2,11 @@
 
 #include "contacteditor.h"
 #include "contactrules.h"
-#include "datamodule.h"
-#include "detaillink.h"
-#include "editorentry.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "widgets/editorentry.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 using EditorEntry::hasCurrentRow;
 

@@ -1,6 +1,6 @@
 #include "contactrules.h"
 
-#include "currentoperator.h"
+#include "model/currentoperator.h"
 
 namespace ContactRules {
 

@@ -1,6 +1,6 @@
 #include "contactstore.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 namespace ContactStore {
 

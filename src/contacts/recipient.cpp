@@ -1,6 +1,6 @@
 #include "recipient.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 const QStringList &Recipient::columns()
 {

@@ -1,10 +1,10 @@
 #include "recipientpicker.h"
 
-#include "datagrid.h"
-#include "datamodule.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "seams.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "categorystore.h"
 #include "categorytree.h"
 #include "codelevel.h"
-#include "datamodule.h"
-#include "dropdowncombo.h"
-#include "refusal.h"
-#include "schema.h"
+#include "model/datamodule.h"
+#include "widgets/dropdowncombo.h"
+#include "widgets/refusal.h"
+#include "model/schema.h"
 
 #include <QAction>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "categoryproposal.h"
 
 #include "codelevel.h"
-#include "database.h"
+#include "model/database.h"
 
 #include <QSqlQuery>
 

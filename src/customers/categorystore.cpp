@@ -1,7 +1,7 @@
 #include "categorystore.h"
 
 #include "codelevel.h"
-#include "database.h"
+#include "model/database.h"
 
 CategoryStore::CategoryStore(Database &db, QString table) : m_db(db), m_table(std::move(table)) {}
 

@@ -1,7 +1,7 @@
 #include "categorytree.h"
 
 #include "codelevel.h"
-#include "datamodule.h"
+#include "model/datamodule.h"
 
 #include <QHash>
 #include <QSqlQuery>

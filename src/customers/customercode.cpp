@@ -1,7 +1,7 @@
 #include "customercode.h"
 
 #include "codelevel.h"
-#include "database.h"
+#include "model/database.h"
 
 #include <QSet>
 

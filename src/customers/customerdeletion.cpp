@@ -1,9 +1,9 @@
 #include "customerdeletion.h"
 
-#include "database.h"
-#include "datamodule.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
 #include "customereditor.h"
 
 #include "categoryeditor.h"
-#include "clock.h"
+#include "model/clock.h"
 #include "customercode.h"
 #include "customerrules.h"
 #include "customerstore.h"
-#include "datamodule.h"
-#include "dropdowncombo.h"
+#include "model/datamodule.h"
+#include "widgets/dropdowncombo.h"
 #include "pinyin.h"
-#include "recordnavigator.h"
-#include "recordset.h"
-#include "refusal.h"
+#include "widgets/recordnavigator.h"
+#include "model/recordset.h"
+#include "widgets/refusal.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

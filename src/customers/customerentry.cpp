@@ -1,8 +1,8 @@
 #include "customerentry.h"
 
 #include "customereditor.h"
-#include "datamodule.h"
-#include "recordset.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
 
 namespace {
 bool run(TFrm_Data &data, QWidget *parent, bool &autoNumbering, TFrm_AddCust::Mode mode)

@@ -1,10 +1,10 @@
 #include "customerlist.h"
 
-#include "currentoperator.h"
-#include "database.h"
-#include "datamodule.h"
-#include "recordset.h"
-#include "schema.h"
+#include "model/currentoperator.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "model/schema.h"
 
 CustomerFilter CustomerFilter::scopedTo(Database &db, const CurrentOperator &op, int right) const
 {

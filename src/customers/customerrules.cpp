@@ -1,7 +1,7 @@
 #include "customerrules.h"
 
 #include "customercode.h"
-#include "database.h"
+#include "model/database.h"
 
 namespace CustomerRules {
 

@@ -1,7 +1,7 @@
 #include "customersearch.h"
 
-#include "currentoperator.h"
-#include "database.h"
+#include "model/currentoperator.h"
+#include "model/database.h"
 
 bool CustomerSearch::toFilter(Database &db, const CurrentOperator &op, CustomerFilter *out) const
 {

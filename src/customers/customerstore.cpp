@@ -1,7 +1,7 @@
 #include "customerstore.h"
 
-#include "database.h"
-#include "recordset.h"
+#include "model/database.h"
+#include "model/recordset.h"
 
 namespace CustomerStore {
 

@@ -1,10 +1,10 @@
 #include "emailexport.h"
 
-#include "apphome.h"
-#include "clock.h"
-#include "datamodule.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/apphome.h"
+#include "model/clock.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QDir>
 #include <QFormLayout>

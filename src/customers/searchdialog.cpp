@@ -1,13 +1,13 @@
 #include "searchdialog.h"
 
-#include "clock.h"
+#include "model/clock.h"
 #include "customersearch.h"
-#include "datamodule.h"
-#include "dropdowncombo.h"
-#include "recordset.h"
-#include "schema.h"
-#include "seams.h"
-#include "tickdateedit.h"
+#include "model/datamodule.h"
+#include "widgets/dropdowncombo.h"
+#include "model/recordset.h"
+#include "model/schema.h"
+#include "widgets/seams.h"
+#include "widgets/tickdateedit.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,16 +1,16 @@
 #include "workspace.h"
 
 #include "categorytree.h"
-#include "columnchooser.h"
-#include "commands.h"
-#include "datagrid.h"
-#include "datamodule.h"
-#include "detaillink.h"
-#include "gridexport.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "reportprinter.h"
-#include "seams.h"
+#include "widgets/columnchooser.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "widgets/reportprinter.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QApplication>
@@ -479,7 +479,7 @@ void TFrm_Custom::openHomePage()
     if (list->currentRow() < 0)
         return;
     Prompt::open(this, QUrl(QStringLiteral("http://") +
-                        list->value(QStringLiteral("url")).toString().trimmed()));
+                            list->value(QStringLiteral("url")).toString().trimmed()));
 }
 
 QList<int> TFrm_Custom::selectedCustomers() const

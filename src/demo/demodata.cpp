@@ -1,7 +1,7 @@
 #include "demodata.h"
 
-#include "clock.h"
-#include "database.h"
+#include "model/clock.h"
+#include "model/database.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>

@@ -1,12 +1,12 @@
 #include "countrypicker.h"
 
-#include "datagrid.h"
-#include "datamodule.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "seams.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "dictionaries.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "dictionaryeditor.h"
 #include "dictionarykind.h"
 #include "dictionarylist.h"
 #include "dictionaryrules.h"
 #include "otherlists.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 namespace {
 

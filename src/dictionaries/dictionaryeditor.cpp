@@ -1,11 +1,11 @@
 #include "dictionaryeditor.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
-#include "recordset.h"
-#include "schema.h"
-#include "seams.h"
+#include "model/recordset.h"
+#include "model/schema.h"
+#include "widgets/seams.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

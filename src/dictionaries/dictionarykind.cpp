@@ -1,6 +1,6 @@
 #include "dictionarykind.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "dictionarylist.h"
 
-#include "commands.h"
-#include "datagrid.h"
-#include "datamodule.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
 #include "dictionaryeditor.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
 #include "dictionarysearchdialog.h"
-#include "gridexport.h"
-#include "gridprint.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "seams.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridprint.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "dictionaryrules.h"
 
-#include "database.h"
-#include "datamodule.h"
+#include "model/database.h"
+#include "model/datamodule.h"
 #include "dictionarykind.h"
-#include "recordset.h"
+#include "model/recordset.h"
 
 namespace Dictionaries {
 

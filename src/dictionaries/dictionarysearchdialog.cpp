@@ -1,10 +1,10 @@
 #include "dictionarysearchdialog.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

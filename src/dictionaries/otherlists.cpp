@@ -1,12 +1,12 @@
 #include "otherlists.h"
 
-#include "datagrid.h"
-#include "datamodule.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "schema.h"
-#include "seams.h"
-#include "textlimit.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "model/schema.h"
+#include "widgets/seams.h"
+#include "widgets/textlimit.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

@@ -1,11 +1,11 @@
 #include "customerimport.h"
 
-#include "clock.h"
-#include "database.h"
+#include "model/clock.h"
+#include "model/database.h"
 #include "failedrows.h"
-#include "pinyin.h"
-#include "schema.h"
-#include "textlimit.h"
+#include "customers/pinyin.h"
+#include "model/schema.h"
+#include "widgets/textlimit.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "failedrows.h"
 
-#include "gridexport.h"
+#include "widgets/gridexport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 #include "importdialog.h"
 
-#include "apphome.h"
-#include "datagrid.h"
-#include "datamodule.h"
+#include "model/apphome.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
 #include "failedrows.h"
-#include "gridexport.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
-#include "seams.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
+#include "widgets/seams.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -271,14 +271,15 @@ bool TFrm_Import::saveFailed()
         return false;
     QString error;
     if (!FailedRows::write(name, m_sheet, m_outcome.failedRows, &error)) {
-        Prompt::error(this, QStringLiteral("失败"),
-                  QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
+        Prompt::error(
+            this, QStringLiteral("失败"),
+            QStringLiteral("文件%1无法写入：%2").arg(QDir::toNativeSeparators(name), error));
         return false;
     }
     Prompt::info(this, kCaption,
-             QStringLiteral("失败的 %1 条记录已保存到 %2,改正后可以再导入.")
-                 .arg(m_outcome.failedRows.size())
-                 .arg(QDir::toNativeSeparators(name)));
+                 QStringLiteral("失败的 %1 条记录已保存到 %2,改正后可以再导入.")
+                     .arg(m_outcome.failedRows.size())
+                     .arg(QDir::toNativeSeparators(name)));
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "importstart.h"
 
-#include "apphome.h"
+#include "model/apphome.h"
 #include "customerimport.h"
-#include "datamodule.h"
-#include "seams.h"
+#include "model/datamodule.h"
+#include "widgets/seams.h"
 #include "sheetreader.h"
 
 #include <QDir>

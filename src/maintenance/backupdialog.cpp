@@ -1,11 +1,11 @@
 #include "backupdialog.h"
 
-#include "apphome.h"
-#include "clock.h"
-#include "database.h"
+#include "model/apphome.h"
+#include "model/clock.h"
+#include "model/database.h"
 #include "databasebackup.h"
-#include "inifile.h"
-#include "seams.h"
+#include "model/inifile.h"
+#include "widgets/seams.h"
 
 #include <QApplication>
 #include <QDir>

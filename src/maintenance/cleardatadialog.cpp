@@ -1,7 +1,7 @@
 #include "cleardatadialog.h"
 
 #include "dataclearing.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "companyinfodialog.h"
 
-#include "database.h"
-#include "schema.h"
-#include "seams.h"
+#include "model/database.h"
+#include "model/schema.h"
+#include "widgets/seams.h"
 #include "settingsstore.h"
 
 #include <QFormLayout>

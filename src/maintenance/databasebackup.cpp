@@ -1,6 +1,6 @@
 #include "databasebackup.h"
 
-#include "database.h"
+#include "model/database.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "dataclearing.h"
 
-#include "database.h"
+#include "model/database.h"
 
 #include <QHash>
 

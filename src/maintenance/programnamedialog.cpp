@@ -1,9 +1,9 @@
 #include "programnamedialog.h"
 
-#include "database.h"
+#include "model/database.h"
 #include "dialogbuttons.h"
-#include "schema.h"
-#include "seams.h"
+#include "model/schema.h"
+#include "widgets/seams.h"
 #include "settingsstore.h"
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "settingsstore.h"
 
-#include "database.h"
+#include "model/database.h"
 
 namespace {
 

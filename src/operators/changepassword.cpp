@@ -1,8 +1,8 @@
 #include "changepassword.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "operatorstore.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "operatorlist.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "operatorstore.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "operatorstore.h"
 
-#include "currentoperator.h"
-#include "database.h"
-#include "passwords.h"
-#include "schema.h"
-#include "textlimit.h"
+#include "model/currentoperator.h"
+#include "model/database.h"
+#include "model/passwords.h"
+#include "model/schema.h"
+#include "widgets/textlimit.h"
 
 #include <QSqlQuery>
 

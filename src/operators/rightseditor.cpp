@@ -1,10 +1,10 @@
 #include "rightseditor.h"
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "operatorstore.h"
-#include "schema.h"
-#include "seams.h"
-#include "textlimit.h"
+#include "model/schema.h"
+#include "widgets/seams.h"
+#include "widgets/textlimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "rightstree.h"
 
-#include "database.h"
+#include "model/database.h"
 
 #include <QHash>
 #include <QSqlQuery>

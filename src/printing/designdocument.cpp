@@ -1,6 +1,6 @@
 #include "designdocument.h"
 
-#include "seams.h"
+#include "widgets/seams.h"
 #include "templatexml.h"
 
 #include <QUndoCommand>

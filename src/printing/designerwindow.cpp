@@ -3,7 +3,7 @@
 #include "banditem.h"
 #include "designitem.h"
 #include "report.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "pagepainter.h"
 
-#include "pdftextlayer.h"
+#include "widgets/pdftextlayer.h"
 #include "reporttemplate.h"
-#include "textbox.h"
+#include "widgets/textbox.h"
 
 #include <QBuffer>
 #include <QDir>

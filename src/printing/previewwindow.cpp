@@ -1,10 +1,10 @@
 #include "previewwindow.h"
 
-#include "apphome.h"
+#include "model/apphome.h"
 #include "pagepainter.h"
 #include "printsetup.h"
 #include "sheetexport.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

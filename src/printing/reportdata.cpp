@@ -1,7 +1,7 @@
 #include "reportdata.h"
 
-#include "datamodule.h"
-#include "recordset.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
 
 void ReportData::add(const QString &name, RecordSet *set)
 {

@@ -1,6 +1,6 @@
 #include "reportexpression.h"
 
-#include "clock.h"
+#include "model/clock.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
 #include "reportrunner.h"
 
-#include "amountinwords.h"
-#include "datamodule.h"
-#include "detaillink.h"
+#include "bills/amountinwords.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
 #include "previewwindow.h"
-#include "recordset.h"
+#include "model/recordset.h"
 #include "reportlibrary.h"
 #include "reportrenderer.h"
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QSqlQuery>
 

@@ -2,7 +2,7 @@
 
 #include "reportdata.h"
 #include "reportdocument.h"
-#include "reportprinter.h"
+#include "widgets/reportprinter.h"
 #include "reporttemplate.h"
 
 #include <functional>

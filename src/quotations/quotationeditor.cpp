@@ -1,15 +1,15 @@
 #include "quotationeditor.h"
 
-#include "clock.h"
-#include "datamodule.h"
-#include "dropdowncombo.h"
-#include "editorbuttons.h"
-#include "nextdoccode.h"
+#include "model/clock.h"
+#include "model/datamodule.h"
+#include "widgets/dropdowncombo.h"
+#include "widgets/editorbuttons.h"
+#include "bills/nextdoccode.h"
 #include "quotationrules.h"
 #include "quotationstore.h"
-#include "recordnavigator.h"
-#include "recordset.h"
-#include "refusal.h"
+#include "widgets/recordnavigator.h"
+#include "model/recordset.h"
+#include "widgets/refusal.h"
 
 #include <QDateEdit>
 #include <QFrame>

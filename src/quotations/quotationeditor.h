@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordeditor.h"
-#include "dictionaries.h"
+#include "widgets/recordeditor.h"
+#include "dictionaries/dictionaries.h"
 
 #include <functional>
 #include <optional>

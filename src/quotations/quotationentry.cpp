@@ -1,11 +1,11 @@
 #include "quotationentry.h"
 
-#include "datamodule.h"
-#include "detaillink.h"
-#include "editorentry.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "widgets/editorentry.h"
 #include "quotationeditor.h"
-#include "recordset.h"
-#include "seams.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
 
 using EditorEntry::hasCurrentRow;
 

@@ -1,6 +1,6 @@
 #include "quotationstore.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 namespace QuotationStore {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rowvalues.h"
+#include "model/rowvalues.h"
 
 #include <QDate>
 

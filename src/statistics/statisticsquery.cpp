@@ -1,6 +1,6 @@
 #include "statisticsquery.h"
 
-#include "database.h"
+#include "model/database.h"
 
 namespace {
 

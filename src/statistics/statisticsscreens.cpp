@@ -1,12 +1,12 @@
 #include "statisticsscreens.h"
 
-#include "billentry.h"
-#include "customerlist.h"
-#include "datamodule.h"
-#include "quotationentry.h"
-#include "recordset.h"
-#include "seams.h"
-#include "workspace.h"
+#include "billeditor/billentry.h"
+#include "customers/customerlist.h"
+#include "model/datamodule.h"
+#include "quotations/quotationentry.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
+#include "customers/workspace.h"
 
 namespace {
 using K = CriterionDefinition::Kind;

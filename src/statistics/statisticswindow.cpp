@@ -1,16 +1,16 @@
 #include "statisticswindow.h"
 
-#include "clock.h"
-#include "columnchooser.h"
-#include "datagrid.h"
-#include "datamodule.h"
-#include "dropdowncombo.h"
-#include "gridexport.h"
-#include "gridprint.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "seams.h"
-#include "tickdateedit.h"
+#include "model/clock.h"
+#include "widgets/columnchooser.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "widgets/dropdowncombo.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridprint.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "widgets/seams.h"
+#include "widgets/tickdateedit.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "boxbinding.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 #include "refusal.h"
-#include "schema.h"
+#include "model/schema.h"
 #include "textlimit.h"
 #include "tickdateedit.h"
 

@@ -3,8 +3,8 @@
 #include "datagrid.h"
 #include "numberrule.h"
 #include "numbervalidator.h"
-#include "recordset.h"
-#include "schema.h"
+#include "model/recordset.h"
+#include "model/schema.h"
 #include "textlimit.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "columnchooser.h"
 
-#include "database.h"
+#include "model/database.h"
 #include "datagrid.h"
 #include "gridsettings.h"
-#include "recordset.h"
+#include "model/recordset.h"
 #include "seams.h"
 
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "currentoperator.h"
+#include "model/currentoperator.h"
 
 #include <QAction>
 #include <QKeySequence>

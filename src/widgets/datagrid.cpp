@@ -1,12 +1,12 @@
 #include "datagrid.h"
 
 #include "celleditdelegate.h"
-#include "schema.h"
+#include "model/schema.h"
 
-#include "database.h"
+#include "model/database.h"
 #include "gridsettings.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
 #include "seams.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "dropdowncombo.h"
 
-#include "datamodule.h"
-#include "schema.h"
+#include "model/datamodule.h"
+#include "model/schema.h"
 #include "textlimit.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "editorentry.h"
 
-#include "detaillink.h"
-#include "recordset.h"
+#include "model/detaillink.h"
+#include "model/recordset.h"
 #include "seams.h"
 
 namespace EditorEntry {

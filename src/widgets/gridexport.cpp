@@ -1,8 +1,8 @@
 #include "gridexport.h"
 
 #include "datagrid.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
 #include "seams.h"
 
 #include <QDateTime>

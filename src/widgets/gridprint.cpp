@@ -3,10 +3,10 @@
 #include "pdftextlayer.h"
 #include "textbox.h"
 
-#include "clock.h"
+#include "model/clock.h"
 #include "datagrid.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
 #include "seams.h"
 
 #include <QAction>

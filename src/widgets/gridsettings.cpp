@@ -1,10 +1,10 @@
 #include "gridsettings.h"
 
-#include "currentoperator.h"
-#include "database.h"
-#include "datamodule.h"
+#include "model/currentoperator.h"
+#include "model/database.h"
+#include "model/datamodule.h"
 #include "datagrid.h"
-#include "recordsetmodel.h"
+#include "model/recordsetmodel.h"
 #include "seams.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 #include <QList>
 #include <QString>

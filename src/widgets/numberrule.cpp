@@ -1,6 +1,6 @@
 #include "numberrule.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "recordnavigator.h"
 
-#include "recordset.h"
+#include "model/recordset.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clock.h"
-#include "recordset.h"
-#include "testdatamodule.h"
+#include "model/clock.h"
+#include "model/recordset.h"
+#include "support/testdatamodule.h"
 
 #include <QDateTime>
 #include <QtTest>

@@ -1,11 +1,11 @@
-#include "activityeditor.h"
-#include "activityentry.h"
+#include "activities/activityeditor.h"
+#include "activities/activityentry.h"
 #include "activityfixture.h"
-#include "detaillink.h"
-#include "fakeseams.h"
-#include "tickdateedit.h"
+#include "model/detaillink.h"
+#include "support/fakeseams.h"
+#include "widgets/tickdateedit.h"
 
-#include "screentest.h"
+#include "support/screentest.h"
 
 #include <QCheckBox>
 #include <QComboBox>

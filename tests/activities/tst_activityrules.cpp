@@ -1,5 +1,5 @@
-#include "activityrules.h"
-#include "currentoperator.h"
+#include "activities/activityrules.h"
+#include "model/currentoperator.h"
 
 #include <QtTest>
 

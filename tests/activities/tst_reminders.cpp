@@ -1,13 +1,13 @@
 #include "activityfixture.h"
-#include "activitystore.h"
-#include "datagrid.h"
-#include "fakeseams.h"
-#include "inifile.h"
-#include "reminderpoll.h"
-#include "remindersetting.h"
-#include "reminderwindow.h"
+#include "activities/activitystore.h"
+#include "widgets/datagrid.h"
+#include "support/fakeseams.h"
+#include "model/inifile.h"
+#include "activities/reminderpoll.h"
+#include "activities/remindersetting.h"
+#include "activities/reminderwindow.h"
 
-#include "screentest.h"
+#include "support/screentest.h"
 
 #include <QAction>
 #include <QCheckBox>

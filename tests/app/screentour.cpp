@@ -1,18 +1,18 @@
 // The screenshot tour: the program on demo data, every screen opened in turn and written as
 // a PNG, at the screen sizes an office has. Run it under Xvfb (docs/screens.sh).
-#include "apphome.h"
-#include "commands.h"
-#include "database.h"
-#include "datamodule.h"
-#include "demodata.h"
-#include "inifile.h"
-#include "mainwindow.h"
-#include "printcommands.h"
-#include "reportlibrary.h"
-#include "reportprinter.h"
-#include "reportrunner.h"
-#include "schema.h"
-#include "startup.h"
+#include "model/apphome.h"
+#include "widgets/commands.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "demo/demodata.h"
+#include "model/inifile.h"
+#include "app/mainwindow.h"
+#include "app/printcommands.h"
+#include "printing/reportlibrary.h"
+#include "widgets/reportprinter.h"
+#include "printing/reportrunner.h"
+#include "model/schema.h"
+#include "app/startup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,15 @@
-#include "activitycommands.h"
-#include "clock.h"
-#include "commands.h"
-#include "customercommands.h"
-#include "customerfixture.h"
-#include "datagrid.h"
-#include "fakeseams.h"
-#include "mainwindow.h"
-#include "recordset.h"
-#include "workspace.h"
+#include "app/activitycommands.h"
+#include "model/clock.h"
+#include "widgets/commands.h"
+#include "app/customercommands.h"
+#include "support/customerfixture.h"
+#include "widgets/datagrid.h"
+#include "support/fakeseams.h"
+#include "app/mainwindow.h"
+#include "model/recordset.h"
+#include "customers/workspace.h"
 
-#include "screentest.h"
+#include "support/screentest.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "datamodule.h"
-#include "fakeseams.h"
-#include "logindialog.h"
-#include "passwords.h"
-#include "testdatamodule.h"
+#include "model/datamodule.h"
+#include "support/fakeseams.h"
+#include "app/logindialog.h"
+#include "model/passwords.h"
+#include "support/testdatamodule.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
-#include "apphome.h"
-#include "commands.h"
-#include "datamodule.h"
-#include "fakeseams.h"
-#include "logindialog.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "testdatamodule.h"
+#include "model/apphome.h"
+#include "widgets/commands.h"
+#include "model/datamodule.h"
+#include "support/fakeseams.h"
+#include "app/logindialog.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "support/testdatamodule.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
-#include "billeditor.h"
-#include "boxes.h"
-#include "clock.h"
-#include "connectionnotices.h"
-#include "customerfixture.h"
-#include "fakeseams.h"
-#include "recordset.h"
-#include "detaillink.h"
-#include "serverctl.h"
-#include "testdatabase.h"
+#include "billeditor/billeditor.h"
+#include "support/boxes.h"
+#include "model/clock.h"
+#include "app/connectionnotices.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
+#include "model/recordset.h"
+#include "model/detaillink.h"
+#include "support/serverctl.h"
+#include "support/testdatabase.h"
 
 #include <QFile>
 #include <QMainWindow>

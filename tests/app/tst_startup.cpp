@@ -1,12 +1,12 @@
-#include "apphome.h"
-#include "connectionconfig.h"
-#include "connwizard.h"
-#include "database.h"
-#include "fakeseams.h"
-#include "inifile.h"
-#include "schema.h"
-#include "startup.h"
-#include "testdatabase.h"
+#include "model/apphome.h"
+#include "model/connectionconfig.h"
+#include "app/connwizard.h"
+#include "model/database.h"
+#include "support/fakeseams.h"
+#include "model/inifile.h"
+#include "model/schema.h"
+#include "app/startup.h"
+#include "support/testdatabase.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>

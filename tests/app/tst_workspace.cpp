@@ -1,13 +1,13 @@
-#include "commands.h"
-#include "customercommands.h"
-#include "customerfixture.h"
-#include "datagrid.h"
-#include "detaillink.h"
-#include "fakeseams.h"
-#include "mainwindow.h"
-#include "recordset.h"
-#include "screentest.h"
-#include "workspace.h"
+#include "widgets/commands.h"
+#include "app/customercommands.h"
+#include "support/customerfixture.h"
+#include "widgets/datagrid.h"
+#include "model/detaillink.h"
+#include "support/fakeseams.h"
+#include "app/mainwindow.h"
+#include "model/recordset.h"
+#include "support/screentest.h"
+#include "customers/workspace.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "billchecks.h"
+#include "billeditor/billchecks.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "billrows.h"
-#include "billstore.h"
-#include "recordset.h"
-#include "schema.h"
-#include "serverctl.h"
-#include "testdatabase.h"
+#include "support/billrows.h"
+#include "billeditor/billstore.h"
+#include "model/recordset.h"
+#include "model/schema.h"
+#include "support/serverctl.h"
+#include "support/testdatabase.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,11 +1,11 @@
-#include "billrows.h"
-#include "billstore.h"
-#include "customercode.h"
-#include "customerstore.h"
-#include "docnumber.h"
-#include "nextdoccode.h"
-#include "recordset.h"
-#include "testdatabase.h"
+#include "support/billrows.h"
+#include "billeditor/billstore.h"
+#include "customers/customercode.h"
+#include "customers/customerstore.h"
+#include "bills/docnumber.h"
+#include "bills/nextdoccode.h"
+#include "model/recordset.h"
+#include "support/testdatabase.h"
 
 #include <QElapsedTimer>
 #include <QThread>

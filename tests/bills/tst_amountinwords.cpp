@@ -1,4 +1,4 @@
-#include "amountinwords.h"
+#include "bills/amountinwords.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
-#include "cargochargehandler.h"
-#include "money.h"
+#include "bills/cargochargehandler.h"
+#include "bills/money.h"
 
-#include "database.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
-#include "testdatabase.h"
+#include "model/database.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
+#include "support/testdatabase.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "cargocharges.h"
+#include "bills/cargocharges.h"
 
 #include <QTest>
 

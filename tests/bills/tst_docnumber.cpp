@@ -1,4 +1,4 @@
-#include "docnumber.h"
+#include "bills/docnumber.h"
 
 #include <QTest>
 

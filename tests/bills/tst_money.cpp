@@ -1,4 +1,4 @@
-#include "money.h"
+#include "bills/money.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "docnumber.h"
-#include "nextdoccode.h"
+#include "bills/docnumber.h"
+#include "bills/nextdoccode.h"
 
-#include "database.h"
-#include "testdatabase.h"
+#include "model/database.h"
+#include "support/testdatabase.h"
 
 #include <QTest>
 

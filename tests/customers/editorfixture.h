@@ -1,7 +1,7 @@
 #pragma once
 
-#include "testdatamodule.h"
-#include "writeblock.h"
+#include "support/testdatamodule.h"
+#include "support/writeblock.h"
 
 #include <QtTest>
 

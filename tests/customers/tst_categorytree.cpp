@@ -1,7 +1,7 @@
-#include "categoryeditor.h"
-#include "categorytree.h"
+#include "customers/categoryeditor.h"
+#include "customers/categorytree.h"
 #include "editorfixture.h"
-#include "fakeseams.h"
+#include "support/fakeseams.h"
 
 #include <QLineEdit>
 #include <QToolButton>

@@ -1,6 +1,6 @@
-#include "codelevel.h"
-#include "customercode.h"
-#include "pinyin.h"
+#include "customers/codelevel.h"
+#include "customers/customercode.h"
+#include "customers/pinyin.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "categoryeditor.h"
-#include "categorytree.h"
-#include "clock.h"
-#include "customereditor.h"
+#include "customers/categoryeditor.h"
+#include "customers/categorytree.h"
+#include "model/clock.h"
+#include "customers/customereditor.h"
 #include "editorfixture.h"
-#include "boxes.h"
-#include "fakeseams.h"
-#include "textlimit.h"
-#include "recordset.h"
+#include "support/boxes.h"
+#include "support/fakeseams.h"
+#include "widgets/textlimit.h"
+#include "model/recordset.h"
 
 #include <QCheckBox>
 #include <QComboBox>

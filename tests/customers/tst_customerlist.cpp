@@ -1,12 +1,12 @@
-#include "customerdeletion.h"
-#include "customerfixture.h"
-#include "customerlist.h"
-#include "customersearch.h"
-#include "fakeseams.h"
-#include "recordset.h"
-#include "searchdialog.h"
-#include "tickdateedit.h"
-#include "writeblock.h"
+#include "customers/customerdeletion.h"
+#include "support/customerfixture.h"
+#include "customers/customerlist.h"
+#include "customers/customersearch.h"
+#include "support/fakeseams.h"
+#include "model/recordset.h"
+#include "customers/searchdialog.h"
+#include "widgets/tickdateedit.h"
+#include "support/writeblock.h"
 
 #include <QComboBox>
 #include <QLineEdit>

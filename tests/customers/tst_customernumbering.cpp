@@ -1,9 +1,9 @@
-#include "boxes.h"
-#include "customercode.h"
-#include "customereditor.h"
+#include "support/boxes.h"
+#include "customers/customercode.h"
+#include "customers/customereditor.h"
 #include "editorfixture.h"
-#include "fakeseams.h"
-#include "recordset.h"
+#include "support/fakeseams.h"
+#include "model/recordset.h"
 
 #include <QCheckBox>
 #include <QPushButton>

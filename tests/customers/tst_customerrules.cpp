@@ -1,5 +1,5 @@
-#include "customerrules.h"
-#include "testdatabase.h"
+#include "customers/customerrules.h"
+#include "support/testdatabase.h"
 
 #include <QtTest>
 

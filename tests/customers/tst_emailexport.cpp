@@ -1,10 +1,10 @@
-#include "apphome.h"
-#include "clock.h"
-#include "customerfixture.h"
-#include "customerlist.h"
-#include "emailexport.h"
-#include "fakeseams.h"
-#include "recordset.h"
+#include "model/apphome.h"
+#include "model/clock.h"
+#include "support/customerfixture.h"
+#include "customers/customerlist.h"
+#include "customers/emailexport.h"
+#include "support/fakeseams.h"
+#include "model/recordset.h"
 
 #include <QLineEdit>
 #include <QtTest>

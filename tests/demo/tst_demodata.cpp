@@ -1,6 +1,6 @@
-#include "clock.h"
-#include "demodata.h"
-#include "testdatabase.h"
+#include "model/clock.h"
+#include "demo/demodata.h"
+#include "support/testdatabase.h"
 
 #include <QtTest>
 

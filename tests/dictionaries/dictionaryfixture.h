@@ -1,8 +1,8 @@
 #pragma once
 
-#include "datamodule.h"
-#include "recordset.h"
-#include "testdatamodule.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "support/testdatamodule.h"
 
 #include <QStringList>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "countrypicker.h"
-#include "datagrid.h"
-#include "dictionaries.h"
+#include "dictionaries/countrypicker.h"
+#include "widgets/datagrid.h"
+#include "dictionaries/dictionaries.h"
 #include "dictionaryfixture.h"
-#include "fakeseams.h"
-#include "screentest.h"
+#include "support/fakeseams.h"
+#include "support/screentest.h"
 
 #include <QLineEdit>
 #include <QPushButton>

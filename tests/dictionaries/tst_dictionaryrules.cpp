@@ -1,6 +1,6 @@
 #include "dictionaryfixture.h"
-#include "dictionarykind.h"
-#include "dictionaryrules.h"
+#include "dictionaries/dictionarykind.h"
+#include "dictionaries/dictionaryrules.h"
 
 #include <QtTest>
 

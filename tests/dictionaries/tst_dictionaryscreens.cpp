@@ -1,12 +1,12 @@
-#include "commands.h"
-#include "datagrid.h"
-#include "dictionaries.h"
-#include "dictionaryeditor.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
+#include "dictionaries/dictionaries.h"
+#include "dictionaries/dictionaryeditor.h"
 #include "dictionaryfixture.h"
-#include "dictionarykind.h"
-#include "dictionarylist.h"
-#include "fakeseams.h"
-#include "screentest.h"
+#include "dictionaries/dictionarykind.h"
+#include "dictionaries/dictionarylist.h"
+#include "support/fakeseams.h"
+#include "support/screentest.h"
 
 #include <QAction>
 #include <QHeaderView>

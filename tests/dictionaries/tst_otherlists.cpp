@@ -1,10 +1,10 @@
-#include "datagrid.h"
+#include "widgets/datagrid.h"
 #include "dictionaryfixture.h"
-#include "fakeseams.h"
-#include "otherlists.h"
-#include "textlimit.h"
-#include "schema.h"
-#include "screentest.h"
+#include "support/fakeseams.h"
+#include "dictionaries/otherlists.h"
+#include "widgets/textlimit.h"
+#include "model/schema.h"
+#include "support/screentest.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
-#include "celltext.h"
-#include "sheetreader.h"
+#include "import/celltext.h"
+#include "import/sheetreader.h"
 #include "tinyxls.h"
 #include "xlsxfixture.h"
 

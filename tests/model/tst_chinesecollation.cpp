@@ -1,6 +1,6 @@
-#include "database.h"
-#include "recordset.h"
-#include "testdatabase.h"
+#include "model/database.h"
+#include "model/recordset.h"
+#include "support/testdatabase.h"
 
 #include <QtTest>
 

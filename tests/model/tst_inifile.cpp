@@ -1,5 +1,5 @@
-#include "connectionconfig.h"
-#include "inifile.h"
+#include "model/connectionconfig.h"
+#include "model/inifile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

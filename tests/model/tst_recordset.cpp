@@ -1,7 +1,7 @@
-#include "database.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
-#include "testdatabase.h"
+#include "model/database.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
+#include "support/testdatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

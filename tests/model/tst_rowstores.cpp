@@ -1,5 +1,5 @@
-#include "heldrows.h"
-#include "keyedrows.h"
+#include "model/heldrows.h"
+#include "model/keyedrows.h"
 
 #include <QtTest>
 

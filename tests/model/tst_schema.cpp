@@ -1,6 +1,6 @@
-#include "database.h"
-#include "schema.h"
-#include "testdatabase.h"
+#include "model/database.h"
+#include "model/schema.h"
+#include "support/testdatabase.h"
 
 #include <QtTest>
 

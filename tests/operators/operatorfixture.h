@@ -1,9 +1,9 @@
 #pragma once
 
-#include "writeblock.h"
+#include "support/writeblock.h"
 
-#include "database.h"
-#include "testdatamodule.h"
+#include "model/database.h"
+#include "support/testdatamodule.h"
 
 #include <QtTest>
 

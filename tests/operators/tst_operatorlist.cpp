@@ -1,10 +1,10 @@
-#include "changepassword.h"
-#include "fakeseams.h"
-#include "operatorentry.h"
+#include "operators/changepassword.h"
+#include "support/fakeseams.h"
+#include "operators/operatorentry.h"
 #include "operatorfixture.h"
-#include "operatorlist.h"
-#include "operatorstore.h"
-#include "passwords.h"
+#include "operators/operatorlist.h"
+#include "operators/operatorstore.h"
+#include "model/passwords.h"
 
 #include <QAction>
 #include <QComboBox>

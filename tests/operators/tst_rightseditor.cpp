@@ -1,9 +1,9 @@
-#include "currentoperator.h"
-#include "fakeseams.h"
+#include "model/currentoperator.h"
+#include "support/fakeseams.h"
 #include "operatorfixture.h"
-#include "passwords.h"
-#include "rightseditor.h"
-#include "rightstree.h"
+#include "model/passwords.h"
+#include "operators/rightseditor.h"
+#include "operators/rightstree.h"
 
 #include <QComboBox>
 #include <QLabel>

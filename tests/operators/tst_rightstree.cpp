@@ -1,5 +1,5 @@
 #include "operatorfixture.h"
-#include "rightstree.h"
+#include "operators/rightstree.h"
 
 #include <QTreeWidget>
 #include <QtTest>

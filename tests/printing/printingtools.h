@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportdocument.h"
+#include "printing/reportdocument.h"
 
 #include <QProcess>
 #include <QSet>

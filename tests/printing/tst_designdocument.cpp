@@ -1,9 +1,9 @@
-#include "designdocument.h"
-#include "designerwindow.h"
-#include "designitem.h"
-#include "fakeseams.h"
-#include "report.h"
-#include "templatexml.h"
+#include "printing/designdocument.h"
+#include "printing/designerwindow.h"
+#include "printing/designitem.h"
+#include "support/fakeseams.h"
+#include "printing/report.h"
+#include "printing/templatexml.h"
 
 #include <QImage>
 #include <QTemporaryDir>

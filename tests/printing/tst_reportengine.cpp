@@ -1,12 +1,12 @@
-#include "barcode.h"
-#include "clock.h"
-#include "pagepainter.h"
-#include "pdftextlayer.h"
+#include "printing/barcode.h"
+#include "model/clock.h"
+#include "printing/pagepainter.h"
+#include "widgets/pdftextlayer.h"
 #include "printingtools.h"
-#include "reportexpression.h"
-#include "reportlibrary.h"
-#include "reportrenderer.h"
-#include "templatexml.h"
+#include "printing/reportexpression.h"
+#include "printing/reportlibrary.h"
+#include "printing/reportrenderer.h"
+#include "printing/templatexml.h"
 
 #include <QBuffer>
 #include <QFile>

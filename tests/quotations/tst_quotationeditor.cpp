@@ -1,12 +1,12 @@
-#include "clock.h"
-#include "customerfixture.h"
-#include "boxes.h"
-#include "fakeseams.h"
-#include "quotationeditor.h"
-#include "quotationentry.h"
-#include "recordnavigator.h"
-#include "recordset.h"
-#include "writeblock.h"
+#include "model/clock.h"
+#include "support/customerfixture.h"
+#include "support/boxes.h"
+#include "support/fakeseams.h"
+#include "quotations/quotationeditor.h"
+#include "quotations/quotationentry.h"
+#include "widgets/recordnavigator.h"
+#include "model/recordset.h"
+#include "support/writeblock.h"
 
 #include <QComboBox>
 #include <QDateEdit>

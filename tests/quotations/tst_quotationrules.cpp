@@ -1,4 +1,4 @@
-#include "quotationrules.h"
+#include "quotations/quotationrules.h"
 
 #include <QtTest>
 

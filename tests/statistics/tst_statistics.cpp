@@ -1,12 +1,12 @@
-#include "clock.h"
-#include "customerfixture.h"
-#include "datagrid.h"
-#include "dropdowncombo.h"
-#include "fakeseams.h"
-#include "recordset.h"
-#include "statisticsscreens.h"
-#include "statisticswindow.h"
-#include "tickdateedit.h"
+#include "model/clock.h"
+#include "support/customerfixture.h"
+#include "widgets/datagrid.h"
+#include "widgets/dropdowncombo.h"
+#include "support/fakeseams.h"
+#include "model/recordset.h"
+#include "statistics/statisticsscreens.h"
+#include "statistics/statisticswindow.h"
+#include "widgets/tickdateedit.h"
 
 #include <QComboBox>
 #include <QDateEdit>

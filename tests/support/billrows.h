@@ -1,7 +1,7 @@
 #pragma once
 
-#include "billstore.h"
-#include "recordset.h"
+#include "billeditor/billstore.h"
+#include "model/recordset.h"
 
 #include <QDateTime>
 #include <QVariantList>

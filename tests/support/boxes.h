@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxbinding.h"
+#include "widgets/boxbinding.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "seams.h"
+#include "widgets/seams.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "testdatabase.h"
 
-#include "schema.h"
-#include "seedloader.h"
+#include "model/schema.h"
+#include "model/seedloader.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

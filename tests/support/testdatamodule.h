@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datamodule.h"
+#include "model/datamodule.h"
 #include "testdatabase.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "model/database.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "columnchooser.h"
-#include "datagrid.h"
-#include "fakeseams.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "testdatabase.h"
+#include "widgets/columnchooser.h"
+#include "widgets/datagrid.h"
+#include "support/fakeseams.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "support/testdatabase.h"
 
 #include <QListWidget>
 #include <QPushButton>

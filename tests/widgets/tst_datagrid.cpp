@@ -1,12 +1,12 @@
-#include "currentoperator.h"
-#include "datagrid.h"
-#include "datamodule.h"
-#include "fakeseams.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
-#include "testdatabase.h"
-#include "testdatamodule.h"
+#include "model/currentoperator.h"
+#include "widgets/datagrid.h"
+#include "model/datamodule.h"
+#include "support/fakeseams.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
+#include "support/testdatabase.h"
+#include "support/testdatamodule.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

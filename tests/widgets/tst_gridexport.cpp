@@ -1,9 +1,9 @@
-#include "datagrid.h"
-#include "fakeseams.h"
-#include "gridexport.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "testdatabase.h"
+#include "widgets/datagrid.h"
+#include "support/fakeseams.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "support/testdatabase.h"
 
 #include <QDir>
 #include <QProcess>

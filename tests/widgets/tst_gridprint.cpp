@@ -1,10 +1,10 @@
-#include "clock.h"
-#include "datagrid.h"
-#include "fakeseams.h"
-#include "gridprint.h"
-#include "gridsettings.h"
-#include "recordset.h"
-#include "testdatabase.h"
+#include "model/clock.h"
+#include "widgets/datagrid.h"
+#include "support/fakeseams.h"
+#include "widgets/gridprint.h"
+#include "widgets/gridsettings.h"
+#include "model/recordset.h"
+#include "support/testdatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
-#include "celleditdelegate.h"
-#include "datagrid.h"
-#include "numberrule.h"
-#include "numbervalidator.h"
-#include "recordset.h"
-#include "recordsetmodel.h"
-#include "testdatabase.h"
-#include "textlimit.h"
+#include "widgets/celleditdelegate.h"
+#include "widgets/datagrid.h"
+#include "widgets/numberrule.h"
+#include "widgets/numbervalidator.h"
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
+#include "support/testdatabase.h"
+#include "widgets/textlimit.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "taborder.h"
+#include "widgets/taborder.h"
 
 #include <QDialog>
 #include <QGridLayout>
