@@ -876,6 +876,14 @@ void TFrm_Designer::setBandDataSet(int index, const QString &dataSet)
     record(QStringLiteral("修改"));
 }
 
+TFrm_Designer::~TFrm_Designer()
+{
+    // The scene outlives this part of the window (it is a child) and tells of every item it
+    // removes: nobody may hear it once the designer is gone.
+    m_scene->disconnect(this);
+    m_doc->disconnect(this);
+}
+
 QList<DesignItem *> TFrm_Designer::items() const
 {
     QList<DesignItem *> out;

@@ -33,6 +33,7 @@ class TFrm_Designer : public QDialog
     Q_OBJECT
 public:
     explicit TFrm_Designer(Report &report, QWidget *parent = nullptr);
+    ~TFrm_Designer() override;
 
     QList<DesignItem *> items() const;
     DesignItem *selected() const;
