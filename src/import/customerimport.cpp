@@ -21,11 +21,7 @@ constexpr int kHeaderWidth = 50; // T_Import.F_Field
 
 const ColumnDef *columnDef(const QString &name)
 {
-    const TableDef *t = Schema::table(kTable);
-    for (const ColumnDef &c : t->columns)
-        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
+    return Schema::columnDef(kTable, name);
 }
 
 int headerIndex(const QStringList &headers, const QString &header)

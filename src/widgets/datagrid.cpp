@@ -128,20 +128,16 @@ ColumnKind displayKind(const RecordSet *set, int column)
     const QString key = set->updateTable().toLower() + u'.' + field.toLower();
     if (const auto it = known.constFind(key); it != known.constEnd())
         return *it;
-    auto find = [&field](const TableDef &t) -> std::optional<ColumnKind> {
-        for (const ColumnDef &c : t.columns)
-            if (field.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-                return c.kind;
-        return std::nullopt;
-    };
-    std::optional<ColumnKind> kind;
-    if (const TableDef *own = Schema::table(set->updateTable()))
-        kind = find(*own);
+    // The set's own table first, else the first table with a column of that name (views).
+    const ColumnDef *def = Schema::columnDef(set->updateTable(), field);
     for (const TableDef &t : Schema::tables()) {
-        if (kind)
+        if (def)
             break;
-        kind = find(t);
+        def = Schema::columnDef(QLatin1String(t.name), field);
     }
+    std::optional<ColumnKind> kind;
+    if (def)
+        kind = def->kind;
     // The fees and totals of a bill are stored as plain numbers, but they are amounts.
     static const QStringList billAmounts = {"baozhuang", "tihuo", "baojia", "baojia1",
                                             "zafei",     "ys",    "hj"};
