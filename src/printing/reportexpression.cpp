@@ -77,7 +77,12 @@ template <typename Visit> QString walk(const QString &text, Visit visit)
         }
         out += text.mid(from, open - from);
         const QString inner = text.mid(open + 1, close - open - 1);
-        out += visit(inner, text.mid(open, close - open + 1));
+        const QString whole = text.mid(open, close - open + 1);
+        const QString part = visit(inner, whole);
+        // "第&[Page]页": a "&" joining text to an expression is not printed.
+        if (part != whole && out.endsWith(u'&'))
+            out.chop(1);
+        out += part;
         from = close + 1;
     }
     return out;

@@ -176,6 +176,10 @@ void TestReportEngine::expressions_data()
                                 << "<>" << QStringList();
     QTest::newRow("page numbers") << "第[Page]页 共[pages]页"
                                   << "第3页 共7页" << QStringList();
+    QTest::newRow("page numbers joined by &") << "第&[Page]页 共&[Pages]页"
+                                              << "第3页 共7页" << QStringList();
+    QTest::newRow("& before plain brackets stays") << "A&[备注]"
+                                                   << "A&[备注]" << QStringList();
     QTest::newRow("count") << "[COUNT(MasterData1)]"
                            << "4" << QStringList();
     QTest::newRow("average, any case") << "[avg(<S.\"number\">,MasterData1)]"
