@@ -128,9 +128,14 @@ bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QStrin
     lxw_workbook_options opt = {};
     opt.constant_memory = LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    for (int i = 0; i < cols.size(); ++i)
-        worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
+    lxw_worksheet *ws = nullptr;
+    // A sheet takes its header and 1 048 575 records; the rest go on further sheets.
+    auto addSheet = [&] {
+        ws = workbook_add_worksheet(wb, nullptr);
+        for (int i = 0; i < cols.size(); ++i)
+            worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
+    };
+    addSheet();
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM S_SaleDetail WHERE %2 ORDER BY %3")
@@ -139,7 +144,11 @@ bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QStrin
         q.addBindValue(v);
     q.exec();
     lxw_row_t row = 1;
-    while (q.next() && row < 1048576) {
+    while (q.next()) {
+        if (row == LXW_ROW_MAX) {
+            addSheet();
+            row = 1;
+        }
         for (int i = 0; i < cols.size(); ++i) {
             const QVariant v = q.value(i);
             if (v.isNull())

@@ -171,16 +171,25 @@ bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QStrin
     lxw_workbook_options opt = {};
     opt.constant_memory = LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_worksheet *ws = nullptr;
     lxw_format *date = workbook_add_format(wb);
     format_set_num_format(date, "yyyy-mm-dd");
-    for (int i = 0; i < cols.size(); ++i)
-        worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
+    // A sheet takes its header and 1 048 575 records; the rest go on further sheets.
+    auto addSheet = [&] {
+        ws = workbook_add_worksheet(wb, nullptr);
+        for (int i = 0; i < cols.size(); ++i)
+            worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
+    };
+    addSheet();
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT %1 FROM Custom ORDER BY CustID").arg(names.join(u',')));
     lxw_row_t row = 1;
     while (q.next()) {
+        if (row == LXW_ROW_MAX) {
+            addSheet();
+            row = 1;
+        }
         for (int i = 0; i < cols.size(); ++i) {
             const QVariant v = q.value(i);
             if (v.isNull())

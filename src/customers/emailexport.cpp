@@ -81,21 +81,31 @@ int TFrm_Email::start()
                       path + QStringLiteral("\n") + file.errorString());
         return -1;
     }
-    // One column read in one go: the list's current customer and its detail pages stay put.
-    const QVector<QVariant> emails = list->columnValues(QStringLiteral("email"));
-    m_progress->setMaximum(std::max<int>(1, emails.size()));
+    // One ordered read of the column, written as it comes: the list's current customer and its
+    // detail pages stay put, and memory does not grow with the list.
+    const int field = list->fieldIndex(QStringLiteral("email"));
+    const int total = list->rowCount();
+    m_progress->setMaximum(std::max(1, total));
+    const int step = std::max(1, total / 100);
     int count = 0;
-    const int step = std::max<int>(1, emails.size() / 100);
-    for (int i = 0; i < emails.size(); ++i) {
-        const QString e = emails[i].toString().trimmed();
+    QString error;
+    const auto write = [&](int row, const QVector<QVariant> &values) {
+        const QString e = values[0].toString().trimmed();
         if (!e.isEmpty()) {
             file.write(e.toUtf8() + "\r\n");
             ++count;
         }
-        if ((i + 1) % step == 0 || i + 1 == emails.size()) {
-            m_progress->setValue(i + 1);
+        if ((row + 1) % step == 0 || row + 1 == total) {
+            m_progress->setValue(row + 1);
             setWindowTitle(QStringLiteral("%1( %2 )").arg(kCaption).arg(count));
         }
+        return true;
+    };
+    if (field >= 0 && !list->forEachRow({field}, write, &error)) {
+        m_progress->setValue(0);
+        file.cancelWriting();
+        Prompt::error(this, QStringLiteral("失败"), QStringLiteral("读取客户资料失败：") + error);
+        return -1;
     }
     m_progress->setValue(0);
     if (!file.commit()) {

@@ -125,11 +125,7 @@ private:
 // the first table with a column of that name).
 ColumnKind displayKind(const RecordSet *set, int column)
 {
-    static QHash<QString, ColumnKind> known;
     const QString field = set->fieldName(column);
-    const QString key = set->updateTable().toLower() + u'.' + field.toLower();
-    if (const auto it = known.constFind(key); it != known.constEnd())
-        return *it;
     // The set's own table first, else the first table with a column of that name (views).
     const ColumnDef *def = Schema::columnDef(set->updateTable(), field);
     for (const TableDef &t : Schema::tables()) {
@@ -145,7 +141,6 @@ ColumnKind displayKind(const RecordSet *set, int column)
                                             "zafei",     "ys",    "hj"};
     if (billAmounts.contains(field, Qt::CaseInsensitive))
         kind = ColumnKind::Money;
-    known.insert(key, kind.value_or(ColumnKind::Text));
     return kind.value_or(ColumnKind::Text);
 }
 
@@ -251,6 +246,7 @@ void DataGrid::setRecordSet(RecordSet *set)
     m_setLinks.clear();
     m_set = set;
     forgetSelection();
+    m_kinds.clear();
     m_markers.clear();
     m_sums.clear();
     if (!set) {
@@ -276,6 +272,7 @@ void DataGrid::setRecordSet(RecordSet *set)
             m_footer->update();
     };
     m_setLinks << connect(set, &RecordSet::wasReset, this, sumsStale);
+    m_setLinks << connect(set, &RecordSet::wasReset, this, [this] { m_kinds.clear(); });
     // Rows that came or went, or a new statement, make kept row numbers wrong.
     const auto forget = [this] { forgetSelection(); };
     m_setLinks << connect(set, &RecordSet::wasReset, this, forget);
@@ -333,7 +330,7 @@ QString DataGrid::footerText(int column) const
     const double sum = m_set->sum(m_set->fieldName(column), &ok);
     QString text;
     if (ok)
-        text = displayKind(m_set, column) == ColumnKind::Money ? QString::number(sum, 'f', 2)
+        text = kindOf(column) == ColumnKind::Money ? QString::number(sum, 'f', 2)
                                                                : numberText(sum);
     m_sums.insert(column, text);
     return text;
@@ -619,6 +616,16 @@ void DataGrid::selectRanges(const QList<RowRanges::Range> &ranges)
                          m->index(r.last - first, m->columnCount() - 1));
     selectionModel()->select(selection,
                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+ColumnKind DataGrid::kindOf(int column) const
+{
+    // Asked for every painted cell: looked up once per column of the statement.
+    if (const auto it = m_kinds.constFind(column); it != m_kinds.constEnd())
+        return *it;
+    const ColumnKind kind = displayKind(m_set, column);
+    m_kinds.insert(column, kind);
+    return kind;
 }
 
 void DataGrid::forgetSelection()
@@ -912,7 +919,7 @@ QString DataGrid::shownText(const QModelIndex &index) const
     const QVariant value = index.data(Qt::EditRole);
     if (value.isNull() || value.toString().isEmpty())
         return plain;
-    switch (displayKind(m_set, index.column())) {
+    switch (kindOf(index.column())) {
     case ColumnKind::Money: {
         bool ok = false;
         const double amount = value.toDouble(&ok);
@@ -931,7 +938,7 @@ Qt::Alignment DataGrid::shownAlignment(const QModelIndex &index) const
 {
     if (!m_set || index.column() >= m_set->fieldCount())
         return Qt::AlignLeft | Qt::AlignVCenter;
-    switch (displayKind(m_set, index.column())) {
+    switch (kindOf(index.column())) {
     case ColumnKind::Money:
     case ColumnKind::Int:
     case ColumnKind::Float:

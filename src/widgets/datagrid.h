@@ -2,11 +2,13 @@
 
 #include "rowranges.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
 
+enum class ColumnKind;
 class QScrollBar;
 class RecordSet;
 class RecordSetModel;
@@ -139,6 +141,7 @@ private:
     QList<RowRanges::Range> selectedRanges() const;
     void selectRanges(const QList<RowRanges::Range> &ranges);
     void forgetSelection();
+    ColumnKind kindOf(int column) const;
 
     RecordSet *m_set = nullptr;
     QString m_key;
@@ -151,6 +154,7 @@ private:
     bool m_recenterPending = false;
     QScrollBar *m_rowBar = nullptr;
     RowRanges m_offWindow;
+    mutable QHash<int, ColumnKind> m_kinds;
     // Where Shift extends from: the last row made current without Shift.
     int m_anchor = -1;
     // The modifiers of the key or click being handled; none for moves made by code.

@@ -4,6 +4,7 @@
 #include "customers/customerlist.h"
 #include "customers/emailexport.h"
 #include "support/fakeseams.h"
+#include "support/testdatabase.h"
 #include "model/recordset.h"
 
 #include <QLineEdit>
@@ -16,6 +17,7 @@ private slots:
     void writesTrimmedAddresses_data();
     void writesTrimmedAddresses();
     void emptyNameIsRefused();
+    void failedReadWritesNothing();
 };
 
 void TestEmailExport::writesTrimmedAddresses_data()
@@ -74,6 +76,25 @@ void TestEmailExport::emptyNameIsRefused()
     QCOMPARE(seams.shown.last().caption, QString("警告"));
     QVERIFY(!QDir(f.holder.dir() + "/Export").exists() ||
             QDir(f.holder.dir() + "/Export").isEmpty());
+}
+
+// The list's rows cannot be read (here: the table is gone under it): no file, no "open", and
+// the reason is shown instead of a count.
+void TestEmailExport::failedReadWritesNothing()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    AppHome::set(f.holder.dir());
+    Clock::setFixed(QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QVERIFY(f.data->Qry_Cust->rowCount() > 0);
+    K7_VERIFY_SQL(f.data->db(), exec("ALTER TABLE Custom RENAME TO Custom_gone"));
+    FakeSeams seams;
+    TFrm_Email dlg(*f.data);
+    QCOMPARE(dlg.start(), -1);
+    QVERIFY(seams.lastText().startsWith("读取客户资料失败："));
+    QCOMPARE(seams.opened.size(), 0);
+    QVERIFY(!QFile::exists(f.holder.dir() + "/Export/2026-12-11.txt"));
+    Clock::reset();
 }
 
 QTEST_MAIN(TestEmailExport)
