@@ -90,7 +90,10 @@ void paint(const PlacedPage &page, QPainter &painter, double k, PdfTextLayer *la
         drawSides(painter, r, item.sides, std::max(0.1, item.lineWidth) * k);
         if (item.kind != PlacedItem::Kind::Text || item.text.isEmpty())
             continue;
-        painter.setPen(Qt::black);
+        // Texts take the frames' black pen as it is: switching pens between every frame and
+        // its text costs the PDF writer a state change each time.
+        if (painter.pen().style() == Qt::NoPen || painter.pen().color() != Qt::black)
+            painter.setPen(Qt::black);
         // A little inner margin keeps texts off their frames.
         const double pad = 0.5 * k;
         TextBox::draw(painter, r.adjusted(pad, 0, -pad, 0), int(item.align) | Qt::TextWordWrap,

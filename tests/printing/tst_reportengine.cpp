@@ -869,6 +869,8 @@ void TestReportEngine::pdfTextIsWhatIsDrawn_data()
         << QStringLiteral("单号 KH2026120100000123 金额 897.68") << false;
     QTest::newRow("bold bill number") << QStringLiteral("单号 KH2026120100000123") << true;
     QTest::newRow("Latin") << QStringLiteral("Invoice No. 42, office fi") << false;
+    QTest::newRow("ligature and bill number in one line")
+        << QStringLiteral("office KH2026120100000123 file") << false;
     QTest::newRow("beyond the BMP") << QStringLiteral("𠮷野家 𩸽") << false;
     QTest::newRow("amount in words") << QStringLiteral("捌佰玖拾柒元陆角捌分") << true;
 }
