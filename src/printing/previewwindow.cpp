@@ -259,8 +259,11 @@ void TFrm_Preview::applyPageSetUp(const ReportPage &page)
 {
     if (!m_relayout)
         return;
+    ReportDocument doc = m_relayout(page);
+    if (doc.cancelled)
+        return; // the pages shown stay as they were
     m_pageSetUp = page;
-    m_doc = m_relayout(page);
+    m_doc = std::move(doc);
     if (m_doc.pages.isEmpty())
         m_doc.pages << PlacedPage{page.size(), {}};
     m_foundPage = m_foundItem = -1;

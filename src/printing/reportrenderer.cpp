@@ -152,7 +152,10 @@ ReportRenderer::ReportRenderer(const ReportTemplate &tpl, const ReportData &data
 
 ReportDocument ReportRenderer::run()
 {
+    m_cancelled = false;
     ReportDocument doc = pass(0);
+    if (m_cancelled)
+        return cancelled();
     bool wantsPages = false;
     bool fillIn = true; // page headers and footers only, none stretching: fill in the count
     for (const ReportBand &b : m_tpl.bands)
@@ -165,8 +168,10 @@ ReportDocument ReportRenderer::run()
             }
     if (!wantsPages)
         return doc;
-    if (!fillIn)
-        return pass(int(doc.pages.size()));
+    if (!fillIn) {
+        doc = pass(int(doc.pages.size()));
+        return m_cancelled ? cancelled() : doc;
+    }
     // The layout cannot change with the count: expand those texts again, not the report.
     const int pages = int(doc.pages.size());
     for (const auto &[page, item, object] : std::as_const(m_countedTexts)) {
@@ -174,6 +179,13 @@ ReportDocument ReportRenderer::run()
         doc.pages[page].items[item].text =
             ReportExpression::expand(object->text, scope, nullptr, object->format);
     }
+    return doc;
+}
+
+ReportDocument ReportRenderer::cancelled()
+{
+    ReportDocument doc;
+    doc.cancelled = true;
     return doc;
 }
 
@@ -195,7 +207,7 @@ ReportDocument ReportRenderer::pass(int pages)
             placeOnce(band);
     if (!m_truncated)
         finishPage();
-    if (m_truncated)
+    if (m_truncated && !m_cancelled)
         m_doc.problems << QStringLiteral("报表超过 %1 页，只生成了前 %1 页").arg(kMaxPages);
     return m_doc;
 }
@@ -286,6 +298,10 @@ void ReportRenderer::newPage()
     finishPage();
     if (full()) {
         m_truncated = true;
+        return;
+    }
+    if (m_progress && !m_progress(int(m_doc.pages.size()))) {
+        m_truncated = m_cancelled = true;
         return;
     }
     startPage();

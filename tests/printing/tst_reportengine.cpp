@@ -126,6 +126,8 @@ private slots:
     void stretchedBands();
     void pageNumbers_data();
     void pageNumbers();
+    void cancelAtAPage_data();
+    void cancelAtAPage();
     void groupsTitleAndSummary();
     void pageFooterStretches();
     void bandTallerThanAPageSplits();
@@ -589,6 +591,57 @@ void TestReportEngine::pageNumbers()
     for (int p = 0; p < pages; ++p)
         QCOMPARE(feet[p], QStringList{QStringLiteral("第%1页 共%2页").arg(p + 1).arg(pages)});
     QCOMPARE(textsNamed(doc, "Row")[3], (QStringList{"24", "25", "26", "27", "28", "29"}));
+}
+
+void TestReportEngine::cancelAtAPage_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<int>("cancelAt"); // the answer that is 取消, from 1; 0: none
+    QTest::addColumn<QList<int>>("heard");
+    QTest::newRow("not cancelled") << false << 0 << QList<int>{1, 2, 3};
+    QTest::newRow("cancelled after two pages") << false << 2 << QList<int>{1, 2};
+    QTest::newRow("cancelled after the first page") << false << 1 << QList<int>{1};
+    QTest::newRow("laid out twice, not cancelled") << true << 0 << QList<int>{1, 2, 3, 1, 2, 3};
+    QTest::newRow("cancelled in the second pass") << true << 5 << QList<int>{1, 2, 3, 1, 2};
+}
+
+// The four pages of pageNumbers() with a progress that answers 取消 at a given page: nothing
+// half made comes out, and no problem claims the report was cut at its page limit.
+void TestReportEngine::cancelAtAPage()
+{
+    QFETCH(bool, stretch);
+    QFETCH(int, cancelAt);
+    QFETCH(QList<int>, heard);
+    ReportData::Table rows{{"n"}, {}};
+    for (int i = 0; i < 30; ++i)
+        rows.rows << QVector<QVariant>{i};
+    ReportData data;
+    data.add("S", rows);
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    ReportObject foot =
+        textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"), QRectF(0, 0, 60, 8));
+    foot.stretch = stretch;
+    t.bands << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          10,
+                          "S",
+                          false,
+                          {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 10))}}
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 8, {}, false, {foot}};
+    ReportRenderer renderer(t, data);
+    QList<int> pagesDone;
+    renderer.setProgress([&](int done) {
+        pagesDone << done;
+        return pagesDone.size() != cancelAt;
+    });
+    const ReportDocument doc = renderer.run();
+    QCOMPARE(pagesDone, heard);
+    QCOMPARE(doc.cancelled, cancelAt > 0);
+    QCOMPARE(doc.pages.size(), cancelAt > 0 ? 0 : 4);
+    QCOMPARE(doc.problems, QStringList());
+    if (cancelAt == 0)
+        QCOMPARE(textsNamed(doc, "Foot").last(), QStringList{QStringLiteral("第4页 共4页")});
 }
 
 // Title once, then each group between its header and its footer with the group's totals,
