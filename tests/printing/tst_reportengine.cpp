@@ -138,6 +138,7 @@ private slots:
     void barcodesDecode();
     void pdfTextIsWhatIsDrawn_data();
     void pdfTextIsWhatIsDrawn();
+    void repeatedTextsOnPages();
 };
 
 void TestReportEngine::expressions_data()
@@ -957,6 +958,42 @@ void TestReportEngine::pdfTextIsWhatIsDrawn()
     QVERIFY(!fonts.isEmpty());
     for (const auto &[name, embedded] : fonts)
         QVERIFY2(embedded, qPrintable(name));
+}
+
+// Texts repeated on a page and across pages, once bold: each page's text layer still reads as
+// drawn, and the bold text keeps its own face.
+void TestReportEngine::repeatedTextsOnPages()
+{
+    K7_NEED_PROGRAM("pdftotext");
+    K7_NEED_PROGRAM("pdffonts");
+    QList<PlacedItem> items;
+    const QStringList texts{QStringLiteral("客户名称"), QStringLiteral("office KH2026 file"),
+                            QStringLiteral("客户名称"), QStringLiteral("𠮷野家")};
+    for (int i = 0; i < texts.size(); ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10 + 12 * i, 120, 10);
+        item.text = texts[i];
+        item.bold = i == 2;
+        item.family = ReportTemplate::defaultFamily();
+        item.fontSize = 12;
+        item.align = Qt::AlignLeft | Qt::AlignVCenter;
+        items << item;
+    }
+    ReportDocument doc = onePage(items);
+    doc.pages << doc.pages[0];
+    doc.pages[1].items[0].text = QStringLiteral("第二页");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("repeated.pdf");
+    QString error;
+    QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
+    for (int p = 0; p < doc.pages.size(); ++p)
+        QCOMPARE(PrintingTools::letters(PrintingTools::pdfText(pdf, p + 1)),
+                 PrintingTools::drawnLetters(doc, p));
+    QStringList faces;
+    for (const auto &[name, embedded] : PrintingTools::pdfFonts(pdf))
+        faces << name;
+    QVERIFY2(faces.filter(QStringLiteral("Bold")).size() == 1, qPrintable(faces.join(u' ')));
+    QVERIFY2(faces.size() >= 2, qPrintable(faces.join(u' ')));
 }
 
 QTEST_MAIN(TestReportEngine)
