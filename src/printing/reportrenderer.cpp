@@ -105,11 +105,12 @@ public:
 
     std::optional<QVariant> field(const QString &set, const QString &name) const override
     {
-        std::optional<QVariant> v = m_outer.field(set, name);
-        if (!v || set.compare(m_band.dataSet, Qt::CaseInsensitive) != 0)
-            return v;
-        const int c = column(name);
-        return c >= 0 ? m_rows.rows[m_row].value(c) : v;
+        // The row's own fields without asking the shared set for its current row each time.
+        if (set.compare(m_band.dataSet, Qt::CaseInsensitive) == 0)
+            if (const int c = column(name); c >= 0)
+                return m_rows.known.value(c) ? std::optional(m_rows.rows[m_row].value(c))
+                                             : std::nullopt;
+        return m_outer.field(set, name);
     }
 
     std::optional<QVariant> aggregate(const QString &function, const QString &set,
@@ -496,9 +497,12 @@ void ReportRenderer::placeMaster(const Master &master)
         }
     }
     int group = -1;
+    const auto startsGroup = [&](int r) {
+        return group + 1 < groupStart.size() && groupStart[group + 1] == r;
+    };
     for (int r = 0; r < rows.rows.size() && !m_truncated; ++r) {
         const Scope outer(m_data, m_totals, int(m_doc.pages.size()), m_pages);
-        if (groupStart.contains(r)) {
+        if (startsGroup(r)) {
             ++group;
             const int last = group + 1 < groupStart.size() ? groupStart[group + 1] - 1
                                                            : int(rows.rows.size()) - 1;
@@ -531,8 +535,8 @@ void ReportRenderer::placeMaster(const Master &master)
         }
         if (column == columns)
             endRow();
-        const bool groupEnds = master.groupFooter && groupStart.size() > 0 &&
-                               (r + 1 == rows.rows.size() || groupStart.contains(r + 1));
+        const bool groupEnds =
+            master.groupFooter && group >= 0 && (r + 1 == rows.rows.size() || startsGroup(r + 1));
         if (groupEnds && !m_truncated) {
             endRow();
             const int first = groupStart[group];

@@ -126,6 +126,7 @@ private slots:
     void stretchedBands();
     void pageNumbers_data();
     void pageNumbers();
+    void rowFieldsKnownAndUnknown();
     void cancelAtAPage_data();
     void cancelAtAPage();
     void groupsTitleAndSummary();
@@ -592,6 +593,32 @@ void TestReportEngine::pageNumbers()
     for (int p = 0; p < pages; ++p)
         QCOMPARE(feet[p], QStringList{QStringLiteral("第%1页 共%2页").arg(p + 1).arg(pages)});
     QCOMPARE(textsNamed(doc, "Row")[3], (QStringList{"24", "25", "26", "27", "28", "29"}));
+}
+
+// A master band's texts read their row; a field its set does not have prints nothing and is
+// named among the problems once, as are fields of another set.
+void TestReportEngine::rowFieldsKnownAndUnknown()
+{
+    ReportData::Table rows{{"n"}, {}};
+    for (int i = 0; i < 3; ++i)
+        rows.rows << QVector<QVariant>{i};
+    ReportData data;
+    data.add("S", rows);
+    data.add("R", ReportData::Table{{"Company"}, {{QStringLiteral("澜舟")}}});
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    const QString text = "[S.\"n\"]-[S.\"nope\"]-[R.\"Company\"][R.\"nope\"]";
+    t.bands << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          10,
+                          "S",
+                          false,
+                          {textObject("Row", text, QRectF(0, 0, 80, 10))}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QCOMPARE(textsNamed(doc, "Row"),
+             QList<QStringList>{(QStringList{QStringLiteral("0--澜舟"), QStringLiteral("1--澜舟"),
+                                             QStringLiteral("2--澜舟")})});
+    QCOMPARE(doc.problems, (QStringList{"[S.\"nope\"]", "[R.\"nope\"]"}));
 }
 
 void TestReportEngine::cancelAtAPage_data()
