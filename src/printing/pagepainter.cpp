@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -116,7 +117,8 @@ QImage image(const PlacedPage &page, double dpi)
     return img;
 }
 
-bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
+bool writePdf(const ReportDocument &doc, const QString &path, QString *error,
+              const Progress &progress)
 {
     const auto fail = [&](const QString &why) {
         if (error)
@@ -146,6 +148,10 @@ bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
                 pdf.newPage();
             }
             paint(doc.pages[i], painter, k, &layer);
+            if (progress && !progress(i + 1)) {
+                painter.end();
+                return fail(kCancelled);
+            }
         }
         if (!painter.end())
             return fail(QStringLiteral("无法写入 ") + path);
@@ -159,15 +165,24 @@ bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
     return true;
 }
 
-bool writeImages(const ReportDocument &doc, const QString &path, double dpi, QString *error)
+bool writeImages(const ReportDocument &doc, const QString &path, double dpi, QString *error,
+                 const Progress &progress)
 {
+    QStringList written;
+    const auto fail = [&](const QString &why) {
+        for (const QString &file : std::as_const(written))
+            QFile::remove(file);
+        if (error)
+            *error = why;
+        return false;
+    };
     for (int i = 0; i < doc.pages.size(); ++i) {
         const QString file = pagePath(path, i, int(doc.pages.size()));
-        if (!image(doc.pages[i], dpi).save(file)) {
-            if (error)
-                *error = QStringLiteral("无法写入 ") + file;
-            return false;
-        }
+        if (!image(doc.pages[i], dpi).save(file))
+            return fail(QStringLiteral("无法写入 ") + file);
+        written << file;
+        if (progress && !progress(i + 1))
+            return fail(kCancelled);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "printing/templatexml.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -140,6 +141,8 @@ private slots:
     void pdfTextIsWhatIsDrawn_data();
     void pdfTextIsWhatIsDrawn();
     void repeatedTextsOnPages();
+    void exportsCancelledLeaveNoFile_data();
+    void exportsCancelledLeaveNoFile();
 };
 
 void TestReportEngine::expressions_data()
@@ -1021,6 +1024,46 @@ void TestReportEngine::repeatedTextsOnPages()
         faces << name;
     QVERIFY2(faces.filter(QStringLiteral("Bold")).size() == 1, qPrintable(faces.join(u' ')));
     QVERIFY2(faces.size() >= 2, qPrintable(faces.join(u' ')));
+}
+
+void TestReportEngine::exportsCancelledLeaveNoFile_data()
+{
+    QTest::addColumn<bool>("images");
+    QTest::addColumn<int>("cancelAt"); // pages written when 取消 answers; 0: none
+    QTest::newRow("PDF") << false << 0;
+    QTest::newRow("PDF cancelled after page 2") << false << 2;
+    QTest::newRow("images") << true << 0;
+    QTest::newRow("images cancelled after page 2") << true << 2;
+}
+
+// A three-page document written as PDF or as images with a progress that may answer 取消:
+// the pages are heard one by one, and a cancel leaves no file behind.
+void TestReportEngine::exportsCancelledLeaveNoFile()
+{
+    QFETCH(bool, images);
+    QFETCH(int, cancelAt);
+    ReportDocument doc;
+    for (int i = 0; i < 3; ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10, 80, 10);
+        item.text = QStringLiteral("第%1页").arg(i + 1);
+        item.family = ReportTemplate::defaultFamily();
+        doc.pages << PlacedPage{QSizeF(100, 60), {item}};
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(images ? "out.png" : "out.pdf");
+    QList<int> heard;
+    const auto progress = [&](int pages) {
+        heard << pages;
+        return pages != cancelAt;
+    };
+    QString error;
+    const bool written = images ? PagePainter::writeImages(doc, path, 30, &error, progress)
+                                : PagePainter::writePdf(doc, path, &error, progress);
+    QCOMPARE(written, cancelAt == 0);
+    QCOMPARE(heard, cancelAt == 0 ? (QList<int>{1, 2, 3}) : (QList<int>{1, 2}));
+    QCOMPARE(error, cancelAt == 0 ? QString() : PagePainter::kCancelled);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), cancelAt ? 0 : images ? 3 : 1);
 }
 
 QTEST_MAIN(TestReportEngine)
