@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace Bench {
 
@@ -51,12 +52,40 @@ long peakRssKb()
     return -1;
 }
 
-void resetPeak()
+namespace {
+// The highest peak seen in this group before the last restart.
+long folded = 0;
+
+void restartPeak()
 {
     // Writing 5 resets the high-water mark to the current resident size.
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+} // namespace
+
+long groupPeakKb()
+{
+    return std::max(folded, peakRssKb());
+}
+
+void OurPeak::start()
+{
+    folded = groupPeakKb();
+    malloc_trim(0);
+    restartPeak();
+}
+
+void OurPeak::stop()
+{
+    m_kb = std::max(m_kb, peakRssKb());
+}
+
+void resetPeak()
+{
+    folded = 0;
+    restartPeak();
 }
 
 } // namespace Bench

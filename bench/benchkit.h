@@ -38,6 +38,21 @@ void note(const char *name, const QString &text);
 long peakRssKb();
 // Starts the next group's peak from the memory in use now.
 void resetPeak();
+// The group's peak, across the restarts OurPeak makes.
+long groupPeakKb();
+
+// The peak memory of our side of some lines alone: before each of our runs the memory the bare
+// loops freed is handed back to the system and the peak restarts from what is in use.
+class OurPeak
+{
+public:
+    void start();
+    void stop();
+    double mb() const { return m_kb / 1024.0; }
+
+private:
+    long m_kb = 0;
+};
 } // namespace Bench
 
 void customerLines(BenchContext &ctx);

@@ -162,15 +162,18 @@ void statisticsLines(BenchContext &ctx)
     StatisticsWindow window(data, StatisticsScreens::transactions());
     RecordSet &set = *window.rows();
     const QString order = QStringLiteral("BillCode, BillCode");
+    Bench::OurPeak peak;
     if (ctx.runs("stats_open_all")) {
         const double base = best(2, [&] {
             bareKeys(db, QStringLiteral("SELECT BillCode FROM S_SaleDetail ORDER BY ") + order);
         });
+        peak.start();
         const double ours = best(2, [&] {
             if (!window.refresh())
                 std::fprintf(stderr, "stats_open_all: %s\n", qPrintable(set.lastError()));
             readPage(set);
         });
+        peak.stop();
         line("stats_open_all", ours, base);
         Bench::note("stats_rows", QString::number(set.rowCount()));
     }
@@ -186,11 +189,13 @@ void statisticsLines(BenchContext &ctx)
                          .arg(where, order),
                      params);
         });
+        peak.start();
         const double ours = best(2, [&] {
             if (!window.search())
                 std::fprintf(stderr, "stats_search: %s\n", qPrintable(set.lastError()));
             readPage(set);
         });
+        peak.stop();
         if (ctx.runs("stats_search")) {
             line("stats_search", ours, base);
             Bench::note("stats_found", QString::number(set.rowCount()));
@@ -205,6 +210,7 @@ void statisticsLines(BenchContext &ctx)
                      params);
         });
         double ours = 1e18;
+        peak.start();
         for (int i = 0; i < 2; ++i) {
             set.sort({}); // back to the screen's order, untimed
             QElapsedTimer t;
@@ -214,6 +220,7 @@ void statisticsLines(BenchContext &ctx)
             readPage(set);
             ours = std::min(ours, msSince(t));
         }
+        peak.stop();
         line("stats_sort", ours, base);
         set.sort({});
     }
@@ -224,11 +231,15 @@ void statisticsLines(BenchContext &ctx)
         const double base =
             best(1, [&] { bareXlsx(db, set, cols, where, params, order, barePath); });
         QString err;
+        peak.start();
         const double ours = best(1, [&] { GridExport::writeXlsx(ourPath, &set, cols, &err); });
+        peak.stop();
         if (!err.isEmpty())
             std::fprintf(stderr, "stats_export_xlsx: %s\n", qPrintable(err));
         line("stats_export_xlsx", ours, base);
     }
+    // The statistics screen's own memory; the group's peak also holds the bare key lists.
+    std::printf("peak_rss_mb\tstats_ours\t%.1f\n", peak.mb());
 }
 
 QVariantList billHeader(const QString &code)

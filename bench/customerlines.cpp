@@ -328,7 +328,13 @@ void customerLines(BenchContext &ctx)
         set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"));
 
     if (runs("sort_two_columns")) {
-        const double base =
+        // Text sorts in Chinese order; the bare statement asks for the same order, and the
+        // note says what that order costs over plain code points.
+        const QString order = QStringLiteral("%1, %2, CustID")
+                                  .arg(db->sortedText(QStringLiteral("Company")),
+                                       db->sortedText(QStringLiteral("CustCode")));
+        const double base = best(2, [&] { bareKeys(*db, order); });
+        const double bytes =
             best(2, [&] { bareKeys(*db, QStringLiteral("Company, CustCode, CustID")); });
         double ours = 1e18;
         for (int i = 0; i < 2; ++i) {
@@ -339,6 +345,7 @@ void customerLines(BenchContext &ctx)
             ours = std::min(ours, msSince(timer));
         }
         line("sort_two_columns", ours, base);
+        Bench::note("sort_code_point_order_ms", QString::number(bytes, 'f', 2));
         set.sort({});
     }
 
@@ -359,8 +366,13 @@ void customerLines(BenchContext &ctx)
     if (runs("first_paint")) {
         const QString small = QStringLiteral("CustID <= ?");
         firstPaint(*db, small, {1000}); // fonts and styles load once
-        const double base = firstPaint(*db, small, {1000});
-        const double ours = firstPaint(*db, {}, {});
+        // One paint is short: the best of several keeps a busy machine's hiccups out.
+        double base = 1e18;
+        double ours = 1e18;
+        for (int i = 0; i < 5; ++i) {
+            base = std::min(base, firstPaint(*db, small, {1000}));
+            ours = std::min(ours, firstPaint(*db, {}, {}));
+        }
         line("first_paint", ours, base);
     }
 

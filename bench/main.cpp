@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     for (const BenchGroup &g : kGroups) {
         Bench::resetPeak();
         g.run(ctx);
-        std::printf("peak_rss_mb\t%s\t%.1f\n", g.name, Bench::peakRssKb() / 1024.0);
+        std::printf("peak_rss_mb\t%s\t%.1f\n", g.name, Bench::groupPeakKb() / 1024.0);
         std::fflush(stdout);
     }
     // The data module's connection is gone before a PostgreSQL database is dropped.

@@ -1,36 +1,57 @@
 #include "chinesecollation.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QString>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
-const QCollator &collator()
+// ICU's collators may be shared between threads for comparing; two workstations' threads in
+// one process (tests) sort through the same one.
+UCollator *collator()
 {
-    static const QCollator c = [] {
-        QCollator made(QLocale(QLocale::Chinese, QLocale::China));
-        made.setCaseSensitivity(Qt::CaseInsensitive);
-        return made;
+    static UCollator *const made = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open("zh_CN", &status);
+        if (U_FAILURE(status))
+            return static_cast<UCollator *>(nullptr);
+        // Case does not order: "abc" and "ABC" sit together.
+        ucol_setStrength(c, UCOL_SECONDARY);
+        return c;
     }();
-    return c;
+    return made;
 }
 
-// SQLite hands the texts over as UTF-16 in the machine's byte order, lengths in bytes.
-int compareUtf16(void *, int lengthA, const void *a, int lengthB, const void *b)
+int sign(UCollationResult r)
 {
-    const QStringView va(static_cast<const char16_t *>(a), lengthA / 2);
-    const QStringView vb(static_cast<const char16_t *>(b), lengthB / 2);
-    const int c = collator().compare(va, vb);
-    if (c != 0)
-        return c;
-    // Texts the collation holds equal still need a fixed order.
-    return va.compare(vb);
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+// Texts the collation holds equal still need a fixed order: by code point, which is what
+// comparing UTF-8 bytes gives.
+int byCodePoint(const char *a, int lengthA, const char *b, int lengthB)
+{
+    const int c = std::memcmp(a, b, size_t(std::min(lengthA, lengthB)));
+    return c != 0 ? c : lengthA - lengthB;
+}
+
+// SQLite keeps text as UTF-8 and hands it over as it is; lengths in bytes.
+int compareUtf8(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    const auto *ca = static_cast<const char *>(a);
+    const auto *cb = static_cast<const char *>(b);
+    UErrorCode status = U_ZERO_ERROR;
+    const int c =
+        collator() ? sign(ucol_strcollUTF8(collator(), ca, lengthA, cb, lengthB, &status)) : 0;
+    return c != 0 && U_SUCCESS(status) ? c : byCodePoint(ca, lengthA, cb, lengthB);
 }
 
 bool installSqlite(QSqlDatabase &db)
@@ -39,8 +60,8 @@ bool installSqlite(QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
-    return connection && sqlite3_create_collation(connection, ChineseCollation::kName, SQLITE_UTF16,
-                                                  nullptr, &compareUtf16) == SQLITE_OK;
+    return connection && sqlite3_create_collation(connection, ChineseCollation::kName, SQLITE_UTF8,
+                                                  nullptr, &compareUtf8) == SQLITE_OK;
 }
 
 bool installPostgres(QSqlDatabase &db)
@@ -66,8 +87,16 @@ bool install(QSqlDatabase &db, bool postgres)
 
 int compare(const QString &a, const QString &b)
 {
-    const int c = collator().compare(a, b);
-    return c != 0 ? c : a.compare(b);
+    const auto *ua = reinterpret_cast<const UChar *>(a.utf16());
+    const auto *ub = reinterpret_cast<const UChar *>(b.utf16());
+    const int c = collator()
+                      ? sign(ucol_strcoll(collator(), ua, int32_t(a.size()), ub, int32_t(b.size())))
+                      : 0;
+    if (c != 0)
+        return c;
+    const QByteArray ba = a.toUtf8();
+    const QByteArray bb = b.toUtf8();
+    return byCodePoint(ba.constData(), int(ba.size()), bb.constData(), int(bb.size()));
 }
 
 } // namespace ChineseCollation
