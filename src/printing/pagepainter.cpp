@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -90,7 +91,10 @@ void paint(const PlacedPage &page, QPainter &painter, double k, PdfTextLayer *la
         drawSides(painter, r, item.sides, std::max(0.1, item.lineWidth) * k);
         if (item.kind != PlacedItem::Kind::Text || item.text.isEmpty())
             continue;
-        painter.setPen(Qt::black);
+        // Texts take the frames' black pen as it is: switching pens between every frame and
+        // its text costs the PDF writer a state change each time.
+        if (painter.pen().style() == Qt::NoPen || painter.pen().color() != Qt::black)
+            painter.setPen(Qt::black);
         // A little inner margin keeps texts off their frames.
         const double pad = 0.5 * k;
         TextBox::draw(painter, r.adjusted(pad, 0, -pad, 0), int(item.align) | Qt::TextWordWrap,
@@ -113,7 +117,8 @@ QImage image(const PlacedPage &page, double dpi)
     return img;
 }
 
-bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
+bool writePdf(const ReportDocument &doc, const QString &path, QString *error,
+              const Progress &progress)
 {
     const auto fail = [&](const QString &why) {
         if (error)
@@ -143,6 +148,10 @@ bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
                 pdf.newPage();
             }
             paint(doc.pages[i], painter, k, &layer);
+            if (progress && !progress(i + 1)) {
+                painter.end();
+                return fail(kCancelled);
+            }
         }
         if (!painter.end())
             return fail(QStringLiteral("无法写入 ") + path);
@@ -156,15 +165,24 @@ bool writePdf(const ReportDocument &doc, const QString &path, QString *error)
     return true;
 }
 
-bool writeImages(const ReportDocument &doc, const QString &path, double dpi, QString *error)
+bool writeImages(const ReportDocument &doc, const QString &path, double dpi, QString *error,
+                 const Progress &progress)
 {
+    QStringList written;
+    const auto fail = [&](const QString &why) {
+        for (const QString &file : std::as_const(written))
+            QFile::remove(file);
+        if (error)
+            *error = why;
+        return false;
+    };
     for (int i = 0; i < doc.pages.size(); ++i) {
         const QString file = pagePath(path, i, int(doc.pages.size()));
-        if (!image(doc.pages[i], dpi).save(file)) {
-            if (error)
-                *error = QStringLiteral("无法写入 ") + file;
-            return false;
-        }
+        if (!image(doc.pages[i], dpi).save(file))
+            return fail(QStringLiteral("无法写入 ") + file);
+        written << file;
+        if (progress && !progress(i + 1))
+            return fail(kCancelled);
     }
     return true;
 }

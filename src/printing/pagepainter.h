@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 class PdfTextLayer;
 class QPainter;
 
@@ -19,12 +21,18 @@ void paint(const PlacedPage &page, QPainter &painter, double dotsPerMm,
 // The page as an image at `dpi` dots per inch on white.
 QImage image(const PlacedPage &page, double dpi);
 
+// `progress` hears the pages written so far; false stops the export, which then leaves no
+// file and gives false with kCancelled.
+using Progress = std::function<bool(int)>;
+inline const QString kCancelled = QStringLiteral("导出已取消");
+
 // False, with the reason, when the file cannot be written. The text layer extracts as the
 // texts drawn (see PdfTextLayer); fonts are embedded.
-bool writePdf(const ReportDocument &doc, const QString &path, QString *error = nullptr);
+bool writePdf(const ReportDocument &doc, const QString &path, QString *error = nullptr,
+              const Progress &progress = {});
 // One image per page: the path itself for one page, "name_2.png" and so on for the others.
 bool writeImages(const ReportDocument &doc, const QString &path, double dpi,
-                 QString *error = nullptr);
+                 QString *error = nullptr, const Progress &progress = {});
 // A web page with the pages' texts and lines placed in millimetres.
 bool writeHtml(const ReportDocument &doc, const QString &path, QString *error = nullptr);
 

@@ -4,6 +4,7 @@
 #include "pagepainter.h"
 #include "printsetup.h"
 #include "sheetexport.h"
+#include "widgets/progressbox.h"
 #include "widgets/seams.h"
 
 #include <QCheckBox>
@@ -157,8 +158,10 @@ bool TFrm_Preview::exportPdf()
     QString error;
     if (path.isEmpty())
         return false;
-    if (!PagePainter::writePdf(m_doc, path, &error)) {
-        Prompt::error(this, QStringLiteral("错误"), error);
+    ProgressBox box(this, pageCount(), QStringLiteral("导出PDF"));
+    if (!PagePainter::writePdf(m_doc, path, &error, box.callback())) {
+        if (error != PagePainter::kCancelled)
+            Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -185,8 +188,10 @@ bool TFrm_Preview::exportImage()
     QString error;
     if (path.isEmpty())
         return false;
-    if (!PagePainter::writeImages(m_doc, path, 150, &error)) {
-        Prompt::error(this, QStringLiteral("错误"), error);
+    ProgressBox box(this, pageCount(), QStringLiteral("导出图片"));
+    if (!PagePainter::writeImages(m_doc, path, 150, &error, box.callback())) {
+        if (error != PagePainter::kCancelled)
+            Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
     return true;
@@ -259,8 +264,11 @@ void TFrm_Preview::applyPageSetUp(const ReportPage &page)
 {
     if (!m_relayout)
         return;
+    ReportDocument doc = m_relayout(page);
+    if (doc.cancelled)
+        return; // the pages shown stay as they were
     m_pageSetUp = page;
-    m_doc = m_relayout(page);
+    m_doc = std::move(doc);
     if (m_doc.pages.isEmpty())
         m_doc.pages << PlacedPage{page.size(), {}};
     m_foundPage = m_foundItem = -1;

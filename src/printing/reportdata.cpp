@@ -69,10 +69,13 @@ ReportData::Rows ReportData::rows(const QString &name, const QStringList &fields
 {
     Rows out;
     out.fields = fields;
+    out.known = QList<bool>(fields.size(), false);
     const Entry *e = find(name);
     if (!e)
         return out;
     if (!e->set) {
+        for (int i = 0; i < fields.size(); ++i)
+            out.known[i] = column(e->table, fields[i]) >= 0;
         for (const QVector<QVariant> &values : e->table.rows) {
             QVector<QVariant> row(fields.size());
             for (int i = 0; i < fields.size(); ++i)
@@ -91,6 +94,7 @@ ReportData::Rows ReportData::rows(const QString &name, const QStringList &fields
         const int index = s->fieldIndex(fields[i]);
         if (index < 0)
             continue;
+        out.known[i] = true;
         indexes << index;
         targets << i;
     }

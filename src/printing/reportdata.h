@@ -20,6 +20,7 @@ public:
     {
         QStringList fields;              // as asked, in the set's spelling where known
         QVector<QVector<QVariant>> rows; // values in the order of `fields`
+        QList<bool> known;               // by field: the set has it (else its values are null)
         QString error;
     };
     // Values held here; the first row stands for the set's current row.

@@ -51,6 +51,8 @@ struct ReportDocument
     QList<PlacedPage> pages;
     // Expressions that named an unknown data set or field, and data sets that failed to read.
     QStringList problems;
+    // Preparation stopped at 取消: no pages, nothing to show.
+    bool cancelled = false;
 
     // Every text of a page, in placing order (tests and searches).
     QStringList texts(int page) const;

@@ -3,6 +3,7 @@
 #include "model/clock.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -50,6 +51,18 @@ Parsed parse(const QString &inner)
         p.ref = {{}, {}, c.captured(1), QStringLiteral("COUNT")};
     }
     return p;
+}
+
+// A template holds few expressions, each expanded once per row: parsed once.
+Parsed parsed(const QString &inner)
+{
+    constexpr int kMaxExpressions = 1000;
+    thread_local QHash<QString, Parsed> known;
+    if (const auto it = known.constFind(inner); it != known.constEnd())
+        return *it;
+    if (known.size() >= kMaxExpressions)
+        known.clear();
+    return *known.insert(inner, parse(inner));
 }
 
 QString trimZeros(QString s)
@@ -216,7 +229,7 @@ QString expand(const QString &text, const ReportScope &scope, QStringList *unkno
                const QString &pattern)
 {
     return walk(text, [&](const QString &inner, const QString &whole) -> QString {
-        const Parsed p = parse(inner);
+        const Parsed p = parsed(inner);
         std::optional<QVariant> v;
         switch (p.kind) {
         case Kind::None:
@@ -251,7 +264,7 @@ QList<FieldRef> references(const QString &text)
 {
     QList<FieldRef> out;
     walk(text, [&](const QString &inner, const QString &) {
-        const Parsed p = parse(inner);
+        const Parsed p = parsed(inner);
         if (p.kind == Kind::Field || p.kind == Kind::Aggregate)
             out << p.ref;
         return QString();

@@ -105,11 +105,12 @@ public:
 
     std::optional<QVariant> field(const QString &set, const QString &name) const override
     {
-        std::optional<QVariant> v = m_outer.field(set, name);
-        if (!v || set.compare(m_band.dataSet, Qt::CaseInsensitive) != 0)
-            return v;
-        const int c = column(name);
-        return c >= 0 ? m_rows.rows[m_row].value(c) : v;
+        // The row's own fields without asking the shared set for its current row each time.
+        if (set.compare(m_band.dataSet, Qt::CaseInsensitive) == 0)
+            if (const int c = column(name); c >= 0)
+                return m_rows.known.value(c) ? std::optional(m_rows.rows[m_row].value(c))
+                                             : std::nullopt;
+        return m_outer.field(set, name);
     }
 
     std::optional<QVariant> aggregate(const QString &function, const QString &set,
@@ -152,7 +153,10 @@ ReportRenderer::ReportRenderer(const ReportTemplate &tpl, const ReportData &data
 
 ReportDocument ReportRenderer::run()
 {
+    m_cancelled = false;
     ReportDocument doc = pass(0);
+    if (m_cancelled)
+        return cancelled();
     bool wantsPages = false;
     bool fillIn = true; // page headers and footers only, none stretching: fill in the count
     for (const ReportBand &b : m_tpl.bands)
@@ -165,8 +169,10 @@ ReportDocument ReportRenderer::run()
             }
     if (!wantsPages)
         return doc;
-    if (!fillIn)
-        return pass(int(doc.pages.size()));
+    if (!fillIn) {
+        doc = pass(int(doc.pages.size()));
+        return m_cancelled ? cancelled() : doc;
+    }
     // The layout cannot change with the count: expand those texts again, not the report.
     const int pages = int(doc.pages.size());
     for (const auto &[page, item, object] : std::as_const(m_countedTexts)) {
@@ -174,6 +180,13 @@ ReportDocument ReportRenderer::run()
         doc.pages[page].items[item].text =
             ReportExpression::expand(object->text, scope, nullptr, object->format);
     }
+    return doc;
+}
+
+ReportDocument ReportRenderer::cancelled()
+{
+    ReportDocument doc;
+    doc.cancelled = true;
     return doc;
 }
 
@@ -195,7 +208,7 @@ ReportDocument ReportRenderer::pass(int pages)
             placeOnce(band);
     if (!m_truncated)
         finishPage();
-    if (m_truncated)
+    if (m_truncated && !m_cancelled)
         m_doc.problems << QStringLiteral("报表超过 %1 页，只生成了前 %1 页").arg(kMaxPages);
     return m_doc;
 }
@@ -286,6 +299,10 @@ void ReportRenderer::newPage()
     finishPage();
     if (full()) {
         m_truncated = true;
+        return;
+    }
+    if (m_progress && !m_progress(int(m_doc.pages.size()))) {
+        m_truncated = m_cancelled = true;
         return;
     }
     startPage();
@@ -480,9 +497,12 @@ void ReportRenderer::placeMaster(const Master &master)
         }
     }
     int group = -1;
+    const auto startsGroup = [&](int r) {
+        return group + 1 < groupStart.size() && groupStart[group + 1] == r;
+    };
     for (int r = 0; r < rows.rows.size() && !m_truncated; ++r) {
         const Scope outer(m_data, m_totals, int(m_doc.pages.size()), m_pages);
-        if (groupStart.contains(r)) {
+        if (startsGroup(r)) {
             ++group;
             const int last = group + 1 < groupStart.size() ? groupStart[group + 1] - 1
                                                            : int(rows.rows.size()) - 1;
@@ -515,8 +535,8 @@ void ReportRenderer::placeMaster(const Master &master)
         }
         if (column == columns)
             endRow();
-        const bool groupEnds = master.groupFooter && groupStart.size() > 0 &&
-                               (r + 1 == rows.rows.size() || groupStart.contains(r + 1));
+        const bool groupEnds =
+            master.groupFooter && group >= 0 && (r + 1 == rows.rows.size() || startsGroup(r + 1));
         if (groupEnds && !m_truncated) {
             endRow();
             const int first = groupStart[group];

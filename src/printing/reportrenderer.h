@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <functional>
+
 // Lays a template out over its data sets into pages: the report title once on the first page,
 // page header and column header at the top of every page, the master bands once per row of
 // their data set (across the page's columns, then down) between the group header and footer
@@ -21,7 +23,12 @@ public:
     // A report larger than this stops there and says so, rather than filling the memory.
     static constexpr int kMaxPages = 2000;
 
+    // Hears how many pages are done each time one is, in each pass; false stops the
+    // preparation, and run() then gives a document without pages, marked cancelled.
+    using Progress = std::function<bool(int)>;
+
     ReportRenderer(const ReportTemplate &tpl, const ReportData &data);
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
     ReportDocument run();
 
 private:
@@ -42,6 +49,7 @@ private:
     };
 
     ReportDocument pass(int pages);
+    static ReportDocument cancelled();
     void prepareAggregates();
     QList<Master> masters() const;
     void startPage();
@@ -79,5 +87,7 @@ private:
     double m_y = 0;
     double m_limit = 0;
     double m_bodyTop = 0;
-    bool m_truncated = false;
+    bool m_truncated = false; // no more pages: too many, or cancelled
+    bool m_cancelled = false;
+    Progress m_progress;
 };

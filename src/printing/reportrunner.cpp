@@ -7,6 +7,7 @@
 #include "model/recordset.h"
 #include "reportlibrary.h"
 #include "reportrenderer.h"
+#include "widgets/progressbox.h"
 #include "widgets/seams.h"
 
 #include <QSqlQuery>
@@ -32,15 +33,37 @@ void ReportRunner::show(QWidget *parent, const QString &report, bool amountInWor
         followCurrentBill(m_data);
     const Report *r = m_library.find(report);
     const QString caption = r ? r->caption() : report;
-    TFrm_Preview window(prepare(report, amountInWords, parent), caption, parent);
+    const auto prepared = [this, report, amountInWords](QWidget *over, const QString &title,
+                                                        const ReportPage *page) {
+        return watched(over, title, [&](const ReportRenderer::Progress &progress) {
+            // A new page set-up does not warn about the amount again.
+            return prepare(report, amountInWords, page ? nullptr : over, page, progress);
+        });
+    };
+    const ReportDocument doc = prepared(parent, caption, nullptr);
+    if (doc.cancelled) {
+        Prompt::status(parent, QStringLiteral("报表准备已取消"));
+        return;
+    }
+    TFrm_Preview window(doc, caption, parent);
     window.setJobName(jobName(caption, amountInWords));
     if (r)
         window.setRelayout(
-            [this, report, amountInWords](const ReportPage &page) {
-                return prepare(report, amountInWords, nullptr, &page);
+            [prepared, caption, &window](const ReportPage &page) {
+                return prepared(&window, caption, &page);
             },
             r->tpl().page);
     m_show(window);
+}
+
+ReportDocument ReportRunner::watched(
+    QWidget *parent, const QString &caption,
+    const std::function<ReportDocument(const ReportRenderer::Progress &)> &work) const
+{
+    if (m_progress)
+        return work(m_progress);
+    ProgressBox box(parent, 0, caption, QStringLiteral("正在准备报表..."));
+    return work(box.callback());
 }
 
 QString ReportRunner::jobName(const QString &caption, bool ofBill) const
@@ -70,7 +93,17 @@ void ReportRunner::previewTemplate(QWidget *parent, const ReportTemplate &tpl, c
     QStringList problems;
     const ReportTemplate withWords = withAmountInWords(tpl, m_data, &problems);
     const ReportData data = ReportData::fromDataModule(m_data);
-    TFrm_Preview window(ReportRenderer(withWords, data).run(), title, parent);
+    const ReportDocument doc =
+        watched(parent, title, [&](const ReportRenderer::Progress &progress) {
+            ReportRenderer renderer(withWords, data);
+            renderer.setProgress(progress);
+            return renderer.run();
+        });
+    if (doc.cancelled) {
+        Prompt::status(parent, QStringLiteral("报表准备已取消"));
+        return;
+    }
+    TFrm_Preview window(doc, title, parent);
     m_show(window);
 }
 
@@ -80,7 +113,8 @@ ReportData::FieldNames ReportRunner::fieldNames() const
 }
 
 ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, QWidget *parent,
-                                     const ReportPage *page)
+                                     const ReportPage *page,
+                                     const ReportRenderer::Progress &progress)
 {
     const Report *r = m_library.find(report);
     ReportTemplate tpl = r ? r->tpl() : ReportTemplate{};
@@ -93,7 +127,9 @@ ReportDocument ReportRunner::prepare(const QString &report, bool amountInWords, 
             Prompt::warn(parent, QStringLiteral("提示"), QStringLiteral("金额超出范围"));
     }
     const ReportData data = ReportData::fromDataModule(m_data);
-    ReportDocument doc = ReportRenderer(tpl, data).run();
+    ReportRenderer renderer(tpl, data);
+    renderer.setProgress(progress);
+    ReportDocument doc = renderer.run();
     doc.problems = problems + doc.problems;
     return doc;
 }

@@ -2,6 +2,7 @@
 
 #include "reportdata.h"
 #include "reportdocument.h"
+#include "reportrenderer.h"
 #include "widgets/reportprinter.h"
 #include "reporttemplate.h"
 
@@ -25,6 +26,9 @@ public:
 
     // Tests look at the window instead of waiting for a person to close it.
     void setShowPreview(ShowPreview show) { m_show = std::move(show); }
+    // Tests answer the preparation's progress (pages done; false is 取消) instead of the bar
+    // with 取消 the reports shown get.
+    void setProgress(ReportRenderer::Progress progress) { m_progress = std::move(progress); }
 
     void preview(QWidget *parent, const QString &report, Lines lines) override;
     void previewWithAmountInWords(QWidget *parent, const QString &report, Lines lines) override;
@@ -42,8 +46,10 @@ public:
 
     // The report laid out over the current rows; `amountInWords` fills Memo_BigMoney first.
     // `page` lays it out on another page than its template's (the preview's page set-up).
+    // `progress` as in ReportRenderer: a cancelled preparation gives no pages.
     ReportDocument prepare(const QString &report, bool amountInWords, QWidget *parent = nullptr,
-                           const ReportPage *page = nullptr);
+                           const ReportPage *page = nullptr,
+                           const ReportRenderer::Progress &progress = {});
 
     // The current bill's total in words written into a copy of the template. A template
     // without the memo prints as it is and says so among the document's problems.
@@ -54,8 +60,13 @@ public:
 
 private:
     void show(QWidget *parent, const QString &report, bool amountInWords, Lines lines);
+    // `work` with a bar with 取消 over `parent` (or the tests' progress).
+    ReportDocument
+    watched(QWidget *parent, const QString &caption,
+            const std::function<ReportDocument(const ReportRenderer::Progress &)> &work) const;
 
     TFrm_Data &m_data;
     ReportLibrary &m_library;
     ShowPreview m_show;
+    ReportRenderer::Progress m_progress;
 };

@@ -7,11 +7,13 @@
 #include "datagrid.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "progressbox.h"
 #include "seams.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QSaveFile>
+#include <QTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -49,6 +51,13 @@ QString cell(RecordSet *set, int row, int field)
     return set->model()->cellText(row, field);
 }
 
+// Asks the progress every few hundred rows, not at every row.
+bool carryOn(const std::function<bool(int)> &progress, int step)
+{
+    constexpr int kEvery = 256;
+    return !progress || step % kEvery != 0 || progress(step);
+}
+
 } // namespace
 
 namespace GridPrint {
@@ -67,8 +76,13 @@ QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight)
     return starts;
 }
 
+int progressSteps(RecordSet *set)
+{
+    return set && set->isOpen() ? 2 * set->rowCount() : 0;
+}
+
 int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title,
-           PdfTextLayer *layer)
+           PdfTextLayer *layer, const std::function<bool(int)> &progress)
 {
     QPainter p;
     if (!device || !set || !p.begin(device))
@@ -109,6 +123,8 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
     const int rows = set->isOpen() ? set->rowCount() : 0;
     heights.reserve(rows);
     for (int r = 0; r < rows; ++r) {
+        if (!carryOn(progress, r))
+            return 0;
         qreal h = fm.height();
         for (int i = 0; i < L.columns.size(); ++i) {
             const QString t = cell(set, r, L.columns[i]);
@@ -152,6 +168,10 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
             L.headerHeight, [&](int i) { return set->caption(L.columns[i]); }, true);
         const int end = pg + 1 < pages ? starts[pg + 1] : int(heights.size());
         for (int r = starts[pg]; r < end; ++r) {
+            if (r < rows && !carryOn(progress, rows + r)) {
+                p.end();
+                return 0;
+            }
             if (r == rows) {
                 drawRow(
                     heights[r],
@@ -185,8 +205,13 @@ QPageLayout::Orientation orientationFor(DataGrid *grid)
 }
 
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
-              QString *error)
+              QString *error, const std::function<bool(int)> &progress)
 {
+    bool stopped = false;
+    const std::function<bool(int)> heard = [&](int step) {
+        stopped = progress && !progress(step);
+        return !stopped;
+    };
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -199,7 +224,11 @@ bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageOrientation(orientationFor(grid));
         pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-        pages = render(&pdf, set, grid, title, &layer);
+        pages = render(&pdf, set, grid, title, &layer, heard);
+    }
+    if (stopped) {
+        *error = kCancelled;
+        return false;
     }
     QSaveFile f(path);
     if (pages <= 0 || !layer.mend(bytes, error) || !f.open(QIODevice::WriteOnly) ||
@@ -225,8 +254,15 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, boo
                                          : GridPrint::orientationFor(grid));
     QPrintPreviewDialog dialog(&printer, parent ? parent : grid);
     dialog.setWindowTitle(QStringLiteral("打印预览"));
+    // Long lists take a while: a bar with 取消, which closes the preview with nothing in it.
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [set, grid, title](QPrinter *pr) { GridPrint::render(pr, set, grid, title); });
+                     [&dialog, set, grid, title](QPrinter *pr) {
+                         ProgressBox box(&dialog, GridPrint::progressSteps(set),
+                                         QStringLiteral("打印预览"),
+                                         QStringLiteral("正在准备打印..."));
+                         if (GridPrint::render(pr, set, grid, title, nullptr, box.callback()) == 0)
+                             QTimer::singleShot(0, &dialog, &QDialog::reject);
+                     });
     if (auto *bar = dialog.findChild<QToolBar *>()) {
         QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
         QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, set, grid, title] {
@@ -238,7 +274,9 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, boo
             if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
                 name += QStringLiteral(".pdf");
             QString error;
-            if (!GridPrint::writePdf(name, set, grid, title, &error))
+            ProgressBox box(&dialog, GridPrint::progressSteps(set), QStringLiteral("导出PDF"));
+            if (!GridPrint::writePdf(name, set, grid, title, &error, box.callback()) &&
+                error != GridPrint::kCancelled)
                 Prompt::error(&dialog, QStringLiteral("失败"),
                               QStringLiteral("文件%1无法写入：%2").arg(name, error));
         });

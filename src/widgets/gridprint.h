@@ -4,6 +4,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
 class DataGrid;
 class PdfTextLayer;
 class QPagedPaintDevice;
@@ -19,17 +21,25 @@ namespace GridPrint {
 // given height. A row taller than the body gets a page of its own; no rows is one page.
 QList<int> pageStarts(const QList<qreal> &rowHeights, qreal bodyHeight);
 
+// How many steps render() reports through its progress: each row measured, then each row
+// painted.
+int progressSteps(RecordSet *set);
+
 // Paints every page on the device (a printer or a PDF writer); the number of pages. For a
 // PDF, `layer` notes the texts so the file's text layer can be mended (PdfTextLayer).
+// `progress` hears the steps done now and then; false stops, and render() gives 0.
 int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QString &title,
-           PdfTextLayer *layer = nullptr);
+           PdfTextLayer *layer = nullptr, const std::function<bool(int)> &progress = {});
 
 // Landscape when the grid's shown columns are wider than a portrait page.
 QPageLayout::Orientation orientationFor(DataGrid *grid);
 
-// Writes a PDF; false with the reason in *error.
+// Writes a PDF; false with the reason in *error ("导出已取消" when `progress` said stop;
+// nothing is written then).
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
-              QString *error);
+              QString *error, const std::function<bool(int)> &progress = {});
+
+inline const QString kCancelled = QStringLiteral("导出已取消");
 
 inline constexpr auto kFontFamily = u"Noto Sans CJK SC";
 

@@ -95,9 +95,11 @@ QByteArray trailerEntry(const QByteArray &trailer, const char *key)
 
 } // namespace
 
-void PdfTextLayer::note(const QGlyphRun &run, const QString &text)
+PdfTextLayer::Face &PdfTextLayer::face(const QRawFont &font)
 {
-    const QRawFont font = run.rawFont();
+    for (const auto &[raw, f] : std::as_const(m_recent))
+        if (raw == font)
+            return m_faces[f];
     const QString key = font.familyName() + u'|' + font.styleName();
     int f = m_faceByKey.value(key, -1);
     if (f < 0) {
@@ -106,21 +108,39 @@ void PdfTextLayer::note(const QGlyphRun &run, const QString &text)
         m_faces.append(Face{});
         m_faces.last().postscriptName = postscriptName(font);
     }
-    Face &face = m_faces[f];
+    m_recent.append({font, f});
+    return m_faces[f];
+}
+
+void PdfTextLayer::add(Face &face, quint32 glyph, QStringView chars)
+{
+    const auto it = face.number.constFind(glyph);
+    if (it != face.number.constEnd()) {
+        if (face.texts[*it].isEmpty() && !chars.isEmpty())
+            face.texts[*it] = chars.toString();
+        return;
+    }
+    face.number.insert(glyph, int(face.glyphs.size()));
+    face.glyphs.append(glyph);
+    face.texts.append(chars.toString());
+}
+
+void PdfTextLayer::note(const QGlyphRun &run, const QString &text)
+{
+    Face &f = face(run.rawFont());
     bool first = true;
     for (quint32 g : run.glyphIndexes()) {
-        const QString chars = first ? text : QString();
+        add(f, g, first ? QStringView(text) : QStringView());
         first = false;
-        const auto it = face.number.constFind(g);
-        if (it != face.number.constEnd()) {
-            if (face.texts[*it].isEmpty())
-                face.texts[*it] = chars;
-            continue;
-        }
-        face.number.insert(g, int(face.glyphs.size()));
-        face.glyphs.append(g);
-        face.texts.append(chars);
     }
+}
+
+void PdfTextLayer::note(const QGlyphRun &run, QStringView text, const QList<qsizetype> &starts)
+{
+    Face &f = face(run.rawFont());
+    const QList<quint32> glyphs = run.glyphIndexes();
+    for (qsizetype k = 0; k < glyphs.size() && k + 1 < starts.size(); ++k)
+        add(f, glyphs[k], text.sliced(starts[k], starts[k + 1] - starts[k]));
 }
 
 QStringList PdfTextLayer::texts(const QString &postscriptName) const

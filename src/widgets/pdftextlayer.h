@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QRawFont>
 #include <QString>
+#include <QStringView>
 
 class QGlyphRun;
 
@@ -18,6 +20,9 @@ class PdfTextLayer
 public:
     // Glyphs as drawn, in drawing order; `text` belongs to the run's first glyph.
     void note(const QGlyphRun &run, const QString &text);
+    // A run whose glyph k stands for text[starts[k], starts[k + 1]); `starts` holds one more
+    // entry than the run has glyphs.
+    void note(const QGlyphRun &run, QStringView text, const QList<qsizetype> &starts);
 
     // Appends to `pdf` (as written by QPdfWriter, with every text drawn through note())
     // an update that replaces the ToUnicode map of each font noted. False, with the reason,
@@ -36,8 +41,12 @@ private:
         QHash<quint32, int> number;
     };
 
+    Face &face(const QRawFont &font);
+    static void add(Face &face, quint32 glyph, QStringView chars);
     QByteArray toUnicode(const Face &face) const;
 
     QList<Face> m_faces;
     QHash<QString, int> m_faceByKey;
+    // The fonts met so far, by engine: naming a face for every run costs more than the run.
+    QList<QPair<QRawFont, int>> m_recent;
 };

@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -31,8 +32,8 @@ void drawCluster(QPainter &painter, const QPointF &origin, const QList<QGlyphRun
     }
 }
 
-void drawLine(QPainter &painter, const QPointF &origin, const QTextLine &line, const QString &text,
-              PdfTextLayer *layer)
+void drawClusters(QPainter &painter, const QPointF &origin, const QTextLine &line,
+                  const QString &text, PdfTextLayer *layer)
 {
     QList<QGlyphRun> cluster;
     QString chars;
@@ -54,6 +55,84 @@ void drawLine(QPainter &painter, const QPointF &origin, const QTextLine &line, c
     drawCluster(painter, origin, cluster, chars, layer);
 }
 
+bool rightToLeft(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when glyph k of `runs` (in order) stands for code point k of the line, trailing
+// spaces having no glyph; `starts` gets, per run, where each glyph's characters start and
+// where the run's end. The font's own character map confirms most glyphs; a glyph shaping
+// substituted (digits after Latin letters take other forms) must be its character's only
+// glyph, at the same place.
+bool oneToOne(const QTextLine &line, const QString &text, const QList<QGlyphRun> &runs,
+              QList<QList<qsizetype>> *starts)
+{
+    qsizetype end = line.textStart() + line.textLength();
+    while (end > line.textStart() && text.at(end - 1).isSpace())
+        --end;
+    qsizetype pos = line.textStart();
+    for (qsizetype i = pos; i < end; ++i)
+        if (rightToLeft(text.at(i)))
+            return false;
+    QVarLengthArray<quint32, 64> mapped;
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        QList<qsizetype> at;
+        at.reserve(glyphs.size() + 1);
+        for (qsizetype k = 0; k < glyphs.size(); ++k) {
+            if (pos >= end)
+                return false;
+            at.append(pos);
+            pos += text.at(pos).isHighSurrogate() && pos + 1 < end ? 2 : 1;
+        }
+        at.append(pos);
+        const int units = int(pos - at.first());
+        mapped.resize(units);
+        int count = units;
+        if (!run.rawFont().glyphIndexesForChars(text.constData() + at.first(), units, mapped.data(),
+                                                &count) ||
+            count != glyphs.size())
+            return false;
+        for (qsizetype k = 0; k < glyphs.size(); ++k) {
+            if (mapped[k] == glyphs[k])
+                continue;
+            const QList<QGlyphRun> own = line.glyphRuns(int(at[k]), int(at[k + 1] - at[k]));
+            if (own.size() != 1 || own[0].glyphIndexes() != QList<quint32>{glyphs[k]} ||
+                own[0].positions().value(0) != run.positions().value(k))
+                return false;
+        }
+        starts->append(at);
+    }
+    return pos == end;
+}
+
+void drawLine(QPainter &painter, const QPointF &origin, const QTextLine &line, const QString &text,
+              PdfTextLayer *layer)
+{
+    // Whole runs where each glyph is one character; cluster by cluster where shaping joined
+    // or split characters (ligatures, marks, right-to-left text).
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    QList<QList<qsizetype>> starts;
+    if (!oneToOne(line, text, runs, &starts)) {
+        drawClusters(painter, origin, line, text, layer);
+        return;
+    }
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        painter.drawGlyphRun(origin, runs[r]);
+        layer->note(runs[r], text, starts[r]);
+    }
+}
+
 } // namespace
 
 namespace TextBox {
@@ -64,6 +143,8 @@ double draw(QPainter &painter, const QRectF &rect, int flags, const QString &tex
     QString t = text;
     t.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(t, font, painter.device());
+    // Keeps the shaped glyphs past endLayout(); drawing would shape the text a second time.
+    layout.setCacheEnabled(true);
     QTextOption option(Qt::Alignment(flags) & Qt::AlignHorizontal_Mask);
     if (flags & Qt::TextWrapAnywhere)
         option.setWrapMode(QTextOption::WrapAnywhere);

@@ -177,6 +177,7 @@ private slots:
     void companyChangePrintsAtOnce();
     void previewFindsAndExportsXlsx();
     void previewPageSetUpLaysOutAgain();
+    void cancelledPreparationShowsNothing();
     void fieldCaptionsFromGridSettings();
     void shippedTemplatesToPdf_data();
     void shippedTemplatesToPdf();
@@ -911,6 +912,60 @@ void TestPrinting::previewPageSetUpLaysOutAgain()
     QCOMPARE(shown, 1);
     // The template itself keeps its paper.
     QVERIFY(library.find("frx_cust")->tpl().page.landscape);
+}
+
+// The customer sheet over enough customers for several pages, its preparation answered 取消
+// after the second page: no preview, no message; a page set-up cancelled the same way keeps
+// the pages shown.
+void TestPrinting::cancelledPreparationShowsNothing()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    Database &db = f.data->db();
+    for (int i = 0; i < 80; ++i)
+        K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES (?, ?, ?)",
+                               {QStringLiteral("P%1").arg(i, 3, 10, QChar(u'0')),
+                                QStringLiteral("批量公司%1").arg(i), QStringLiteral("Admin")}));
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    FakeSeams seams;
+    QList<int> heard;
+    int shown = 0;
+    runner.setShowPreview([&](TFrm_Preview &) { ++shown; });
+    runner.setProgress([&](int pages) {
+        heard << pages;
+        return pages < 2;
+    });
+    runner.preview(nullptr, "frx_cust", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(heard, (QList<int>{1, 2}));
+    QCOMPARE(shown, 0);
+    QVERIFY(seams.shown.isEmpty());
+
+    heard.clear();
+    bool cancel = false;
+    runner.setProgress([&](int pages) {
+        heard << pages;
+        return !cancel;
+    });
+    runner.setShowPreview([&](TFrm_Preview &w) {
+        ++shown;
+        const int pages = w.pageCount();
+        QVERIFY(pages >= 3);
+        cancel = true;
+        ReportPage page = w.pageSetUp();
+        page.landscape = false;
+        w.applyPageSetUp(page);
+        QCOMPARE(w.pageCount(), pages);
+        QCOMPARE(w.document().pages[0].size, QSizeF(297, 210));
+        QVERIFY(w.pageSetUp().landscape);
+    });
+    runner.preview(nullptr, "frx_cust", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(shown, 1);
+    QCOMPARE(heard.last(), 1); // the page set-up asked once and was answered 取消
+    QVERIFY(seams.shown.isEmpty());
 }
 
 void TestPrinting::fieldCaptionsFromGridSettings()

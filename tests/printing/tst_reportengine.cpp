@@ -9,6 +9,7 @@
 #include "printing/templatexml.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -126,6 +127,9 @@ private slots:
     void stretchedBands();
     void pageNumbers_data();
     void pageNumbers();
+    void rowFieldsKnownAndUnknown();
+    void cancelAtAPage_data();
+    void cancelAtAPage();
     void groupsTitleAndSummary();
     void pageFooterStretches();
     void bandTallerThanAPageSplits();
@@ -136,6 +140,9 @@ private slots:
     void barcodesDecode();
     void pdfTextIsWhatIsDrawn_data();
     void pdfTextIsWhatIsDrawn();
+    void repeatedTextsOnPages();
+    void exportsCancelledLeaveNoFile_data();
+    void exportsCancelledLeaveNoFile();
 };
 
 void TestReportEngine::expressions_data()
@@ -591,6 +598,83 @@ void TestReportEngine::pageNumbers()
     QCOMPARE(textsNamed(doc, "Row")[3], (QStringList{"24", "25", "26", "27", "28", "29"}));
 }
 
+// A master band's texts read their row; a field its set does not have prints nothing and is
+// named among the problems once, as are fields of another set.
+void TestReportEngine::rowFieldsKnownAndUnknown()
+{
+    ReportData::Table rows{{"n"}, {}};
+    for (int i = 0; i < 3; ++i)
+        rows.rows << QVector<QVariant>{i};
+    ReportData data;
+    data.add("S", rows);
+    data.add("R", ReportData::Table{{"Company"}, {{QStringLiteral("澜舟")}}});
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    const QString text = "[S.\"n\"]-[S.\"nope\"]-[R.\"Company\"][R.\"nope\"]";
+    t.bands << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          10,
+                          "S",
+                          false,
+                          {textObject("Row", text, QRectF(0, 0, 80, 10))}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QCOMPARE(textsNamed(doc, "Row"),
+             QList<QStringList>{(QStringList{QStringLiteral("0--澜舟"), QStringLiteral("1--澜舟"),
+                                             QStringLiteral("2--澜舟")})});
+    QCOMPARE(doc.problems, (QStringList{"[S.\"nope\"]", "[R.\"nope\"]"}));
+}
+
+void TestReportEngine::cancelAtAPage_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<int>("cancelAt"); // the answer that is 取消, from 1; 0: none
+    QTest::addColumn<QList<int>>("heard");
+    QTest::newRow("not cancelled") << false << 0 << QList<int>{1, 2, 3};
+    QTest::newRow("cancelled after two pages") << false << 2 << QList<int>{1, 2};
+    QTest::newRow("cancelled after the first page") << false << 1 << QList<int>{1};
+    QTest::newRow("laid out twice, not cancelled") << true << 0 << QList<int>{1, 2, 3, 1, 2, 3};
+    QTest::newRow("cancelled in the second pass") << true << 5 << QList<int>{1, 2, 3, 1, 2};
+}
+
+// The four pages of pageNumbers() with a progress that answers 取消 at a given page: nothing
+// half made comes out, and no problem claims the report was cut at its page limit.
+void TestReportEngine::cancelAtAPage()
+{
+    QFETCH(bool, stretch);
+    QFETCH(int, cancelAt);
+    QFETCH(QList<int>, heard);
+    ReportData::Table rows{{"n"}, {}};
+    for (int i = 0; i < 30; ++i)
+        rows.rows << QVector<QVariant>{i};
+    ReportData data;
+    data.add("S", rows);
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    ReportObject foot =
+        textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"), QRectF(0, 0, 60, 8));
+    foot.stretch = stretch;
+    t.bands << ReportBand{ReportBand::Type::MasterData,
+                          "MasterData1",
+                          10,
+                          "S",
+                          false,
+                          {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 10))}}
+            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 8, {}, false, {foot}};
+    ReportRenderer renderer(t, data);
+    QList<int> pagesDone;
+    renderer.setProgress([&](int done) {
+        pagesDone << done;
+        return pagesDone.size() != cancelAt;
+    });
+    const ReportDocument doc = renderer.run();
+    QCOMPARE(pagesDone, heard);
+    QCOMPARE(doc.cancelled, cancelAt > 0);
+    QCOMPARE(doc.pages.size(), cancelAt > 0 ? 0 : 4);
+    QCOMPARE(doc.problems, QStringList());
+    if (cancelAt == 0)
+        QCOMPARE(textsNamed(doc, "Foot").last(), QStringList{QStringLiteral("第4页 共4页")});
+}
+
 // Title once, then each group between its header and its footer with the group's totals,
 // and the summary's totals over every row.
 void TestReportEngine::groupsTitleAndSummary()
@@ -869,6 +953,8 @@ void TestReportEngine::pdfTextIsWhatIsDrawn_data()
         << QStringLiteral("单号 KH2026120100000123 金额 897.68") << false;
     QTest::newRow("bold bill number") << QStringLiteral("单号 KH2026120100000123") << true;
     QTest::newRow("Latin") << QStringLiteral("Invoice No. 42, office fi") << false;
+    QTest::newRow("ligature and bill number in one line")
+        << QStringLiteral("office KH2026120100000123 file") << false;
     QTest::newRow("beyond the BMP") << QStringLiteral("𠮷野家 𩸽") << false;
     QTest::newRow("amount in words") << QStringLiteral("捌佰玖拾柒元陆角捌分") << true;
 }
@@ -902,6 +988,82 @@ void TestReportEngine::pdfTextIsWhatIsDrawn()
     QVERIFY(!fonts.isEmpty());
     for (const auto &[name, embedded] : fonts)
         QVERIFY2(embedded, qPrintable(name));
+}
+
+// Texts repeated on a page and across pages, once bold: each page's text layer still reads as
+// drawn, and the bold text keeps its own face.
+void TestReportEngine::repeatedTextsOnPages()
+{
+    K7_NEED_PROGRAM("pdftotext");
+    K7_NEED_PROGRAM("pdffonts");
+    QList<PlacedItem> items;
+    const QStringList texts{QStringLiteral("客户名称"), QStringLiteral("office KH2026 file"),
+                            QStringLiteral("客户名称"), QStringLiteral("𠮷野家")};
+    for (int i = 0; i < texts.size(); ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10 + 12 * i, 120, 10);
+        item.text = texts[i];
+        item.bold = i == 2;
+        item.family = ReportTemplate::defaultFamily();
+        item.fontSize = 12;
+        item.align = Qt::AlignLeft | Qt::AlignVCenter;
+        items << item;
+    }
+    ReportDocument doc = onePage(items);
+    doc.pages << doc.pages[0];
+    doc.pages[1].items[0].text = QStringLiteral("第二页");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("repeated.pdf");
+    QString error;
+    QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
+    for (int p = 0; p < doc.pages.size(); ++p)
+        QCOMPARE(PrintingTools::letters(PrintingTools::pdfText(pdf, p + 1)),
+                 PrintingTools::drawnLetters(doc, p));
+    QStringList faces;
+    for (const auto &[name, embedded] : PrintingTools::pdfFonts(pdf))
+        faces << name;
+    QVERIFY2(faces.filter(QStringLiteral("Bold")).size() == 1, qPrintable(faces.join(u' ')));
+    QVERIFY2(faces.size() >= 2, qPrintable(faces.join(u' ')));
+}
+
+void TestReportEngine::exportsCancelledLeaveNoFile_data()
+{
+    QTest::addColumn<bool>("images");
+    QTest::addColumn<int>("cancelAt"); // pages written when 取消 answers; 0: none
+    QTest::newRow("PDF") << false << 0;
+    QTest::newRow("PDF cancelled after page 2") << false << 2;
+    QTest::newRow("images") << true << 0;
+    QTest::newRow("images cancelled after page 2") << true << 2;
+}
+
+// A three-page document written as PDF or as images with a progress that may answer 取消:
+// the pages are heard one by one, and a cancel leaves no file behind.
+void TestReportEngine::exportsCancelledLeaveNoFile()
+{
+    QFETCH(bool, images);
+    QFETCH(int, cancelAt);
+    ReportDocument doc;
+    for (int i = 0; i < 3; ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10, 80, 10);
+        item.text = QStringLiteral("第%1页").arg(i + 1);
+        item.family = ReportTemplate::defaultFamily();
+        doc.pages << PlacedPage{QSizeF(100, 60), {item}};
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(images ? "out.png" : "out.pdf");
+    QList<int> heard;
+    const auto progress = [&](int pages) {
+        heard << pages;
+        return pages != cancelAt;
+    };
+    QString error;
+    const bool written = images ? PagePainter::writeImages(doc, path, 30, &error, progress)
+                                : PagePainter::writePdf(doc, path, &error, progress);
+    QCOMPARE(written, cancelAt == 0);
+    QCOMPARE(heard, cancelAt == 0 ? (QList<int>{1, 2, 3}) : (QList<int>{1, 2}));
+    QCOMPARE(error, cancelAt == 0 ? QString() : PagePainter::kCancelled);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), cancelAt ? 0 : images ? 3 : 1);
 }
 
 QTEST_MAIN(TestReportEngine)

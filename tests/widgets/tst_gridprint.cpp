@@ -18,6 +18,8 @@ private slots:
     void pageStarts();
     void pdfHoldsChineseAndPageFooter();
     void totalsRowAfterTheLastRow();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
 };
 
 void TestGridPrint::pageStarts_data()
@@ -117,6 +119,49 @@ void TestGridPrint::totalsRowAfterTheLastRow()
     QVERIFY2(lines[0].trimmed().endsWith("300.75"), qPrintable(lines.join('|')));
     // The bill total is an amount: shown, and so printed, with two decimals.
     QVERIFY2(lines[1].trimmed().endsWith("601.50"), qPrintable(lines.join('|')));
+}
+
+void TestGridPrint::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the answer that is 取消, from 1; 0: none
+    QTest::addColumn<QList<int>>("heard");
+    // 300 rows: measured as steps 0..299, painted as 300..599, asked every 256 steps.
+    QTest::newRow("not cancelled") << 0 << QList<int>{0, 256, 512};
+    QTest::newRow("while measuring the rows") << 2 << QList<int>{0, 256};
+    QTest::newRow("while painting the pages") << 3 << QList<int>{0, 256, 512};
+}
+
+// The grid's PDF with a progress that answers 取消: no file and the cancel as the reason.
+void TestGridPrint::cancelLeavesNoFile()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(QList<int>, heard);
+    K7_TEST_DB(db);
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 300; ++i)
+            K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)",
+                                   {QString("P%1").arg(i, 3, 10, QChar('0')),
+                                    QString("宁波港货运代理%1").arg(i)}));
+        QVERIFY(tx.commit());
+    }
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    QCOMPARE(GridPrint::progressSteps(&set), 600);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grid.pdf");
+    QList<int> steps;
+    QString error;
+    const bool written = GridPrint::writePdf(pdf, &set, &grid, "客户资料", &error, [&](int step) {
+        steps << step;
+        return steps.size() != cancelAt;
+    });
+    QCOMPARE(steps, heard);
+    QCOMPARE(written, cancelAt == 0);
+    QCOMPARE(QFile::exists(pdf), cancelAt == 0);
+    QCOMPARE(error, cancelAt == 0 ? QString() : GridPrint::kCancelled);
 }
 
 QTEST_MAIN(TestGridPrint)
