@@ -27,6 +27,10 @@ double best(int runs, const std::function<void()> &work)
 
 void line(const char *name, double ours, double baseline)
 {
+    if (qEnvironmentVariableIsSet("K7_BENCH_LINE_PEAK")) {
+        std::fprintf(stderr, "%s: peak %.1f MB\n", name, peakRssKb() / 1024.0);
+        OurPeak().start();
+    }
     if (baseline < 0)
         std::printf("%s\t%.2f\t-\t-\n", name, ours);
     else

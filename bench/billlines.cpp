@@ -269,59 +269,73 @@ QVariantList billHeader(const QString &code)
     return header;
 }
 
+// One bill of 200 lines through the bill store.
+double saveBill(Database &db, const QString &code)
+{
+    constexpr int kLines = 200;
+    RecordSet lines(db);
+    lines.open(QStringLiteral("SELECT * FROM T_SaleDetail WHERE 1 = 0"));
+    lines.setUpdateTable(QStringLiteral("T_SaleDetail"), QStringLiteral("SaleDetailID"));
+    lines.setCachedUpdates(true);
+    for (int i = 0; i < kLines; ++i) {
+        lines.append();
+        lines.setValue(QStringLiteral("Product"), word(kGoods, 5, i));
+        lines.setValue(QStringLiteral("Number"), i % 9 + 1);
+        lines.setValue(QStringLiteral("SalePrice"), 12.5);
+        lines.setValue(QStringLiteral("SaleMoney"), 12.5 * (i % 9 + 1));
+    }
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    const auto r = BillStore::insert(db, billHeader(code), lines, &err);
+    const double ms = msSince(t);
+    if (r != BillStore::Result::Saved)
+        std::fprintf(stderr, "bill_save_200_lines: %s\n", qPrintable(err));
+    return ms;
+}
+
+// The same header and lines as bare inserts in one transaction.
+double saveBillBare(Database &db, const QString &code)
+{
+    constexpr int kLines = 200;
+    QElapsedTimer t;
+    t.start();
+    Transaction tx(db);
+    const QVariantList header = billHeader(code);
+    const QStringList marks(header.size(), QStringLiteral("?"));
+    QSqlQuery h(db.handle());
+    h.prepare(QStringLiteral("INSERT INTO T_sale (%1) VALUES (%2)")
+                  .arg(BillStore::headerColumns().join(u','), marks.join(u',')));
+    for (int i = 0; i < header.size(); ++i)
+        h.bindValue(i, header[i]);
+    h.exec();
+    QSqlQuery l(db.handle());
+    l.prepare(QStringLiteral("INSERT INTO T_SaleDetail (BillCode, Product, Number, SalePrice, "
+                             "SaleMoney) VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 0; i < kLines; ++i) {
+        l.bindValue(0, code);
+        l.bindValue(1, word(kGoods, 5, i));
+        l.bindValue(2, i % 9 + 1);
+        l.bindValue(3, 12.5);
+        l.bindValue(4, 12.5 * (i % 9 + 1));
+        l.exec();
+    }
+    tx.commit();
+    return msSince(t);
+}
+
 void billSaveLine(BenchContext &ctx)
 {
     if (!ctx.runs("bill_save_200_lines"))
         return;
     Database &db = ctx.data->db();
-    constexpr int kLines = 200;
-    int serial = 0;
+    // Turn about, so that both meet the same caches and the same disk.
     double ours = 1e18;
-    for (int run = 0; run < 3; ++run) {
-        RecordSet lines(db);
-        lines.open(QStringLiteral("SELECT * FROM T_SaleDetail WHERE 1 = 0"));
-        lines.setUpdateTable(QStringLiteral("T_SaleDetail"), QStringLiteral("SaleDetailID"));
-        lines.setCachedUpdates(true);
-        for (int i = 0; i < kLines; ++i) {
-            lines.append();
-            lines.setValue(QStringLiteral("Product"), word(kGoods, 5, i));
-            lines.setValue(QStringLiteral("Number"), i % 9 + 1);
-            lines.setValue(QStringLiteral("SalePrice"), 12.5);
-            lines.setValue(QStringLiteral("SaleMoney"), 12.5 * (i % 9 + 1));
-        }
-        const QString code = QStringLiteral("BENCH%1").arg(++serial);
-        QString err;
-        QElapsedTimer t;
-        t.start();
-        const auto r = BillStore::insert(db, billHeader(code), lines, &err);
-        ours = std::min(ours, msSince(t));
-        if (r != BillStore::Result::Saved)
-            std::fprintf(stderr, "bill_save_200_lines: %s\n", qPrintable(err));
+    double base = 1e18;
+    for (int run = 1; run <= 5; ++run) {
+        ours = std::min(ours, saveBill(db, QStringLiteral("BENCH%1").arg(run)));
+        base = std::min(base, saveBillBare(db, QStringLiteral("BARE%1").arg(run)));
     }
-    const double base = best(3, [&] {
-        const QString code = QStringLiteral("BARE%1").arg(++serial);
-        Transaction tx(db);
-        const QVariantList header = billHeader(code);
-        const QStringList marks(header.size(), QStringLiteral("?"));
-        QSqlQuery h(db.handle());
-        h.prepare(QStringLiteral("INSERT INTO T_sale (%1) VALUES (%2)")
-                      .arg(BillStore::headerColumns().join(u','), marks.join(u',')));
-        for (int i = 0; i < header.size(); ++i)
-            h.bindValue(i, header[i]);
-        h.exec();
-        QSqlQuery l(db.handle());
-        l.prepare(QStringLiteral("INSERT INTO T_SaleDetail (BillCode, Product, Number, SalePrice, "
-                                 "SaleMoney) VALUES (?, ?, ?, ?, ?)"));
-        for (int i = 0; i < kLines; ++i) {
-            l.bindValue(0, code);
-            l.bindValue(1, word(kGoods, 5, i));
-            l.bindValue(2, i % 9 + 1);
-            l.bindValue(3, 12.5);
-            l.bindValue(4, 12.5 * (i % 9 + 1));
-            l.exec();
-        }
-        tx.commit();
-    });
     line("bill_save_200_lines", ours, base);
 }
 

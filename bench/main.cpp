@@ -3,6 +3,7 @@
 //   name <TAB> ours_ms <TAB> baseline_ms <TAB> ratio
 // and the peak memory of each group of lines. --pg runs against the PostgreSQL server named
 // by K7_PG_HOST/PORT/USER/PASSWORD (as `./k7 bench` starts it) in a database of its own.
+// K7_BENCH_LINE_PEAK=1 also prints each line's own peak memory to stderr.
 #include "benchkit.h"
 #include "customers/customerlist.h"
 #include "model/database.h"
