@@ -248,7 +248,8 @@ void statisticsLines(BenchContext &ctx)
         line("stats_export_xlsx", ours, base);
     }
     // The statistics screen's own memory; the group's peak also holds the bare key lists.
-    std::printf("peak_rss_mb\tstats_ours\t%.1f\n", peak.mb());
+    if (peak.mb() > 0)
+        std::printf("peak_rss_mb\tstats_ours\t%.1f\n", peak.mb());
 }
 
 QVariantList billHeader(const QString &code)
