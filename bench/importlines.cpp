@@ -10,7 +10,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <xlsxwriter.h>
 
@@ -18,6 +21,36 @@
 #include <ctime>
 
 namespace {
+
+// The engine alone: one prepared insert, each row's texts bound as they are, BEGIN and COMMIT
+// prepared once.
+void bareInserts(Database &db, const QString &sql, const SheetData &sheet)
+{
+    const QVariant handle = db.handle().driver()->handle();
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+    auto prepare = [h](const QString &text) {
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare16_v2(h, text.utf16(), int(text.size() * 2), &s, nullptr);
+        return s;
+    };
+    sqlite3_stmt *insert = prepare(sql);
+    sqlite3_stmt *begin = prepare(QStringLiteral("BEGIN"));
+    sqlite3_stmt *commit = prepare(QStringLiteral("COMMIT"));
+    const int n = sqlite3_bind_parameter_count(insert);
+    for (const QStringList &cells : sheet.rows) {
+        for (int i = 0; i < n; ++i) {
+            const QString &cell = cells[i];
+            sqlite3_bind_text16(insert, i + 1, cell.utf16(), int(cell.size() * 2), SQLITE_STATIC);
+        }
+        for (sqlite3_stmt *s : {begin, insert, commit}) {
+            if (sqlite3_step(s) != SQLITE_DONE)
+                std::fprintf(stderr, "bare insert: %s\n", sqlite3_errmsg(h));
+            sqlite3_reset(s);
+        }
+    }
+    for (sqlite3_stmt *s : {insert, begin, commit})
+        sqlite3_finalize(s);
+}
 
 // Reads an .xlsx of up to 100 000 customers (every importable column, headers = the mapping's
 // names) and imports it into an empty database, against the same parse and a bare prepared
@@ -83,27 +116,24 @@ void importXlsx100k(Database &source, const QString &dir)
         QString error;
         SheetReader::read(path, &sheet, &error);
         QStringList marks(columns.size(), QStringLiteral("?"));
-        QSqlDatabase h = bareDb->handle();
-        QSqlQuery insert(h);
-        insert.prepare(QStringLiteral("INSERT INTO Custom (%1) VALUES (%2)")
-                           .arg(columns.join(u','), marks.join(u',')));
-        for (const QStringList &cells : std::as_const(sheet.rows)) {
-            for (int i = 0; i < columns.size(); ++i)
-                insert.bindValue(i, cells.value(i));
-            h.transaction();
-            insert.exec();
-            h.commit();
-        }
+        bareInserts(*bareDb,
+                    QStringLiteral("INSERT INTO Custom (%1) VALUES (%2)")
+                        .arg(columns.join(u','), marks.join(u',')),
+                    sheet);
     }
     const double base = Bench::msSince(t);
     const double baseCpu = cpuMs() - cpuStart;
     const double oursCpuStart = cpuMs();
     t.restart();
     CustomerImport::Outcome out;
+    double readMs = 0;
     {
         SheetData sheet;
         QString error;
+        QElapsedTimer reading;
+        reading.start();
         SheetReader::read(path, &sheet, &error);
+        readMs = Bench::msSince(reading);
         CustomerImport::prefill(*ourDb, CustomerImport::kTarget, sheet.headers, &error);
         const auto mappings = CustomerImport::presentMappings(
             CustomerImport::activeMappings(*ourDb, CustomerImport::kTarget), sheet.headers);
@@ -116,6 +146,7 @@ void importXlsx100k(Database &source, const QString &dir)
                      qPrintable(out.failures.value(0)));
     Bench::line("import_xlsx_100k", ours, base);
     std::printf("import_rows_per_s\t%.0f\t(%d rows)\n", rows / (ours / 1000.0), rows);
+    std::printf("import_read_ms\t%.1f\t(the workbook read into texts, part of ours)\n", readMs);
     std::printf("import_cpu_ms\t%.1f\t%.1f\t%.2f\t(%.0f rows per CPU second)\n", oursCpu, baseCpu,
                 oursCpu / baseCpu, rows / (oursCpu / 1000.0));
 }
