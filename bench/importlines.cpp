@@ -2,16 +2,20 @@
 // empty database, against the same parse and a bare prepared insert per row.
 #include "benchkit.h"
 #include "import/customerimport.h"
+#include "import/importdialog.h"
 #include "model/database.h"
 #include "model/datamodule.h"
 #include "model/schema.h"
 #include "import/sheetreader.h"
 
+#include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -151,10 +155,55 @@ void importXlsx100k(Database &source, const QString &dir)
                 oursCpu / baseCpu, rows / (oursCpu / 1000.0));
 }
 
+// A trial in the mapping dialog of 100 000 rows that all fail, until the failure list has
+// painted, against the same rows through the import alone: what the list adds.
+void importFailures100k(TFrm_Data &data)
+{
+    Database &db = data.db();
+    const QString code = db.value(QStringLiteral("SELECT FieldName FROM T_Import WHERE "
+                                                 "tablename = 'custom' AND S_Field = 'CustCode'"))
+                             .toString();
+    const QString name = db.value(QStringLiteral("SELECT FieldName FROM T_Import WHERE "
+                                                 "tablename = 'custom' AND S_Field = 'Company'"))
+                             .toString();
+    db.exec(QStringLiteral("UPDATE T_Import SET F_Field = NULL WHERE tablename = 'custom'"));
+    db.exec(QStringLiteral("UPDATE T_Import SET F_Field = FieldName WHERE tablename = 'custom' "
+                           "AND S_Field IN ('CustCode', 'Company')"));
+    SheetData sheet;
+    sheet.headers = {code, name};
+    constexpr int kRows = 100000;
+    sheet.rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) // codes there, names not: each row refused
+        sheet.rows << QStringList{QStringLiteral("F%1").arg(i), QString()};
+    Bench::QuietSeams quiet;
+    Seams::install(&quiet);
+    const auto mappings = CustomerImport::activeMappings(db, CustomerImport::kTarget);
+    CustomerImport::Options trial;
+    trial.trial = true;
+    int failed = 0;
+    const double base = Bench::best(2, [&] {
+        failed = CustomerImport::run(db, sheet, mappings, QStringLiteral("Admin"), trial).failed;
+    });
+    TFrm_Import dialog(data, CustomerImport::kTarget, sheet);
+    dialog.show();
+    QCoreApplication::processEvents();
+    const double ours = Bench::best(2, [&] {
+        dialog.trial();
+        dialog.grab();
+    });
+    if (failed != kRows || dialog.failures()->model()->rowCount() != kRows)
+        std::fprintf(stderr, "import_failures_100k: %d and %d failures listed of %d\n", failed,
+                     dialog.failures()->model()->rowCount(), kRows);
+    Bench::line("import_failures_100k", ours, base);
+    Seams::install(nullptr);
+}
+
 } // namespace
 
 void importLines(BenchContext &ctx)
 {
     if (ctx.runs("import_xlsx_100k"))
         importXlsx100k(ctx.data->db(), ctx.dir);
+    if (ctx.runs("import_failures_100k"))
+        importFailures100k(*ctx.data);
 }

@@ -83,8 +83,8 @@ QVariant parseDate(const QString &text)
 // A mapping with what the import needs of it.
 struct Target
 {
-    int sheetColumn;
-    const ColumnDef *def;
+    int sheetColumn = -1;
+    const ColumnDef *def = nullptr;
     QString caption; // the sheet's header, for the operator
 };
 
@@ -158,6 +158,9 @@ public:
             m_columns.contains(QStringLiteral("pinyin")) ? -1 : column(QStringLiteral("pinyin"));
         m_values.resize(m_columns.size());
     }
+
+    int codeColumn() const { return m_targets.value(m_code).sheetColumn; }
+    int nameColumn() const { return m_targets.value(m_company).sheetColumn; }
 
     bool prepare(QString *error)
     {
@@ -417,6 +420,8 @@ Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings
     out.trial = options.trial;
     out.blankRows = sheet.blankRows;
     Importer importer(db, sheet, mappings, operatorName, options.trial);
+    out.codeColumn = importer.codeColumn();
+    out.nameColumn = importer.nameColumn();
     QString error;
     if (!importer.prepare(&error)) {
         out.error = error;
