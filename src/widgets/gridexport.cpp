@@ -3,13 +3,13 @@
 #include "datagrid.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "progressbox.h"
 #include "seams.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -212,31 +212,6 @@ private:
     const std::function<bool(int)> &m_progress;
     QElapsedTimer m_clock;
     bool m_cancelled = false;
-};
-
-// A bar with 取消 that shows itself when an export takes longer than a second.
-class ProgressBox
-{
-public:
-    ProgressBox(QWidget *parent, int rows, const QString &title)
-        : m_dialog(QStringLiteral("正在导出..."), QStringLiteral("取消"), 0, rows, parent)
-    {
-        m_dialog.setWindowTitle(title);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(1000);
-    }
-    ~ProgressBox() { m_dialog.reset(); }
-    std::function<bool(int)> callback()
-    {
-        return [this](int done) {
-            m_dialog.setValue(done);
-            QCoreApplication::processEvents();
-            return !m_dialog.wasCanceled();
-        };
-    }
-
-private:
-    QProgressDialog m_dialog;
 };
 
 } // namespace
