@@ -78,13 +78,14 @@ bool RowStatement::prepare(const QString &sql)
 {
     m_error.clear();
     finalize();
-    if (!m_sqlite) {
-        m_query.setForwardOnly(true);
-        if (m_query.prepare(sql))
-            return true;
+    // Also on SQLite: rows inside a caller's transaction go through the query.
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql)) {
         m_error = m_query.lastError().text().trimmed();
         return false;
     }
+    if (!m_sqlite)
+        return true;
     m_stmt = prepared(m_sqlite, sql);
     m_begin = prepared(m_sqlite, QStringLiteral("BEGIN"));
     m_commit = prepared(m_sqlite, QStringLiteral("COMMIT"));
