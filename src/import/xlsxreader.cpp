@@ -251,13 +251,17 @@ public:
     }
 
 private:
-    static void put(QList<QStringList> *cells, int row, int col, const QString &text)
+    void put(QList<QStringList> *cells, int row, int col, const QString &text)
     {
         if (cells->size() <= row)
             cells->resize(row + 1);
         QStringList &line = (*cells)[row];
-        if (line.size() <= col)
+        if (line.size() <= col) {
+            // Rows are about as wide as the widest so far: one allocation per row, not per cell.
+            m_width = std::max(m_width, col + 1);
+            line.reserve(m_width);
             line.resize(col + 1);
+        }
         line[col] = text;
     }
 
@@ -324,6 +328,7 @@ private:
     const QStringList &m_formats;
     bool m_date1904;
     QStringList m_merges;
+    int m_width = 0;
 };
 
 } // namespace
