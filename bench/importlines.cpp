@@ -40,6 +40,8 @@ void bareInserts(Database &db, const QString &sql, const SheetData &sheet)
     sqlite3_stmt *insert = prepare(sql);
     sqlite3_stmt *begin = prepare(QStringLiteral("BEGIN"));
     sqlite3_stmt *commit = prepare(QStringLiteral("COMMIT"));
+    // The journal copied back as seldom as the import has it (RowStatement).
+    sqlite3_wal_autocheckpoint(h, 20000);
     const int n = sqlite3_bind_parameter_count(insert);
     for (const QStringList &cells : sheet.rows) {
         for (int i = 0; i < n; ++i) {

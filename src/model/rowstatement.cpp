@@ -53,17 +53,46 @@ bool isNullValue(const QVariant &v)
     }
 }
 
+// Rows each committed alone append their pages to the write-ahead log; SQLite copies the log
+// back into the database (and waits for the disk twice) every 1 000 pages, which at one row per
+// transaction is most of the time an import takes. While the statement lives this happens
+// every 20 000 pages (80 MB with 4 KB pages) instead. Every commit stays atomic and the file
+// consistent; after a power cut at most the rows since the last copy are missing, and an
+// import run again refuses those that are there as repeated codes.
+constexpr int kBulkCheckpointPages = 20000;
+
+int autoCheckpoint(sqlite3 *db)
+{
+    sqlite3_stmt *q = nullptr;
+    int pages = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA wal_autocheckpoint", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+        pages = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    return pages;
+}
+
 } // namespace
 
 RowStatement::RowStatement(Database &db) : m_db(db), m_query(db.handle())
 {
     if (!db.isPostgres())
         m_sqlite = sqliteHandle(db.handle());
+    if (m_sqlite) {
+        m_checkpointPages = autoCheckpoint(m_sqlite);
+        if (m_checkpointPages > 0 && m_checkpointPages < kBulkCheckpointPages)
+            sqlite3_wal_autocheckpoint(m_sqlite, kBulkCheckpointPages);
+    }
 }
 
 RowStatement::~RowStatement()
 {
     finalize();
+    if (m_sqlite && m_checkpointPages > 0 && m_checkpointPages < kBulkCheckpointPages) {
+        sqlite3_wal_autocheckpoint(m_sqlite, m_checkpointPages);
+        // What the log holds goes into the database now, without waiting for readers.
+        sqlite3_wal_checkpoint_v2(m_sqlite, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
 }
 
 void RowStatement::finalize()

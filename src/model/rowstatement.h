@@ -12,6 +12,7 @@ struct sqlite3_stmt;
 // that a refused row fails alone. On SQLite the values go to the engine directly: binding
 // through QSqlQuery formats and looks up a placeholder name for every value, which costs as
 // much as the insert. Values are stored as QSqlQuery stores them (dates as ISO text with ms).
+// While it lives, SQLite's log is copied back into the database less often (see the source).
 class RowStatement
 {
 public:
@@ -42,5 +43,6 @@ private:
     sqlite3_stmt *m_begin = nullptr;
     sqlite3_stmt *m_commit = nullptr;
     sqlite3_stmt *m_rollback = nullptr;
+    int m_checkpointPages = -1; // the connection's own setting, given back at the end
     QString m_error;
 };

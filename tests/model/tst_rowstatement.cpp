@@ -29,6 +29,7 @@ private slots:
     void storesAsQueries();
     void eachRowAlone_data();
     void eachRowAlone();
+    void journalSettingGivenBack();
 };
 
 void TestRowStatement::storesAsQueries_data()
@@ -107,6 +108,28 @@ void TestRowStatement::eachRowAlone()
              qPrintable(insert.error()));
     QCOMPARE(customers(db), kept + 1);
     QCOMPARE(stored(db, "K9", "Company").toString(), "后来");
+}
+
+// While rows go in one by one SQLite's log is copied back seldom; afterwards the connection
+// copies as often as before.
+void TestRowStatement::journalSettingGivenBack()
+{
+    K7_TEST_DB(db);
+    if (db.isPostgres())
+        QSKIP("PostgreSQL has no write-ahead log setting per connection");
+    const auto pages = [&db] {
+        return db.value(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt();
+    };
+    const int before = pages();
+    QVERIFY(before > 0);
+    {
+        RowStatement insert(db);
+        QVERIFY(insert.prepare(kInsert.arg(QStringLiteral("tel"))));
+        QVERIFY(pages() > before);
+        QVERIFY(insert.runAlone({QStringLiteral("K1"), QStringLiteral("甲"), QString()}, true));
+    }
+    QCOMPARE(pages(), before);
+    QCOMPARE(customers(db), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRowStatement)
