@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,6 +90,7 @@ private slots:
     void backup();
     void backupProgress_data();
     void backupProgress();
+    void backupDialogCancel();
     void clearing_data();
     void clearing();
 };
@@ -246,6 +250,30 @@ void TestMaintenance::backupProgress()
     QCOMPARE(count(db, "Custom"), 2);
     K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES ('K3', '之后')"));
     QCOMPARE(count(db, "Custom"), 3);
+}
+
+// 取消 on the dialog's progress box: no success message, no file.
+void TestMaintenance::backupDialogCancel()
+{
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    FakeSeams seams;
+    addCustomers(db);
+    IniFile ini(holder.dir() + "/Config.ini");
+    ini.setValue("config", "DirectoryList", holder.dir());
+    TFrm_Backup dlg(db, ini);
+    setText(dlg, "Edit_Name", "k7.bak");
+    // Fires at the backup's first step, when the box lets events through.
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        if (auto *box = dlg.findChild<QProgressDialog *>())
+            box->cancel();
+    });
+    QVERIFY(!dlg.start());
+    QCOMPARE(seams.lastText(), QStringLiteral("备份已取消,没有建立备份文件."));
+    QVERIFY(!QFile::exists(holder.dir() + "/k7.bak"));
+    QVERIFY(!QFile::exists(holder.dir() + "/k7.bak.part"));
+    QVERIFY(dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
+    QCOMPARE(count(db, "Custom"), 2);
 }
 
 void TestMaintenance::clearing_data()
