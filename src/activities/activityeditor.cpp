@@ -4,7 +4,6 @@
 #include "activitystore.h"
 #include "model/clock.h"
 #include "model/datamodule.h"
-#include "widgets/editorbuttons.h"
 #include "widgets/recordnavigator.h"
 #include "widgets/dropdowncombo.h"
 #include "model/recordset.h"
@@ -43,17 +42,10 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
       m_set(mode == Mode::Edit && set ? set : data.Qry_Schedule)
 {
     setObjectName(QStringLiteral("Frm_AddSchedule"));
-    auto *buttons = new EditorButtons(this);
-    m_nav = buttons->navigator();
+    makeButtons([this] { loadCurrent(); }, [this] { save(); });
     // Adding walks nothing; an edit walks the list it was opened on.
     m_nav->setRecordSet(m_mode == Mode::Edit ? m_set : nullptr);
-    connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddSchedule::loadCurrent);
-    m_ok = buttons->ok();
-    guard(m_nav, m_ok);
-    connect(m_ok, &QPushButton::clicked, this, &TFrm_AddSchedule::save);
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(buildBoxes(), 1);
-    top->addWidget(buttons);
+    layOut(buildBoxes(), 1);
     resize(520, 400);
 
     fillSubjects();
@@ -62,13 +54,10 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
         resetBoxes();
         m_company->setEditText(data.Qry_Cust->value(QStringLiteral("Company")).toString());
         m_boxes.markClean();
-        setWindowTitle(QStringLiteral("新增联系活动"));
-        m_ok->setText(QStringLiteral("新增(&A)"));
     } else {
-        setWindowTitle(QStringLiteral("编辑联系活动"));
-        m_ok->setText(QStringLiteral("保存(&S)"));
         loadCurrent();
     }
+    showMode(m_mode == Mode::Add, QStringLiteral("新增联系活动"), QStringLiteral("编辑联系活动"));
 }
 
 QWidget *TFrm_AddSchedule::buildBoxes()

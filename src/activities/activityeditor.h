@@ -11,8 +11,6 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class RecordNavigator;
 class RecordSet;
 class TFrm_Data;
 class TickDateEdit;
@@ -69,6 +67,4 @@ private:
     TickDateEdit *m_awokeDate;
     QCheckBox *m_awoke;
     QPlainTextEdit *m_memo;
-    RecordNavigator *m_nav;
-    QPushButton *m_ok;
 };

@@ -11,6 +11,8 @@
 
 using EditorEntry::hasCurrentRow;
 
+namespace {
+
 bool addActivity(TFrm_Data &data, QWidget *parent)
 {
     if (!hasCurrentRow(*data.Qry_Cust))
@@ -49,4 +51,12 @@ bool DelSchedule(TFrm_Data &data, QWidget *parent)
         return true;
     Prompt::error(parent, QStringLiteral("失败"), QStringLiteral("删除联系活动失败：\n") + error);
     return false;
+}
+
+} // namespace
+
+EditorEntry::Commands activityCommands()
+{
+    return {"AddSchedule", "EditSchedule",      "DelSchedule",
+            addActivity,   editCurrentActivity, DelSchedule};
 }

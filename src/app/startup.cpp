@@ -3,11 +3,12 @@
 #include "activitycommands.h"
 #include "appicon.h"
 #include "model/apphome.h"
-#include "billcommands.h"
+#include "billeditor/billentry.h"
+#include "entrycommands.h"
 #include "model/connectionconfig.h"
 #include "connectionnotices.h"
 #include "connwizard.h"
-#include "contactcommands.h"
+#include "contacts/contactentry.h"
 #include "customercommands.h"
 #include "dictionarycommands.h"
 #include "model/datamodule.h"
@@ -15,7 +16,7 @@
 #include "importcommands.h"
 #include "model/inifile.h"
 #include "maintenancecommands.h"
-#include "quotationcommands.h"
+#include "quotations/quotationentry.h"
 #include "statisticscommands.h"
 #include "logindialog.h"
 #include "mainwindow.h"
@@ -96,10 +97,10 @@ bool installQtTranslations()
 void installCommands(TFrm_Main &main)
 {
     installCustomerCommands(main);
-    installContactCommands(main);
+    installEntryCommands(main, contactCommands(), true);
     installMaintenanceCommands(main);
-    installQuotationCommands(main);
-    installBillCommands(main);
+    installEntryCommands(main, quotationCommands());
+    installEntryCommands(main, billCommands());
     installStatisticsCommands(main);
     installImportCommands(main);
     installOperatorCommands(main);

@@ -10,6 +10,8 @@
 
 using EditorEntry::hasCurrentRow;
 
+namespace {
+
 bool addBill(TFrm_Data &data, QWidget *parent)
 {
     return hasCurrentRow(*data.Qry_Cust) &&
@@ -21,12 +23,6 @@ bool addBill(TFrm_Data &data, QWidget *parent)
 bool editCurrentBill(TFrm_Data &data, QWidget *parent)
 {
     return viewBill(data, QString(), parent);
-}
-
-bool viewBill(TFrm_Data &data, const QString &code, QWidget *parent)
-{
-    return EditorEntry::open<TFrm_AddBill>(*data.Qry_BILL, data, TFrm_AddBill::Mode::Edit, code,
-                                           parent);
 }
 
 bool deleteCurrentBill(TFrm_Data &data, QWidget *parent)
@@ -47,4 +43,17 @@ bool deleteCurrentBill(TFrm_Data &data, QWidget *parent)
     }
     data.billLink()->refresh();
     return true;
+}
+
+} // namespace
+
+bool viewBill(TFrm_Data &data, const QString &code, QWidget *parent)
+{
+    return EditorEntry::open<TFrm_AddBill>(*data.Qry_BILL, data, TFrm_AddBill::Mode::Edit, code,
+                                           parent);
+}
+
+EditorEntry::Commands billCommands()
+{
+    return {"AddBill", "EditBill", "DelBill", addBill, editCurrentBill, deleteCurrentBill};
 }

@@ -3,7 +3,6 @@
 #include "model/clock.h"
 #include "contactrules.h"
 #include "model/datamodule.h"
-#include "widgets/editorbuttons.h"
 #include "widgets/recordnavigator.h"
 #include "model/recordset.h"
 #include "widgets/seams.h"
@@ -44,26 +43,16 @@ TFrm_AddContact::TFrm_AddContact(TFrm_Data &data, Mode mode, QWidget *parent)
     setObjectName(QStringLiteral("Frm_AddContact"));
     m_pickCountry = [this](QWidget *p) { return pickFromList(m_data, p); };
 
-    auto *buttons = new EditorButtons(this);
-    m_nav = buttons->navigator();
+    makeButtons([this] { loadCurrent(); }, [this] { save(); });
     m_nav->setRecordSet(m_data.Qry_Contact);
-    connect(m_nav, &RecordNavigator::moved, this, &TFrm_AddContact::loadCurrent);
-    m_ok = buttons->ok();
-    guard(m_nav, m_ok);
-    connect(m_ok, &QPushButton::clicked, this, &TFrm_AddContact::save);
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(buildBoxes());
-    top->addWidget(buttons);
+    cancelPendingOnClose(m_data.Qry_Contact);
+    layOut(buildBoxes());
 
-    if (m_mode == Mode::Add) {
-        setWindowTitle(QStringLiteral("新增收件单位"));
-        m_ok->setText(QStringLiteral("新增(&A)"));
+    showMode(m_mode == Mode::Add, QStringLiteral("新增收件单位"), QStringLiteral("编辑收件单位"));
+    if (m_mode == Mode::Add)
         clearBoxes();
-    } else {
-        setWindowTitle(QStringLiteral("编辑收件单位"));
-        m_ok->setText(QStringLiteral("保存(&S)"));
+    else
         loadCurrent();
-    }
 }
 
 QWidget *TFrm_AddContact::buildBoxes()
@@ -217,12 +206,4 @@ bool TFrm_AddContact::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrm_AddContact::done(int result)
-{
-    // An edit that could not be written is not left behind in the shared set.
-    if (m_data.Qry_Contact->state() != RecordSet::State::Browse)
-        m_data.Qry_Contact->cancel();
-    QDialog::done(result);
 }

@@ -9,8 +9,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class RecordNavigator;
 class TFrm_Data;
 class TickDateEdit;
 
@@ -32,7 +30,6 @@ public:
     // Btn_OK: posts the boxes and closes; false, with the dialog open, when the post fails.
     bool save();
     void pickCountry();
-    void done(int result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +50,4 @@ private:
     QLineEdit *m_email = nullptr;
     QPlainTextEdit *m_memo = nullptr;
     TickDateEdit *m_birthday = nullptr;
-    RecordNavigator *m_nav = nullptr;
-    QPushButton *m_ok = nullptr;
 };

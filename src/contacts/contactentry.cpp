@@ -10,6 +10,8 @@
 
 using EditorEntry::hasCurrentRow;
 
+namespace {
+
 bool addContact(TFrm_Data &data, QWidget *parent)
 {
     // With the workspace closed the recipients may not have been read yet.
@@ -41,4 +43,12 @@ bool deleteCurrentContact(TFrm_Data &data, QWidget *parent)
         return true;
     Prompt::error(parent, QStringLiteral("错误"), QStringLiteral("删除失败：") + set->lastError());
     return false;
+}
+
+} // namespace
+
+EditorEntry::Commands contactCommands()
+{
+    return {"AddContact", "EditContact",      "DelContact",
+            addContact,   editCurrentContact, deleteCurrentContact};
 }

@@ -543,5 +543,5 @@ void TFrm_AddCust::done(int result)
     // The proposal after the last save is where the next add dialog starts.
     if (m_mode == Mode::Add && m_autoNumbering)
         m_data.ini().setValue(kOtherSection, kNextCodeKey, m_code->text());
-    QDialog::done(result);
+    RecordEditor::done(result);
 }

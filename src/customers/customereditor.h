@@ -10,9 +10,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
-class RecordNavigator;
 class TFrm_Data;
 struct Refusal;
 
@@ -77,6 +75,4 @@ private:
     QCheckBox *m_auto;
     QLineEdit *m_category;
     QDateEdit *m_date;
-    RecordNavigator *m_nav;
-    QPushButton *m_ok;
 };

@@ -269,12 +269,7 @@ bool RecordSet::openKeyed(const QString &source, const QString &keyField, const 
         useStore(Mode::Keyed);
         fail(m_db.lastError());
     }
-    m_open = ok;
-    if (ok)
-        m_current = m_store->count() > 0 ? 0 : -1;
-    endReset();
-    emit currentRowChanged(m_current);
-    return ok;
+    return finishOpen(ok);
 }
 
 // The numbered set's statement in its current order: as given, or re-sorted around it.
@@ -297,6 +292,16 @@ bool RecordSet::countNumbered()
     return true;
 }
 
+bool RecordSet::finishOpen(bool ok)
+{
+    m_open = ok;
+    if (ok)
+        m_current = m_store->count() > 0 ? 0 : -1;
+    endReset();
+    emit currentRowChanged(m_current);
+    return ok;
+}
+
 bool RecordSet::openNumbered(const QString &sql, const QVariantList &params)
 {
     beginReset();
@@ -316,12 +321,7 @@ bool RecordSet::openNumbered(const QString &sql, const QVariantList &params)
     } else {
         fail(m_db.lastError());
     }
-    m_open = ok;
-    if (ok)
-        m_current = m_store->count() > 0 ? 0 : -1;
-    endReset();
-    emit currentRowChanged(m_current);
-    return ok;
+    return finishOpen(ok);
 }
 
 bool RecordSet::reopen()

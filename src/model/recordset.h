@@ -180,6 +180,8 @@ private:
     void dropAll();
     void beginReset();
     void endReset();
+    // Ends a reset begun by an open: the set is open on its first row when `ok`.
+    bool finishOpen(bool ok);
     bool leaveRow(int row);
 
     Database &m_db;

@@ -269,11 +269,7 @@ bool TFrm_UserLimit::saveOperator()
         Prompt::error(this, kFailed, QStringLiteral("保存失败：") + error);
         return false;
     }
-    tell(this, kHint, QStringLiteral("保存成功"));
-    emit saved();
-    afterRightsSaved();
-    accept();
-    return true;
+    return finishSave();
 }
 
 bool TFrm_UserLimit::saveRole()
@@ -284,6 +280,11 @@ bool TFrm_UserLimit::saveRole()
         Prompt::error(this, kFailed, QStringLiteral("保存失败：") + error);
         return false;
     }
+    return finishSave();
+}
+
+bool TFrm_UserLimit::finishSave()
+{
     tell(this, kHint, QStringLiteral("保存成功"));
     emit saved();
     afterRightsSaved();

@@ -50,6 +50,7 @@ private:
     bool saveNewOperator();
     bool saveOperator();
     bool saveRole();
+    bool finishSave();
     void afterRightsSaved();
 
     TFrm_Data &m_data;

@@ -3,7 +3,6 @@
 #include "model/clock.h"
 #include "model/datamodule.h"
 #include "widgets/dropdowncombo.h"
-#include "widgets/editorbuttons.h"
 #include "bills/nextdoccode.h"
 #include "quotationrules.h"
 #include "quotationstore.h"
@@ -35,19 +34,13 @@ TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWid
     setFixedSize(900, 491);
     m_pickEmployee = [this](QWidget *p) { return ::pickEmployee(m_data, p); };
 
-    auto *buttons = new EditorButtons(this);
-    m_nav = buttons->navigator();
-    connect(m_nav, &RecordNavigator::moved, this, &TFrm_Addbj::loadCurrent);
-    m_ok = buttons->ok();
-    guard(m_nav, m_ok);
-    connect(m_ok, &QPushButton::clicked, this, &TFrm_Addbj::save);
-    auto *top = new QVBoxLayout(this);
-    top->addWidget(buildForm());
-    top->addWidget(buttons);
+    makeButtons([this] { loadCurrent(); }, [this] { save(); });
+    cancelPendingOnClose(m_data.Qry_Daily);
+    layOut(buildForm());
 
+    showMode(m_mode == Mode::Add, QStringLiteral("新增报价"), QStringLiteral("编辑报价"),
+             QStringLiteral("保存(&A)"));
     if (m_mode == Mode::Add) {
-        setWindowTitle(QStringLiteral("新增报价"));
-        m_ok->setText(QStringLiteral("新增(&A)"));
         clearForm();
         number();
         m_boxes.markClean();
@@ -56,8 +49,6 @@ TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWid
     m_nav->setRecordSet(m_data.Qry_Daily);
     if (!viewCode.isEmpty())
         showView(viewCode);
-    setWindowTitle(QStringLiteral("编辑报价"));
-    m_ok->setText(QStringLiteral("保存(&A)"));
     loadCurrent();
 }
 
@@ -251,12 +242,4 @@ void TFrm_Addbj::pickEmployee()
     m_boxes.setText(QStringLiteral("tel"), who->tel);
     m_boxes.setText(QStringLiteral("fax"), who->fax);
     m_boxes.setText(QStringLiteral("email"), who->email);
-}
-
-void TFrm_Addbj::done(int result)
-{
-    // A save the database refused leaves nothing pending in the shared set.
-    if (m_data.Qry_Daily->state() != RecordSet::State::Browse)
-        m_data.Qry_Daily->cancel();
-    QDialog::done(result);
 }

@@ -8,8 +8,6 @@
 
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
-class RecordNavigator;
 class TFrm_Data;
 
 // "新增报价" / "编辑报价": a quotation of the current customer, written through the data
@@ -31,7 +29,6 @@ public:
     void pickEmployee();
     // Btn_OK: checks every box, posts and closes; false with the dialog open otherwise.
     bool save();
-    void done(int result) override;
 
 private:
     QWidget *buildForm();
@@ -50,6 +47,4 @@ private:
     EmployeePick m_pickEmployee;
     QLineEdit *m_code = nullptr;
     QDateEdit *m_date = nullptr;
-    RecordNavigator *m_nav = nullptr;
-    QPushButton *m_ok = nullptr;
 };

@@ -9,6 +9,8 @@
 
 using EditorEntry::hasCurrentRow;
 
+namespace {
+
 bool addQuotation(TFrm_Data &data, QWidget *parent)
 {
     if (!hasCurrentRow(*data.Qry_Cust) ||
@@ -21,12 +23,6 @@ bool addQuotation(TFrm_Data &data, QWidget *parent)
 bool editCurrentQuotation(TFrm_Data &data, QWidget *parent)
 {
     return viewQuotation(data, QString(), parent);
-}
-
-bool viewQuotation(TFrm_Data &data, const QString &code, QWidget *parent)
-{
-    return EditorEntry::open<TFrm_Addbj>(*data.Qry_Daily, data, TFrm_Addbj::Mode::Edit, code,
-                                         parent);
 }
 
 bool deleteCurrentQuotation(TFrm_Data &data, QWidget *parent)
@@ -42,4 +38,17 @@ bool deleteCurrentQuotation(TFrm_Data &data, QWidget *parent)
     Prompt::error(parent, QStringLiteral("错误"),
                   QStringLiteral("删除失败：") + data.Qry_Daily->lastError());
     return false;
+}
+
+} // namespace
+
+bool viewQuotation(TFrm_Data &data, const QString &code, QWidget *parent)
+{
+    return EditorEntry::open<TFrm_Addbj>(*data.Qry_Daily, data, TFrm_Addbj::Mode::Edit, code,
+                                         parent);
+}
+
+EditorEntry::Commands quotationCommands()
+{
+    return {"Addbj", "editbj", "Delbj", addQuotation, editCurrentQuotation, deleteCurrentQuotation};
 }

@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScopeGuard>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -248,6 +250,7 @@ void DataGrid::setRecordSet(RecordSet *set)
         disconnect(c);
     m_setLinks.clear();
     m_set = set;
+    forgetSelection();
     m_markers.clear();
     m_sums.clear();
     if (!set) {
@@ -273,6 +276,11 @@ void DataGrid::setRecordSet(RecordSet *set)
             m_footer->update();
     };
     m_setLinks << connect(set, &RecordSet::wasReset, this, sumsStale);
+    // Rows that came or went, or a new statement, make kept row numbers wrong.
+    const auto forget = [this] { forgetSelection(); };
+    m_setLinks << connect(set, &RecordSet::wasReset, this, forget);
+    m_setLinks << connect(set, &RecordSet::rowsInserted, this, forget);
+    m_setLinks << connect(set, &RecordSet::rowsRemoved, this, forget);
     m_setLinks << connect(set, &RecordSet::rowsInserted, this, sumsStale);
     m_setLinks << connect(set, &RecordSet::rowsRemoved, this, sumsStale);
     m_setLinks << connect(set, &RecordSet::rowChanged, this, sumsStale);
@@ -412,6 +420,8 @@ void DataGrid::followSet(int row, bool scroll)
         if (idx.isValid()) {
             selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
                                                        QItemSelectionModel::Rows);
+            m_offWindow.clear();
+            m_anchor = row;
             if (scroll)
                 scrollTo(idx);
         }
@@ -469,12 +479,15 @@ void DataGrid::recenter(int top, bool follow)
     const int start = top - m->windowSize() / 2 + visibleRows() / 2;
     if (m->windowStart() == std::clamp(start, 0, m_set->rowCount() - m->windowSize()))
         return;
+    const QList<RowRanges::Range> kept = selectedRanges();
     m_windowing = true;
     m->moveWindow(start);
     verticalScrollBar()->setValue(top - m->windowStart());
     m_windowing = false;
     if (follow)
         followSet(m_set->currentRow(), false);
+    if (!kept.isEmpty())
+        selectRanges(kept);
 }
 
 void DataGrid::recenterLater()
@@ -536,6 +549,13 @@ QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (!m_syncing && !m_windowing && !m_removing && current.isValid()) {
+        const Qt::KeyboardModifiers mods = m_inputMods;
+        if (!(mods & Qt::ShiftModifier))
+            m_anchor = rowOf(current);
+        if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier)))
+            m_offWindow.clear();
+    }
     if (m_syncing || m_removing || m_windowing || !m_set || !current.isValid() ||
         rowOf(current) == m_set->currentRow())
         return;
@@ -558,11 +578,80 @@ QList<int> DataGrid::selectedRowNumbers() const
             for (int row = r.top(); row <= r.bottom(); ++row)
                 rows << rowOf(model()->index(row, 0));
     }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows = m_offWindow.rows(rows);
     if (rows.isEmpty() && currentIndex().isValid())
         rows << rowOf(currentIndex());
     return rows;
+}
+
+void DataGrid::selectAll()
+{
+    QTableView::selectAll();
+    m_offWindow.clear();
+    RecordSetModel *m = windowModel();
+    if (m && m->isWindowed() && m_set->rowCount() > 0)
+        m_offWindow.keepOutside({{0, m_set->rowCount() - 1}}, m->windowStart(),
+                                m->windowStart() + m->rowCount() - 1);
+}
+
+QList<RowRanges::Range> DataGrid::selectedRanges() const
+{
+    QList<RowRanges::Range> out = m_offWindow.ranges();
+    if (selectionModel()) {
+        for (const QItemSelectionRange &r : selectionModel()->selection())
+            out.append({rowOf(model()->index(r.top(), 0)), rowOf(model()->index(r.bottom(), 0))});
+    }
+    return out;
+}
+
+void DataGrid::selectRanges(const QList<RowRanges::Range> &ranges)
+{
+    RecordSetModel *m = windowModel();
+    if (!m || !selectionModel())
+        return;
+    m_offWindow.clear();
+    const int first = m->windowStart();
+    const QList<RowRanges::Range> inside =
+        m_offWindow.keepOutside(ranges, first, first + m->rowCount() - 1);
+    QItemSelection selection;
+    for (const RowRanges::Range &r : inside)
+        selection.select(m->index(r.first - first, 0),
+                         m->index(r.last - first, m->columnCount() - 1));
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::forgetSelection()
+{
+    m_offWindow.clear();
+    m_anchor = -1;
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    m_inputMods = event->modifiers();
+    const auto done = qScopeGuard([this] { m_inputMods = {}; });
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    RecordSetModel *m = windowModel();
+    const Qt::KeyboardModifiers mods = m_inputMods;
+    if (m && m->isWindowed() && (mods & Qt::ShiftModifier) && m_anchor >= 0 &&
+        currentIndex().isValid()) {
+        // The view's own anchor does not live through a window move: extend from ours.
+        const int row = rowOf(currentIndex());
+        QList<RowRanges::Range> ranges;
+        if (mods & Qt::ControlModifier)
+            ranges = selectedRanges();
+        ranges.append({std::min(m_anchor, row), std::max(m_anchor, row)});
+        selectRanges(ranges);
+        return;
+    }
+    if (command & QItemSelectionModel::Clear)
+        m_offWindow.clear();
+    QTableView::setSelection(rect, command);
 }
 
 QString DataGrid::rowsAsText(const QList<int> &rows) const
@@ -724,6 +813,8 @@ QModelIndex DataGrid::skipReadOnly(CursorAction action, QModelIndex to) const
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    m_inputMods = event->modifiers();
+    const auto done = qScopeGuard([this] { m_inputMods = {}; });
     if (event->matches(QKeySequence::Copy)) {
         copyRows();
         return;

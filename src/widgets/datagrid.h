@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rowranges.h"
+
 #include <QList>
 #include <QSet>
 #include <QTableView>
@@ -85,8 +87,11 @@ public:
     int topRow() const;
     void scrollToRow(int row);
 
-    // Rows selected (or the current row when none), ascending.
+    // Rows selected (or the current row when none), ascending; with a window, rows selected
+    // outside it count too.
     QList<int> selectedRowNumbers() const;
+    // Every row of the set, not only the window's.
+    void selectAll() override;
     // Tab-separated text of the shown columns of the given rows, one line per row.
     QString rowsAsText(const QList<int> &rows) const;
     void copyRows();
@@ -108,11 +113,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
 
 private:
     friend class GridFooter;
@@ -128,6 +135,10 @@ private:
     void rowBarMoved(int top);
     void recenter(int top, bool follow = true);
     void recenterLater();
+    // The selection as ranges of the set's rows, and a selection made of such ranges.
+    QList<RowRanges::Range> selectedRanges() const;
+    void selectRanges(const QList<RowRanges::Range> &ranges);
+    void forgetSelection();
 
     RecordSet *m_set = nullptr;
     QString m_key;
@@ -139,6 +150,11 @@ private:
     bool m_windowing = false;
     bool m_recenterPending = false;
     QScrollBar *m_rowBar = nullptr;
+    RowRanges m_offWindow;
+    // Where Shift extends from: the last row made current without Shift.
+    int m_anchor = -1;
+    // The modifiers of the key or click being handled; none for moves made by code.
+    Qt::KeyboardModifiers m_inputMods;
     QSet<int> m_sumColumns;
     QSet<int> m_buttonColumns;
     QSet<QString> m_readOnlyFields;

@@ -7,10 +7,23 @@
 class DetailLink;
 class QWidget;
 class RecordSet;
+class TFrm_Data;
 
 // What the commands that open a record editor share: the editor opens only on a current row,
 // modally, made for one opening.
 namespace EditorEntry {
+
+// The add, edit and delete commands of one kind of record of the current customer, by command
+// name. Each function returns true when something was saved or deleted.
+struct Commands
+{
+    const char *add;
+    const char *edit;
+    const char *remove;
+    bool (*addRecord)(TFrm_Data &data, QWidget *parent);
+    bool (*editRecord)(TFrm_Data &data, QWidget *parent);
+    bool (*removeRecord)(TFrm_Data &data, QWidget *parent);
+};
 
 // True when `set` is open on a current row.
 bool hasCurrentRow(const RecordSet &set);

@@ -1,9 +1,12 @@
 #include "recordeditor.h"
 
+#include "editorbuttons.h"
+#include "model/recordset.h"
 #include "recordnavigator.h"
 #include "unsavedinput.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 
 RecordEditor::RecordEditor(const QString &table, QWidget *parent) : QDialog(parent), m_boxes(table)
 {
@@ -25,4 +28,35 @@ void RecordEditor::reject()
 {
     if (mayLeave())
         QDialog::reject();
+}
+
+void RecordEditor::done(int result)
+{
+    if (m_pending && m_pending->state() != RecordSet::State::Browse)
+        m_pending->cancel();
+    QDialog::done(result);
+}
+
+void RecordEditor::makeButtons(const std::function<void()> &load, const std::function<void()> &save)
+{
+    m_buttons = new EditorButtons(this);
+    m_nav = m_buttons->navigator();
+    m_ok = m_buttons->ok();
+    connect(m_nav, &RecordNavigator::moved, this, load);
+    connect(m_ok, &QPushButton::clicked, this, save);
+    guard(m_nav, m_ok);
+}
+
+void RecordEditor::layOut(QWidget *form, int formStretch)
+{
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(form, formStretch);
+    top->addWidget(m_buttons);
+}
+
+void RecordEditor::showMode(bool adding, const QString &addTitle, const QString &editTitle,
+                            const QString &saveCaption)
+{
+    setWindowTitle(adding ? addTitle : editTitle);
+    m_ok->setText(adding ? QStringLiteral("新增(&A)") : saveCaption);
 }

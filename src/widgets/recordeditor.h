@@ -4,8 +4,12 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class EditorButtons;
 class QPushButton;
 class RecordNavigator;
+class RecordSet;
 
 // The dialog of a record editor: its boxes bound to one table, and the question before typed
 // input would be lost: moving with the navigator, Esc, 退出 and the window's close button ask
@@ -17,6 +21,7 @@ public:
     RecordEditor(const QString &table, QWidget *parent);
 
     void reject() override;
+    void done(int result) override;
 
 protected:
     // Writes the boxes; false, with the reason shown, when nothing was written.
@@ -26,8 +31,24 @@ protected:
     void guard(RecordNavigator *navigator, QPushButton *save);
     bool mayLeave();
 
+    // Makes the navigator, OK and 退出 (m_nav, m_ok) and wires them: the navigator asks before
+    // it moves and then runs `load`; OK runs `save`.
+    void makeButtons(const std::function<void()> &load, const std::function<void()> &save);
+    // Lays `form` out above the buttons.
+    void layOut(QWidget *form, int formStretch = 0);
+    // The window title for the mode, and OK's caption: "新增(&A)" when adding.
+    void showMode(bool adding, const QString &addTitle, const QString &editTitle,
+                  const QString &saveCaption = QStringLiteral("保存(&S)"));
+    // A post the database refused, or one left when the editor closes, is cancelled in `set`
+    // so nothing stays pending in a shared set.
+    void cancelPendingOnClose(RecordSet *set) { m_pending = set; }
+
     BoxBinding m_boxes;
+    RecordNavigator *m_nav = nullptr;
+    QPushButton *m_ok = nullptr;
 
 private:
     QPushButton *m_save = nullptr;
+    EditorButtons *m_buttons = nullptr;
+    RecordSet *m_pending = nullptr;
 };

@@ -573,9 +573,9 @@ void TestActivityEditor::emptyListsOpenNothing()
     }
     bool done = true;
     QTimer::singleShot(0, [&] {
-        done = entry == 0   ? addActivity(*f.data, nullptr)
-               : entry == 1 ? editCurrentActivity(*f.data, nullptr)
-                            : DelSchedule(*f.data, nullptr);
+        done = entry == 0   ? activityCommands().addRecord(*f.data, nullptr)
+               : entry == 1 ? activityCommands().editRecord(*f.data, nullptr)
+                            : activityCommands().removeRecord(*f.data, nullptr);
     });
     QCOMPARE(closeModals(), QStringList());
     QVERIFY(!done);
@@ -615,7 +615,7 @@ void TestActivityEditor::deleteActivity()
     f.login(op, permit);
     f.openCustomers();
     selectActivity(*f.data, subject);
-    QCOMPARE(DelSchedule(*f.data, nullptr), deleted);
+    QCOMPARE(activityCommands().removeRecord(*f.data, nullptr), deleted);
     QCOMPARE(seams.texts(), QStringList{message});
     QCOMPARE(f.count("Subject = ?", {subject}), deleted ? 0 : 1);
     QCOMPARE(f.data->Qry_Schedule->locate("Subject", subject) >= 0, !deleted);
@@ -630,7 +630,7 @@ void TestActivityEditor::failedDeleteIsReported()
     f.openCustomers();
     selectActivity(*f.data, "报价跟进");
     QVERIFY(f.blockWrites("DELETE"));
-    QVERIFY(!DelSchedule(*f.data, nullptr));
+    QVERIFY(!activityCommands().removeRecord(*f.data, nullptr));
     QCOMPARE(seams.shown.size(), 2);
     QCOMPARE(seams.shown[1].caption, QString("失败"));
     QVERIFY(seams.shown[1].text.startsWith("删除联系活动失败："));

@@ -492,7 +492,7 @@ void TestBillEditor::deleteBill()
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     openCustomer(data);
-    QVERIFY(!deleteCurrentBill(data, nullptr));
+    QVERIFY(!billCommands().removeRecord(data, nullptr));
     QVERIFY(seams.shown.isEmpty());
     {
         TFrm_AddBill dlg(data, Mode::Add);
@@ -501,9 +501,9 @@ void TestBillEditor::deleteBill()
         QVERIFY(dlg.save());
     }
     seams.answers << Seams::No << Seams::Yes;
-    QVERIFY(!deleteCurrentBill(data, nullptr));
+    QVERIFY(!billCommands().removeRecord(data, nullptr));
     QCOMPARE(lineCount(data.db(), "KH000012024010501"), 1);
-    QVERIFY(deleteCurrentBill(data, nullptr));
+    QVERIFY(billCommands().removeRecord(data, nullptr));
     QCOMPARE(seams.shown.last().caption, QStringLiteral("警告 "));
     QCOMPARE(lineCount(data.db(), "KH000012024010501"), 0);
     QVERIFY(stored(data.db(), "BillCode", "KH000012024010501").isNull());
@@ -534,7 +534,7 @@ void TestBillEditor::failedDeleteKeepsTheBill()
     const QString code = QStringLiteral("KH000012024010501");
     QVERIFY(blockWrites(data.db(), blocked, "DELETE"));
     seams.answers << Seams::Yes;
-    QVERIFY(!deleteCurrentBill(data, nullptr));
+    QVERIFY(!billCommands().removeRecord(data, nullptr));
     QCOMPARE(seams.lastText(), QStringLiteral("删除记录失败!"));
     QCOMPARE(lineCount(data.db(), code), 2);
     QCOMPARE(stored(data.db(), "BillCode", code).toString(), code);

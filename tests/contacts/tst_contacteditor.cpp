@@ -98,11 +98,11 @@ void TestContactEditor::commandsDoNothingWithoutRows()
     TFrm_Data &data = *f.data;
     K7_VERIFY_SQL(data.db(), exec("DELETE FROM Contact"));
     openCustomers(data, true);
-    QVERIFY(!addContact(data, nullptr));
+    QVERIFY(!contactCommands().addRecord(data, nullptr));
     openCustomers(data);
     QCOMPARE(data.Qry_Contact->rowCount(), 0);
-    QVERIFY(!editCurrentContact(data, nullptr));
-    QVERIFY(!deleteCurrentContact(data, nullptr));
+    QVERIFY(!contactCommands().editRecord(data, nullptr));
+    QVERIFY(!contactCommands().removeRecord(data, nullptr));
     QVERIFY(seams.shown.isEmpty());
 }
 
@@ -256,7 +256,7 @@ void TestContactEditor::deleteRules()
     openCustomers(data);
     QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, contact.toUtf8().constData())));
 
-    QCOMPARE(deleteCurrentContact(data, nullptr), deleted);
+    QCOMPARE(contactCommands().removeRecord(data, nullptr), deleted);
     QCOMPARE(seams.texts(), QStringList{message});
     // Enter on the question answers No.
     if (message != refused)

@@ -83,12 +83,12 @@ void TestQuotationEditor::commandsDoNothingWithoutRows()
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     QVERIFY(data.Qry_Cust->openKeyed("Custom", "CustID", "1 = 0"));
-    QVERIFY(!addQuotation(data, nullptr));
+    QVERIFY(!quotationCommands().addRecord(data, nullptr));
     openCustomer(data);
     QCOMPARE(data.Qry_Daily->rowCount(), 0);
-    QVERIFY(!editCurrentQuotation(data, nullptr));
+    QVERIFY(!quotationCommands().editRecord(data, nullptr));
     QVERIFY(!viewQuotation(data, "KH", nullptr));
-    QVERIFY(!deleteCurrentQuotation(data, nullptr));
+    QVERIFY(!quotationCommands().removeRecord(data, nullptr));
     QVERIFY(seams.shown.isEmpty());
 }
 
@@ -234,9 +234,9 @@ void TestQuotationEditor::deleteAsksFirst()
                                   "('KH00001', 'KH000012024010401')"));
     openCustomer(data);
     seams.answers << Seams::No << Seams::Yes;
-    QVERIFY(!deleteCurrentQuotation(data, nullptr));
+    QVERIFY(!quotationCommands().removeRecord(data, nullptr));
     QCOMPARE(quotationCount(data.db(), "KH00001"), 1);
-    QVERIFY(deleteCurrentQuotation(data, nullptr));
+    QVERIFY(quotationCommands().removeRecord(data, nullptr));
     QCOMPARE(seams.texts(), QStringList(2, QStringLiteral("您确定要删除这条报价记录吗？")));
     QCOMPARE(quotationCount(data.db(), "KH00001"), 0);
     QCOMPARE(data.Qry_Daily->rowCount(), 0);

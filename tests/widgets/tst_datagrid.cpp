@@ -73,6 +73,8 @@ private slots:
     void datesShownAsDates_data();
     void datesShownAsDates();
     void longSetsShowThroughAWindow();
+    void selectionReachesBeyondTheWindow_data();
+    void selectionReachesBeyondTheWindow();
 };
 
 void TestDataGrid::sortText_data()
@@ -621,6 +623,85 @@ void TestDataGrid::longSetsShowThroughAWindow()
     QCOMPARE(m->windowStart(), 0);
     QCoreApplication::processEvents();
     QVERIFY(!grid.rowBar()->isVisible());
+}
+
+// Steps: "click N", "shift N", "ctrl N" (clicks on the set's row N), "scroll N" (row N at the
+// top), "all" (Ctrl+A), "reopen" (the set reads its statement again). Rows: "5-9,210".
+void TestDataGrid::selectionReachesBeyondTheWindow_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("Ctrl+A takes the whole set") << "click 3; all; scroll 200"
+                                                << "0-249";
+    QTest::newRow("kept while the window moves") << "click 5; shift 9; scroll 200; scroll 0"
+                                                 << "5-9";
+    QTest::newRow("Shift reaches across windows") << "click 5; scroll 200; shift 210"
+                                                  << "5-210";
+    QTest::newRow("Shift back across windows") << "click 210; scroll 0; shift 5"
+                                               << "5-210";
+    QTest::newRow("Ctrl adds beyond the window") << "click 5; scroll 200; ctrl 210"
+                                                 << "5,210";
+    QTest::newRow("a plain click starts over") << "click 5; shift 9; scroll 200; click 210"
+                                               << "210";
+    QTest::newRow("a plain click after Ctrl+A") << "all; scroll 120; click 130"
+                                                << "130";
+    QTest::newRow("a new statement forgets") << "click 3; all; reopen"
+                                             << "0";
+}
+
+void TestDataGrid::selectionReachesBeyondTheWindow()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, rows);
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    QVERIFY(addCustomers(db, 250));
+    RecordSet set(db);
+    QVERIFY(set.openKeyed("Custom", "CustID"));
+    set.model()->setWindowSize(40);
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int code = set.fieldIndex("CustCode");
+    auto click = [&](int row, Qt::KeyboardModifiers mods) {
+        const QModelIndex at = grid.indexOf(row, code);
+        grid.scrollTo(at);
+        QCoreApplication::processEvents();
+        QVERIFY(set.model()->modelRow(row) >= 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods,
+                          grid.visualRect(grid.indexOf(row, code)).center());
+    };
+    for (const QString &step : steps.split(u';')) {
+        const QString verb = step.trimmed().section(u' ', 0, 0);
+        const int row = step.trimmed().section(u' ', 1, 1).toInt();
+        if (verb == "click")
+            click(row, Qt::NoModifier);
+        else if (verb == "shift")
+            click(row, Qt::ShiftModifier);
+        else if (verb == "ctrl")
+            click(row, Qt::ControlModifier);
+        else if (verb == "scroll")
+            grid.rowBar()->setValue(row);
+        else if (verb == "all")
+            QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+        else if (verb == "reopen")
+            QVERIFY(set.openKeyed("Custom", "CustID"));
+        QCoreApplication::processEvents();
+    }
+    QList<int> expected;
+    for (const QString &part : rows.split(u',')) {
+        const int first = part.section(u'-', 0, 0).toInt();
+        const int last = part.contains(u'-') ? part.section(u'-', 1, 1).toInt() : first;
+        for (int r = first; r <= last; ++r)
+            expected << r;
+    }
+    QCOMPARE(grid.selectedRowNumbers(), expected);
+    // What is selected in the window shows as selected.
+    RecordSetModel *m = set.model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        QCOMPARE(grid.selectionModel()->isRowSelected(r), expected.contains(m->setRow(r)));
 }
 
 QTEST_MAIN(TestDataGrid)
