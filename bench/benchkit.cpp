@@ -93,3 +93,13 @@ void resetPeak()
 }
 
 } // namespace Bench
+
+namespace Bench {
+
+int QuietSeams::message(QWidget *, const QString &, const QString &text, Icon, int)
+{
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    return Ok;
+}
+
+} // namespace Bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/seams.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,24 @@ double best(int runs, const std::function<void()> &work);
 void line(const char *name, double ours, double baseline);
 void note(const char *name, const QString &text);
 long peakRssKb();
+
+// Nothing is shown or opened while timing; messages go to stderr.
+class QuietSeams : public Seams
+{
+public:
+    int message(QWidget *, const QString &, const QString &text, Icon, int) override;
+    bool openUrl(const QUrl &) override { return true; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QString directory(QWidget *, const QString &, const QString &) override { return {}; }
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+};
 // Starts the next group's peak from the memory in use now.
 void resetPeak();
 // The group's peak, across the restarts OurPeak makes.

@@ -140,28 +140,6 @@ bool bareEmails(Database &db, const QString &path)
     return f.commit();
 }
 
-// Nothing is shown or opened while timing.
-class QuietSeams : public Seams
-{
-public:
-    int message(QWidget *, const QString &, const QString &text, Icon, int) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        return Ok;
-    }
-    bool openUrl(const QUrl &) override { return true; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {};
-    }
-    QString directory(QWidget *, const QString &, const QString &) override { return {}; }
-    bool startProgram(const QString &, const QStringList &) override { return false; }
-};
-
 // The same cells as the grid export, read with one plain statement and written bare.
 bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QString &path)
 {
@@ -295,7 +273,7 @@ void customerScreens(TFrm_Data &data, const QString &dir, const QStringList &det
         line("move_customer", ours, msSince(timer) / kMoves);
     }
     if (runs("email_export")) {
-        QuietSeams quiet;
+        Bench::QuietSeams quiet;
         Seams::install(&quiet);
         AppHome::set(dir);
         TFrm_Email dialog(data);

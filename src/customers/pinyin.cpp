@@ -86,11 +86,12 @@ bool isAsciiAlnum(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-QString initialOf(const QString &syllable)
+// The first letter of a syllable, lower case; a null QChar when there is none.
+QChar initialOf(const QString &syllable)
 {
     for (QChar c : syllable)
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
-            return QString(c.toLower());
+            return c.toLower();
     return {};
 }
 
@@ -103,9 +104,9 @@ bool isHan(char32_t c)
 // at the start, where the Names rules prefer a surname reading (区 ou, 单 shan). So each
 // character is read at most twice, once per kind of place, and the initial kept: reading a
 // whole name through ICU costs about half a millisecond, a spreadsheet import one per row.
-QString initialAt(char32_t c, bool first)
+QChar initialAt(char32_t c, bool first)
 {
-    static QHash<quint64, QString> cache;
+    static QHash<quint64, QChar> cache;
     static QMutex mutex;
     const quint64 key = quint64(c) << 1 | (first ? 1 : 0);
     {
@@ -115,7 +116,7 @@ QString initialAt(char32_t c, bool first)
             return *it;
     }
     const QString alone = QString::fromUcs4(&c, 1);
-    QString initial;
+    QChar initial;
     if (!first) {
         // After another character ("一"), as it stands inside a run.
         const QStringList syllables =
@@ -123,57 +124,69 @@ QString initialAt(char32_t c, bool first)
         if (syllables.size() == 2)
             initial = initialOf(syllables[1]);
     }
-    if (initial.isEmpty())
+    if (initial.isNull())
         initial = initialOf(reader().latin(alone));
     QMutexLocker lock(&mutex);
     cache.insert(key, initial);
     return initial;
 }
 
-QString readRun(const QList<char32_t> &run)
+void readRun(const QList<char32_t> &run, QString *out)
 {
-    QString out;
     for (qsizetype i = 0; i < run.size(); ++i) {
         const auto over = charOverrides().constFind(run[i]);
-        out += over != charOverrides().constEnd() ? QString(QLatin1Char(*over))
-                                                  : initialAt(run[i], i == 0);
+        const QChar initial =
+            over != charOverrides().constEnd() ? QLatin1Char(*over) : initialAt(run[i], i == 0);
+        if (!initial.isNull())
+            *out += initial;
     }
-    return out;
+}
+
+quint64 pairKey(char32_t a, char32_t b)
+{
+    return quint64(a) << 32 | b;
+}
+
+// The word overrides by their two characters, so a name is not cut into words to look them up.
+const QHash<quint64, QString> &pairOverrides()
+{
+    static const QHash<quint64, QString> table = [] {
+        QHash<quint64, QString> out;
+        for (auto it = wordOverrides().cbegin(); it != wordOverrides().cend(); ++it) {
+            const QList<uint> c = it.key().toUcs4();
+            if (c.size() == kLongestWord)
+                out.insert(pairKey(c[0], c[1]), it.value());
+        }
+        return out;
+    }();
+    return table;
 }
 
 } // namespace
 
 QString PinyinInitials(const QString &text)
 {
-    QList<char32_t> chars;
-    for (uint c : text.toUcs4())
-        chars << char32_t(c);
+    const QList<uint> chars = text.toUcs4();
     QString out;
+    out.reserve(chars.size());
     QList<char32_t> run;
     auto flush = [&] {
-        out += readRun(run);
+        readRun(run, &out);
         run.clear();
     };
     for (qsizetype i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
         if (isHan(c)) {
-            bool matched = false;
-            for (int len = kLongestWord; len >= 2 && !matched; --len) {
-                if (i + len > chars.size())
-                    continue;
-                QString word;
-                for (int k = 0; k < len; ++k)
-                    word += QString::fromUcs4(&chars[i + k], 1);
-                const auto it = wordOverrides().constFind(word);
-                if (it != wordOverrides().constEnd()) {
-                    flush();
-                    out += *it;
-                    i += len - 1;
-                    matched = true;
-                }
-            }
-            if (!matched)
+            const auto word = i + 1 < chars.size()
+                                  ? pairOverrides().constFind(pairKey(c, chars[i + 1]))
+                                  : pairOverrides().constEnd();
+            if (word != pairOverrides().constEnd()) {
+                flush();
+                out += *word;
+                ++i;
+            } else {
                 run << c;
+            }
             continue;
         }
         flush();

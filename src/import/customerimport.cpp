@@ -4,12 +4,12 @@
 #include "model/database.h"
 #include "failedrows.h"
 #include "customers/pinyin.h"
+#include "model/rowstatement.h"
 #include "model/schema.h"
 #include "widgets/textlimit.h"
 
 #include <QDateTime>
 #include <QSet>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace CustomerImport {
@@ -83,8 +83,8 @@ QVariant parseDate(const QString &text)
 // A mapping with what the import needs of it.
 struct Target
 {
-    int sheetColumn;
-    const ColumnDef *def;
+    int sheetColumn = -1;
+    const ColumnDef *def = nullptr;
     QString caption; // the sheet's header, for the operator
 };
 
@@ -142,7 +142,7 @@ class Importer
 public:
     Importer(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
              const QString &operatorName, bool trial)
-        : m_db(db), m_query(db.handle()), m_operator(operatorName), m_trial(trial)
+        : m_db(db), m_insert(db), m_operator(operatorName), m_trial(trial)
     {
         for (const Mapping &m : mappings)
             if (const ColumnDef *def = columnDef(m.column);
@@ -159,6 +159,9 @@ public:
         m_values.resize(m_columns.size());
     }
 
+    int codeColumn() const { return m_targets.value(m_code).sheetColumn; }
+    int nameColumn() const { return m_targets.value(m_company).sheetColumn; }
+
     bool prepare(QString *error)
     {
         QSqlQuery codes = m_db.query(QStringLiteral("SELECT CustCode FROM Custom"));
@@ -173,9 +176,8 @@ public:
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(kTable, m_columns.join(QStringLiteral(", ")),
                                      marks.join(QStringLiteral(", ")));
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(sql)) {
-            *error = m_query.lastError().text();
+        if (!m_insert.prepare(sql)) {
+            *error = m_insert.error();
             return false;
         }
         return true;
@@ -233,30 +235,13 @@ private:
 
     bool insert(QString *reason)
     {
-        for (qsizetype i = 0; i < m_values.size(); ++i)
-            m_query.bindValue(int(i), m_values[i]);
-        if (!m_db.beginTransaction()) {
-            *reason = m_db.lastError();
-            return false;
-        }
-        if (!m_query.exec()) {
-            *reason = m_query.lastError().text().trimmed();
-            m_db.rollback();
-            // After the rollback, so PostgreSQL answers the question.
-            if (codeExists(m_values[m_code].toString()))
-                *reason = QStringLiteral("客户编号有重复!");
-            return false;
-        }
-        m_query.finish();
-        if (m_trial) {
-            m_db.rollback();
+        if (m_insert.runAlone(m_values, !m_trial))
             return true;
-        }
-        if (!m_db.commit()) {
-            *reason = m_db.lastError();
-            return false;
-        }
-        return true;
+        *reason = m_insert.error();
+        // After the rollback, so PostgreSQL answers the question.
+        if (codeExists(m_values[m_code].toString()))
+            *reason = QStringLiteral("客户编号有重复!");
+        return false;
     }
 
     bool codeExists(const QString &code)
@@ -268,7 +253,7 @@ private:
     }
 
     Database &m_db;
-    QSqlQuery m_query;
+    RowStatement m_insert;
     QString m_operator;
     bool m_trial;
     QList<Target> m_targets;
@@ -435,6 +420,8 @@ Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings
     out.trial = options.trial;
     out.blankRows = sheet.blankRows;
     Importer importer(db, sheet, mappings, operatorName, options.trial);
+    out.codeColumn = importer.codeColumn();
+    out.nameColumn = importer.nameColumn();
     QString error;
     if (!importer.prepare(&error)) {
         out.error = error;

@@ -37,6 +37,8 @@ struct Outcome
     int failed = 0;
     QStringList failures; // "第 n 行: reason", n the sheet row
     QList<Failure> failedRows;
+    int codeColumn = -1; // the sheet columns of the code and the name
+    int nameColumn = -1;
     int blankRows = 0;
     bool trial = false;
     bool cancelled = false;

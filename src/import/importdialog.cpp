@@ -4,6 +4,7 @@
 #include "widgets/datagrid.h"
 #include "model/datamodule.h"
 #include "failedrows.h"
+#include "failurelist.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
 #include "model/recordset.h"
@@ -16,12 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -100,10 +102,21 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData
                        "实现一一对应,注意客户编号不能重复."),
         this);
     notice->setObjectName(QStringLiteral("Lab_Notice"));
-    m_failures = new QPlainTextEdit(this);
+    m_failureList = new FailureList(this);
+    m_failures = new QTableView(this);
     m_failures->setObjectName(QStringLiteral("Memo_Failed"));
-    m_failures->setReadOnly(true);
-    m_failures->setMaximumHeight(90);
+    m_failures->setModel(m_failureList);
+    m_failures->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_failures->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_failures->setWordWrap(false);
+    // Rows of one height, never measured: the view's cost does not grow with the failures.
+    m_failures->verticalHeader()->hide();
+    m_failures->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_failures->horizontalHeader()->setStretchLastSection(true);
+    m_failures->setColumnWidth(FailureList::SheetRow, 60);
+    m_failures->setColumnWidth(FailureList::Code, 100);
+    m_failures->setColumnWidth(FailureList::Name, 160);
+    m_failures->setMaximumHeight(140);
     m_failures->hide();
     auto *progressLabel = new QLabel(QStringLiteral("进度"), this);
     m_progress = new QProgressBar(this);
@@ -253,8 +266,8 @@ bool TFrm_Import::runImport(bool trial)
     for (qsizetype i = 0; i < locked.size(); ++i)
         locked[i]->setEnabled(wasEnabled[i]);
     m_running = false;
-    m_failures->setPlainText(m_outcome.failures.join(u'\n'));
-    m_failures->setVisible(!m_outcome.failures.isEmpty());
+    m_failureList->show(&m_sheet, m_outcome);
+    m_failures->setVisible(!m_outcome.failedRows.isEmpty());
     m_saveFailed->setEnabled(!m_outcome.failedRows.isEmpty());
     Seams::current().message(this, kCaption, CustomerImport::doneMessage(m_outcome),
                              Seams::Icon::Information, Seams::Ok);

@@ -6,10 +6,11 @@
 #include <QDialog>
 
 class DataGrid;
+class FailureList;
 class QLabel;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTableView;
 class RecordSet;
 class TFrm_Data;
 
@@ -35,6 +36,8 @@ public:
     // "帮助(&H)"
     void help();
     const CustomerImport::Outcome &outcome() const { return m_outcome; }
+    // The failed rows of the last run: sheet row, code, name, reason.
+    QTableView *failures() const { return m_failures; }
 
 private:
     void setUpGrid();
@@ -54,6 +57,7 @@ private:
     QPushButton *m_cancel;
     bool m_running = false;
     bool m_cancelled = false;
-    QPlainTextEdit *m_failures;
+    QTableView *m_failures;
+    FailureList *m_failureList;
     CustomerImport::Outcome m_outcome;
 };

@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "celltext.h"
+#include "xmlscanner.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,36 +111,46 @@ Relations relations(const QByteArray &xml)
 
 // The text of an <si> or <is> element: its <t>, or the <t> of its runs; phonetic guides
 // (<rPh>) are not part of what the cell shows.
-QString stringItem(QXmlStreamReader &r)
+QString stringItem(XmlScanner &x)
 {
     QString out;
-    int depthInPhonetic = 0;
-    const QString end = r.name().toString();
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            if (r.name() == u"rPh")
-                ++depthInPhonetic;
-            else if (r.name() == u"t" && depthInPhonetic == 0)
-                out += r.readElementText();
-        } else if (r.isEndElement()) {
-            if (r.name() == u"rPh")
-                --depthInPhonetic;
-            else if (r.name() == end)
-                break;
+    for (int depth = 1; depth > 0;) {
+        switch (x.next()) {
+        case XmlScanner::StartElement:
+            if (x.name() == "rPh")
+                x.skipElement();
+            else if (x.name() == "t")
+                out += x.elementText();
+            else
+                ++depth;
+            break;
+        case XmlScanner::EndElement:
+            --depth;
+            break;
+        case XmlScanner::Characters:
+            break;
+        default:
+            return out;
         }
     }
     return out;
 }
 
+void throwOnError(const XmlScanner &x)
+{
+    if (x.hasError())
+        throw std::runtime_error(x.errorString().toStdString());
+}
+
 QStringList sharedStrings(const QByteArray &xml)
 {
     QStringList out;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"si")
-            out << stringItem(r);
-    }
+    XmlScanner x(xml);
+    for (XmlScanner::Token t;
+         (t = x.next()) != XmlScanner::EndDocument && t != XmlScanner::Invalid;)
+        if (t == XmlScanner::StartElement && x.name() == "si")
+            out << stringItem(x);
+    throwOnError(x);
     return out;
 }
 
@@ -170,21 +181,32 @@ QStringList styleFormats(const QByteArray &xml)
     return out;
 }
 
+// A whole number written in the part; 0 for anything else.
+int wholeNumber(QByteArrayView digits)
+{
+    bool ok = false;
+    const int n = digits.toByteArray().toInt(&ok);
+    return ok ? n : 0;
+}
+
 // "AB12" -> column 27, row 11 (zero-based); false when it is no cell reference.
-bool cellRef(QStringView ref, int *row, int *col)
+bool cellRef(QByteArrayView ref, int *row, int *col)
 {
     int c = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-        ++i;
-    }
+    for (; i < ref.size() && i < 4 && QChar::isLetter(uchar(ref[i])); ++i)
+        c = c * 26 + (QChar::toUpper(uchar(ref[i])) - 'A' + 1);
     bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
+    const int r = ref.sliced(i).toByteArray().toInt(&ok);
     if (i == 0 || !ok || r < 1 || c > 16384)
         return false;
     *row = r - 1;
     *col = c - 1;
     return true;
+}
+
+bool cellRef(const QString &ref, int *row, int *col)
+{
+    return cellRef(QByteArrayView(ref.toLatin1()), row, col);
 }
 
 class SheetParser
@@ -197,45 +219,49 @@ public:
 
     void parse(const QByteArray &xml, QList<QStringList> *cells)
     {
-        QXmlStreamReader r(xml);
+        XmlScanner x(xml);
         int row = -1;
         int col = -1;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (!r.isStartElement())
+        for (XmlScanner::Token t;
+             (t = x.next()) != XmlScanner::EndDocument && t != XmlScanner::Invalid;) {
+            if (t != XmlScanner::StartElement)
                 continue;
-            const QStringView name = r.name();
-            if (name == u"row") {
-                const int given = r.attributes().value(QStringLiteral("r")).toInt();
+            const QByteArrayView name = x.name();
+            if (name == "row") {
+                const int given = wholeNumber(x.rawAttribute("r"));
                 row = given > 0 ? given - 1 : row + 1;
                 col = -1;
-            } else if (name == u"c") {
-                const QXmlStreamAttributes a = r.attributes(); // a copy: taken once
+            } else if (name == "c") {
                 int at = row, c = col + 1;
-                cellRef(a.value(QStringLiteral("r")), &at, &c);
+                cellRef(x.rawAttribute("r"), &at, &c);
                 col = c;
-                if (at < 0)
+                if (at < 0) {
+                    x.skipElement();
                     continue;
-                const QString text = cell(r, a, at == 0);
+                }
+                const QString text = cell(x, at == 0);
                 if (!text.isEmpty())
                     put(cells, at, c, text);
-            } else if (name == u"mergeCell") {
-                m_merges << r.attributes().value(QStringLiteral("ref")).toString();
+            } else if (name == "mergeCell") {
+                m_merges << x.attribute("ref");
             }
         }
-        if (r.hasError())
-            throw std::runtime_error(r.errorString().toStdString());
+        throwOnError(x);
         clearCovered(cells);
     }
 
 private:
-    static void put(QList<QStringList> *cells, int row, int col, const QString &text)
+    void put(QList<QStringList> *cells, int row, int col, const QString &text)
     {
         if (cells->size() <= row)
             cells->resize(row + 1);
         QStringList &line = (*cells)[row];
-        if (line.size() <= col)
+        if (line.size() <= col) {
+            // Rows are about as wide as the widest so far: one allocation per row, not per cell.
+            m_width = std::max(m_width, col + 1);
+            line.reserve(m_width);
             line.resize(col + 1);
+        }
         line[col] = text;
     }
 
@@ -255,35 +281,39 @@ private:
     }
 
     // The cell's text; `plain` gives numbers without their format (the header row).
-    QString cell(QXmlStreamReader &r, const QXmlStreamAttributes &a, bool plain)
+    QString cell(XmlScanner &x, bool plain)
     {
-        const QStringView type = a.value(QStringLiteral("t"));
-        const int style = a.value(QStringLiteral("s")).toInt();
+        const QByteArray type = x.rawAttribute("t").toByteArray();
+        const int style = wholeNumber(x.rawAttribute("s"));
         QString value;
         bool hasValue = false;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isEndElement() && r.name() == u"c")
-                break;
-            if (!r.isStartElement())
-                continue;
-            if (r.name() == u"v") {
-                value = r.readElementText();
-                hasValue = true;
-            } else if (r.name() == u"is") {
-                value = stringItem(r);
-                hasValue = true;
+        for (int depth = 1; depth > 0;) {
+            const XmlScanner::Token t = x.next();
+            if (t == XmlScanner::EndElement) {
+                --depth;
+            } else if (t == XmlScanner::StartElement) {
+                if (x.name() == "v") {
+                    value = x.elementText();
+                    hasValue = true;
+                } else if (x.name() == "is") {
+                    value = stringItem(x);
+                    hasValue = true;
+                } else {
+                    ++depth;
+                }
+            } else if (t != XmlScanner::Characters) {
+                return QString();
             }
         }
         if (!hasValue)
             return QString();
-        if (type == u"s")
+        if (type == "s")
             return m_strings.value(value.toInt());
-        if (type == u"inlineStr" || type == u"str" || type == u"e")
+        if (type == "inlineStr" || type == "str" || type == "e")
             return value;
-        if (type == u"b")
+        if (type == "b")
             return value.trimmed() == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (type == u"d")
+        if (type == "d")
             return value;
         bool ok = false;
         const double number = value.toDouble(&ok);
@@ -298,6 +328,7 @@ private:
     const QStringList &m_formats;
     bool m_date1904;
     QStringList m_merges;
+    int m_width = 0;
 };
 
 } // namespace

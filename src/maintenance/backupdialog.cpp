@@ -5,6 +5,7 @@
 #include "model/database.h"
 #include "databasebackup.h"
 #include "model/inifile.h"
+#include "widgets/progressbox.h"
 #include "widgets/seams.h"
 
 #include <QApplication>
@@ -99,14 +100,24 @@ bool TFrm_Backup::start()
         return false;
     }
     m_start->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString target = QDir(folder()).filePath(m_name->text());
     QString why;
-    const bool ok = DatabaseBackup::run(m_db, target, &why);
-    QApplication::restoreOverrideCursor();
+    DatabaseBackup::Result result;
+    {
+        // SQLite says how far it is in percent; pg_dump does not, so its bar only moves.
+        ProgressBox progress(this, m_db.isPostgres() ? 0 : 100, windowTitle(),
+                             QStringLiteral("正在备份数据库..."));
+        // The hourglass with the arrow: 取消 stays clickable.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        result = DatabaseBackup::run(m_db, target, &why, progress.callback());
+        QApplication::restoreOverrideCursor();
+    }
+    const bool ok = result == DatabaseBackup::Result::Written;
     if (ok)
         Prompt::info(this, QStringLiteral("成功"),
                      QStringLiteral("数据库备份成功！文件备份在") + target);
+    else if (result == DatabaseBackup::Result::Cancelled)
+        Prompt::info(this, QStringLiteral("提示"), QStringLiteral("备份已取消,没有建立备份文件."));
     else
         Prompt::error(this, QStringLiteral("错误"),
                       QStringLiteral("备份失败！") + (why.isEmpty() ? QString() : "\n" + why));

@@ -2,28 +2,104 @@
 
 #include "model/database.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
 
 namespace {
 
 constexpr int kDumpTimeoutMs = 30 * 60 * 1000;
+constexpr int kPaceMs = 50;
+constexpr int kBusyTries = 250; // 20 ms apart: five seconds of another program's lock
 
-bool fail(QString *error, const QString &why)
+using DatabaseBackup::Progress;
+using DatabaseBackup::Result;
+
+Result fail(QString *error, const QString &why)
 {
     if (error)
         *error = why;
-    return false;
+    return Result::Failed;
 }
 
-bool sqliteCopy(Database &db, const QString &path, QString *error)
+sqlite3 *sqliteHandle(Database &db)
 {
-    return db.exec(QStringLiteral("VACUUM INTO ?"), {path}) || fail(error, db.lastError());
+    const QVariant handle = db.handle().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-bool postgresDump(const DbParams &p, const QString &path, QString *error)
+// Copies the database page by page with SQLite's backup interface. Between two steps no
+// statement runs, so the progress may redraw the screen (and the screen may use the
+// connection: pages it changes are copied again).
+Result sqliteCopy(Database &db, const QString &path, QString *error, const Progress &progress)
+{
+    sqlite3 *source = sqliteHandle(db);
+    if (!source)
+        return fail(error, QStringLiteral("不是SQLite数据库连接"));
+    sqlite3 *target = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &target,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(target));
+        sqlite3_close(target);
+        return fail(error, why);
+    }
+    sqlite3_backup *copy = sqlite3_backup_init(target, "main", source, "main");
+    int rc = copy ? SQLITE_OK : sqlite3_errcode(target);
+    QString why = copy ? QString() : QString::fromUtf8(sqlite3_errmsg(target));
+    bool cancelled = false;
+    int busy = 0;
+    QElapsedTimer paced;
+    while (copy && (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)) {
+        // Asked before the first step, then every few hundredths of a second.
+        if (progress && (!paced.isValid() || paced.elapsed() >= kPaceMs)) {
+            paced.start();
+            const int total = sqlite3_backup_pagecount(copy);
+            const int left = sqlite3_backup_remaining(copy);
+            if (!progress(total > 0 ? std::min(99, (total - left) * 100 / total) : 0)) {
+                cancelled = true;
+                break;
+            }
+        }
+        rc = sqlite3_backup_step(copy, 256);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            continue;
+        if (++busy > kBusyTries)
+            break;
+        sqlite3_sleep(20);
+    }
+    if (copy && !cancelled && rc != SQLITE_DONE)
+        why = QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_backup_finish(copy);
+    // One self-contained file, whatever journal the program's database keeps.
+    if (why.isEmpty() && !cancelled &&
+        sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        why = QString::fromUtf8(sqlite3_errmsg(target));
+    sqlite3_close(target);
+    if (cancelled)
+        return Result::Cancelled;
+    if (!why.isEmpty())
+        return fail(error, why);
+    if (progress)
+        progress(100);
+    return Result::Written;
+}
+
+// The temporary file and whatever journal SQLite kept beside it.
+void removeTemp(const QString &temp)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(temp + QLatin1String(suffix));
+}
+
+Result postgresDump(const DbParams &p, const QString &path, QString *error,
+                    const Progress &progress)
 {
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -37,13 +113,29 @@ bool postgresDump(const DbParams &p, const QString &path, QString *error)
                 QStringLiteral("--dbname=") + p.database});
     if (!dump.waitForStarted())
         return fail(error, QStringLiteral("无法启动 pg_dump：") + dump.errorString());
-    if (!dump.waitForFinished(kDumpTimeoutMs)) {
+    QElapsedTimer running;
+    running.start();
+    // The dump's size is not known beforehand: the operator sees that it runs, and may stop it.
+    bool cancelled = false;
+    for (;;) {
+        if (progress && !progress(-1)) {
+            cancelled = true;
+            break;
+        }
+        if (dump.waitForFinished(progress ? kPaceMs : kDumpTimeoutMs) ||
+            dump.state() == QProcess::NotRunning || running.elapsed() > kDumpTimeoutMs)
+            break;
+    }
+    if (dump.state() != QProcess::NotRunning) {
         dump.kill();
-        return fail(error, QStringLiteral("pg_dump 超时"));
+        dump.waitForFinished();
+        return cancelled ? Result::Cancelled : fail(error, QStringLiteral("pg_dump 超时"));
     }
     if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0)
         return fail(error, QString::fromLocal8Bit(dump.readAllStandardError()).trimmed());
-    return true;
+    if (progress)
+        progress(100);
+    return Result::Written;
 }
 
 } // namespace
@@ -56,16 +148,16 @@ QString proposedName(const QString &database, const QDate &day)
            QStringLiteral(".bak");
 }
 
-bool run(Database &db, const QString &target, QString *error)
+Result run(Database &db, const QString &target, QString *error, const Progress &progress)
 {
     // Written beside the target first, so a failure never leaves a partial backup behind.
     const QString temp = target + QStringLiteral(".part");
-    QFile::remove(temp);
-    const bool written =
-        db.isPostgres() ? postgresDump(db.params(), temp, error) : sqliteCopy(db, temp, error);
-    if (!written) {
-        QFile::remove(temp);
-        return false;
+    removeTemp(temp);
+    const Result written = db.isPostgres() ? postgresDump(db.params(), temp, error, progress)
+                                           : sqliteCopy(db, temp, error, progress);
+    if (written != Result::Written) {
+        removeTemp(temp);
+        return written;
     }
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         QFile::remove(temp);
@@ -75,7 +167,7 @@ bool run(Database &db, const QString &target, QString *error)
         QFile::remove(temp);
         return fail(error, QStringLiteral("无法写入文件 ") + target);
     }
-    return true;
+    return Result::Written;
 }
 
 } // namespace DatabaseBackup

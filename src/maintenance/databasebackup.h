@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class Database;
 
 // A full copy of the program's database written to a file: SQLite copies itself with
@@ -10,10 +12,18 @@ class Database;
 // pg_restore). The target is a path on this workstation.
 namespace DatabaseBackup {
 
+enum class Result { Written, Failed, Cancelled };
+
+// Hears how far the backup is now and then: the percent written, or -1 where the size is not
+// known beforehand (pg_dump). False stops the backup.
+using Progress = std::function<bool(int)>;
+
 // The proposed file name: the database's name, "-", the day as yyyy-MM-dd, ".bak".
 QString proposedName(const QString &database, const QDate &day);
-// Replaces `target` with a backup of `db`. False, with the reason in *error, on failure; a
-// failed attempt leaves no partial file under the target's name.
-bool run(Database &db, const QString &target, QString *error);
+// Replaces `target` with a backup of `db`. Failed, with the reason in *error, or Cancelled:
+// the file is written under another name and renamed at the end, so neither leaves a partial
+// file under the target's name, and an earlier backup there stays as it was. The database is
+// only read.
+Result run(Database &db, const QString &target, QString *error, const Progress &progress = {});
 
 } // namespace DatabaseBackup

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-ProgressBox::ProgressBox(QWidget *parent, int maximum, const QString &title, const QString &label)
-    : m_dialog(label, QStringLiteral("取消"), 0, maximum, parent)
+ProgressBox::ProgressBox(QWidget *parent, int steps, const QString &title, const QString &label)
+    : m_dialog(label, QStringLiteral("取消"), 0, steps, parent)
 {
     m_dialog.setWindowTitle(title);
     m_dialog.setWindowModality(Qt::WindowModal);
@@ -18,7 +18,8 @@ ProgressBox::~ProgressBox()
 std::function<bool(int)> ProgressBox::callback()
 {
     return [this](int done) {
-        m_dialog.setValue(done);
+        if (done >= 0 && m_dialog.maximum() > 0)
+            m_dialog.setValue(done);
         QCoreApplication::processEvents();
         return !m_dialog.wasCanceled();
     };

@@ -7,16 +7,21 @@
 
 class QWidget;
 
-// A bar with 取消 that shows itself when the work takes longer than a second. The work hears
-// its progress through callback(): a step done, false once 取消 is pressed. A maximum of 0
-// shows a bar that only says the work goes on (how many steps is not known beforehand).
+// A bar with 取消 that shows itself when work takes longer than a second. The work hears
+// callback(): the steps done (a negative count when it cannot say how far it is: the bar then
+// only moves), and returns false once 取消 was pressed.
 class ProgressBox
 {
 public:
-    ProgressBox(QWidget *parent, int maximum, const QString &title,
+    // `steps` 0: the work has no measure; the bar shows that it is busy.
+    ProgressBox(QWidget *parent, int steps, const QString &title,
                 const QString &label = QStringLiteral("正在导出..."));
     ~ProgressBox();
+    ProgressBox(const ProgressBox &) = delete;
+    ProgressBox &operator=(const ProgressBox &) = delete;
+
     std::function<bool(int)> callback();
+    bool wasCancelled() const { return m_dialog.wasCanceled(); }
 
 private:
     QProgressDialog m_dialog;

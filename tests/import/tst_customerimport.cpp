@@ -18,7 +18,7 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QTableView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -65,6 +65,23 @@ int customers(Database &db)
     return db.value("SELECT COUNT(*) FROM Custom").toInt();
 }
 
+// The dialog's failure list, a row as "sheet row|code|name|reason".
+QStringList failureRows(TFrm_Import &dlg)
+{
+    auto *view = dlg.findChild<QTableView *>("Memo_Failed");
+    QStringList out;
+    if (!view || !view->model())
+        return out;
+    const QAbstractItemModel *m = view->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->data(m->index(r, c)).toString();
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Mappings)
@@ -94,6 +111,8 @@ private slots:
     void failedRowsImportAgain();
     void dialogTrialThenImport();
     void dialogCancelStopsTheImport();
+    void failureList_data();
+    void failureList();
     void roundTripOfExport();
 
 private:
@@ -287,7 +306,7 @@ void TestCustomerImport::dialogImportsOnce()
     auto *bar = dlg.findChild<QProgressBar *>("ProgressBar1");
     QCOMPARE(bar->maximum(), 3);
     QCOMPARE(bar->value(), 3);
-    QVERIFY(dlg.findChild<QPlainTextEdit *>("Memo_Failed")->toPlainText().contains("第 3 行"));
+    QCOMPARE(failureRows(dlg), QStringList{"3|k1|B|客户编号有重复!"});
     QVERIFY(!dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
 
     QVERIFY(!dlg.start());
@@ -551,7 +570,7 @@ void TestCustomerImport::dialogTrialThenImport()
     QVERIFY(!save->isEnabled());
     QVERIFY(dlg.trial());
     QCOMPARE(customers(f.db()), 0);
-    QVERIFY(dlg.findChild<QPlainTextEdit *>("Memo_Failed")->toPlainText().contains("第 4 行"));
+    QCOMPARE(failureRows(dlg), QStringList{"4|K1|B|客户编号有重复!"});
     QVERIFY(save->isEnabled());
     QVERIFY(dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
     QVERIFY(dlg.start());
@@ -584,6 +603,57 @@ void TestCustomerImport::dialogCancelStopsTheImport()
     QCOMPARE(seams.lastText(), "导入已取消,导入成功 1 条,导入失败 0 条,未导入 2 条");
     cancel->click(); // not running: closes
     QVERIFY(!dlg.isVisible());
+}
+
+void TestCustomerImport::failureList_data()
+{
+    QTest::addColumn<QStringList>("row"); // code, name, date
+    QTest::addColumn<QString>("listed");  // "code|name|reason"; empty: imported
+
+    QTest::newRow("imported") << QStringList{"K9", "好公司", ""} << "";
+    QTest::newRow("code already stored")
+        << QStringList{"K0", "重名", ""} << "K0|重名|客户编号有重复!";
+    QTest::newRow("code in another case")
+        << QStringList{"k0", "小写", ""} << "k0|小写|客户编号有重复!";
+    QTest::newRow("no code") << QStringList{"  ", "无代码", ""} << "|无代码|客户编号不能为空!";
+    QTest::newRow("no name") << QStringList{"K8", "", ""} << "K8||客户名称不能为空!";
+    QTest::newRow("name too long") << QStringList{"K7", QString(201, u'长'), ""}
+                                   << "K7|" + QString(201, u'长') + "|客户名称 超过 200 个字符";
+    QTest::newRow("not a date") << QStringList{"K6", "日期", "下周"}
+                                << "K6|日期|加入 \"下周\" 不是日期";
+}
+
+// Each kind of refused row is listed with its sheet row, code, name and reason; the list is
+// the one "保存失败记录(&F)" saves.
+void TestCustomerImport::failureList()
+{
+    QFETCH(QStringList, row);
+    QFETCH(QString, listed);
+    K7_DATA_MODULE(ImportFixture, f);
+    K7_VERIFY_SQL(f.db(), exec("INSERT INTO Custom (CustCode, Company) VALUES ('K0', '老客户')"));
+    FakeSeams seams;
+    // A good row first and a blank row before the tested one, so sheet rows are not row
+    // indexes.
+    SheetData sheet{{"客户代码", "客户名称", "加入"}, {{"K1", "甲", ""}, row}, {2, 4}, 1};
+    QString error;
+    QVERIFY(CustomerImport::prefill(f.db(), "custom", sheet.headers, &error));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = NULL WHERE S_Field NOT IN "
+                               "('CustCode', 'Company')"));
+    K7_VERIFY_SQL(f.db(), exec("UPDATE T_Import SET F_Field = '加入' WHERE S_Field = 'AddDate'"));
+    TFrm_Import dlg(*f.data, "custom", sheet);
+    QVERIFY(dlg.start());
+    const QStringList expected = listed.isEmpty() ? QStringList() : QStringList{"4|" + listed};
+    QCOMPARE(failureRows(dlg), expected);
+    QCOMPARE(dlg.failures()->isVisibleTo(&dlg), !listed.isEmpty());
+    QCOMPARE(dlg.failures()->model()->headerData(3, Qt::Horizontal).toString(), "失败原因");
+    if (listed.isEmpty())
+        return;
+    seams.fileNames << m_dir.filePath("failed.xlsx");
+    QVERIFY(dlg.saveFailed());
+    SheetData saved;
+    QVERIFY2(SheetReader::read(m_dir.filePath("failed.xlsx"), &saved, &error), qPrintable(error));
+    QCOMPARE(saved.rows.size(), 1);
+    QCOMPARE(saved.rows[0].last(), listed.section(u'|', 2));
 }
 
 // What the customer grid exports imports again, field for field, into an empty table with

@@ -1,5 +1,6 @@
 #include "import/celltext.h"
 #include "import/sheetreader.h"
+#include "import/xmlscanner.h"
 #include "tinyxls.h"
 #include "xlsxfixture.h"
 
@@ -23,6 +24,8 @@ private slots:
     void damagedWorkbooks();
     void unreadable_data();
     void unreadable();
+    void xmlScanner_data();
+    void xmlScanner();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
@@ -284,6 +287,56 @@ void TestSheetReader::unreadable()
     QVERIFY(!SheetReader::read(file, &sheet, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(sheet.headers.isEmpty());
+}
+
+void TestSheetReader::xmlScanner_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("texts"); // of every <t>, joined by "|"; "!" when refused
+
+    QTest::newRow("elements") << QByteArray("<a><t>x</t> <t>y</t></a>") << "x|y";
+    QTest::newRow("references") << QByteArray("<t>&lt;&amp;&gt;&quot;&apos;&#20013;&#x4E2D;</t>")
+                                << "<&>\"'中中";
+    QTest::newRow("beyond the BMP") << QByteArray("<t>&#x20000;\xF0\xA0\x80\x81</t>")
+                                    << QString::fromUcs4(U"\U00020000\U00020001");
+    QTest::newRow("CDATA") << QByteArray("<t>a<![CDATA[<b>&amp;</b>]]>c</t>") << "a<b>&amp;</b>c";
+    QTest::newRow("declaration, comments")
+        << QByteArray("<?xml version=\"1.0\"?><!-- <t>no</t> --><a><t>a<!-- x -->b</t></a>")
+        << "ab";
+    QTest::newRow("prefixed names") << QByteArray("<x:a xmlns:x=\"u\"><x:t>p</x:t></x:a>") << "p";
+    QTest::newRow("line ends") << QByteArray("<t>a\r\nb\rc&#13;</t>") << "a\nb\nc\r";
+    QTest::newRow("empty element") << QByteArray("<a><t/><t >z</t ></a>") << "|z";
+    QTest::newRow("quoted >") << QByteArray("<a><t k='a>b' j=\"\">v</t></a>") << "v";
+    QTest::newRow("child element") << QByteArray("<t>a<b>zz</b>c</t>") << "ac";
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE<\0t\0>\0\x2D\x4E<\0/\0t\0>\0", 18) << "中";
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF<t>m</t>") << "m";
+    QTest::newRow("cut short") << QByteArray("<a><t>x") << "!";
+    QTest::newRow("cut in a tag") << QByteArray("<a><t k=\"x") << "!";
+    QTest::newRow("tags crossed") << QByteArray("<a><t>x</a></t>") << "!";
+    QTest::newRow("unknown entity") << QByteArray("<t>&nbsp;</t>") << "!";
+    QTest::newRow("unquoted attribute") << QByteArray("<a k=v/>") << "!";
+    QTest::newRow("comment not closed") << QByteArray("<a><!-- x </a>") << "!";
+}
+
+// The reader of the big parts: what QXmlStreamReader would give for the texts, and a refusal
+// for what is not well formed.
+void TestSheetReader::xmlScanner()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, texts);
+    XmlScanner x(xml);
+    QStringList got;
+    for (XmlScanner::Token t;
+         (t = x.next()) != XmlScanner::EndDocument && t != XmlScanner::Invalid;)
+        if (t == XmlScanner::StartElement && x.name() == "t")
+            got << x.elementText();
+    if (texts == u"!") {
+        QVERIFY2(x.hasError(), qPrintable(got.join(u'|')));
+        QVERIFY(!x.errorString().isEmpty());
+    } else {
+        QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
+        QCOMPARE(got.join(u'|'), texts);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSheetReader)

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,6 +88,9 @@ private slots:
     void companyInfo();
     void proposedBackupName();
     void backup();
+    void backupProgress_data();
+    void backupProgress();
+    void backupDialogCancel();
     void clearing_data();
     void clearing();
 };
@@ -194,6 +200,80 @@ void TestMaintenance::backup()
     QVERIFY(!dlg.start());
     QVERIFY(seams.lastText().startsWith(QStringLiteral("备份失败！")));
     QVERIFY(!QFile::exists(holder.dir() + "/没有这个文件夹/" + name));
+}
+
+void TestMaintenance::backupProgress_data()
+{
+    QTest::addColumn<int>("cancelAt"); // the progress step that answers 取消; 0: none
+    QTest::newRow("to the end") << 0;
+    QTest::newRow("cancelled at the first step") << 1;
+}
+
+// The backup tells how far it is and stops at 取消: no file claimed as a backup, an earlier
+// backup of the same name kept, the database as it was and still usable.
+void TestMaintenance::backupProgress()
+{
+    QFETCH(int, cancelAt);
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    addCustomers(db);
+    const QString folder = holder.dir() + "/进度";
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + "/k7.bak";
+    {
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    QList<int> heard;
+    QString error;
+    const auto result = DatabaseBackup::run(db, target, &error, [&](int step) {
+        heard << step;
+        return heard.size() != cancelAt;
+    });
+    QVERIFY(!heard.isEmpty());
+    for (int step : heard)
+        QVERIFY2(step >= -1 && step <= 100, qPrintable(QString::number(step)));
+    if (cancelAt == 0) {
+        QVERIFY2(result == DatabaseBackup::Result::Written, qPrintable(error));
+        QCOMPARE(heard.last(), 100);
+        checkBackup(holder.isPostgres(), target);
+    } else {
+        QVERIFY(result == DatabaseBackup::Result::Cancelled);
+        QCOMPARE(heard.size(), cancelAt);
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"k7.bak"});
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(count(db, "Custom"), 2);
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES ('K3', '之后')"));
+    QCOMPARE(count(db, "Custom"), 3);
+}
+
+// 取消 on the dialog's progress box: no success message, no file.
+void TestMaintenance::backupDialogCancel()
+{
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    FakeSeams seams;
+    addCustomers(db);
+    IniFile ini(holder.dir() + "/Config.ini");
+    ini.setValue("config", "DirectoryList", holder.dir());
+    TFrm_Backup dlg(db, ini);
+    setText(dlg, "Edit_Name", "k7.bak");
+    // Fires at the backup's first step, when the box lets events through.
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        if (auto *box = dlg.findChild<QProgressDialog *>())
+            box->cancel();
+    });
+    QVERIFY(!dlg.start());
+    QCOMPARE(seams.lastText(), QStringLiteral("备份已取消,没有建立备份文件."));
+    QVERIFY(!QFile::exists(holder.dir() + "/k7.bak"));
+    QVERIFY(!QFile::exists(holder.dir() + "/k7.bak.part"));
+    QVERIFY(dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
+    QCOMPARE(count(db, "Custom"), 2);
 }
 
 void TestMaintenance::clearing_data()

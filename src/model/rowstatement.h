@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+class Database;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A statement prepared once and run for many rows, each row in a transaction of its own, so
+// that a refused row fails alone. On SQLite the values go to the engine directly: binding
+// through QSqlQuery formats and looks up a placeholder name for every value, which costs as
+// much as the insert. Values are stored as QSqlQuery stores them (dates as ISO text with ms).
+// While it lives, SQLite's log is copied back into the database less often (see the source).
+class RowStatement
+{
+public:
+    explicit RowStatement(Database &db);
+    ~RowStatement();
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    // False with the reason in error().
+    bool prepare(const QString &sql);
+    // Runs the statement with `values` (one per "?") in a transaction of its own, committed
+    // when `keep`, else rolled back. Inside a caller's transaction the row joins it. False
+    // with the database's reason in error(); nothing of the row is kept then.
+    bool runAlone(const QVariantList &values, bool keep);
+    QString error() const { return m_error; }
+
+private:
+    bool runSqlite(const QVariantList &values, bool keep);
+    bool runQuery(const QVariantList &values, bool keep);
+    bool bindSqlite(const QVariantList &values);
+    bool step(sqlite3_stmt *stmt);
+    void finalize();
+
+    Database &m_db;
+    QSqlQuery m_query;
+    sqlite3 *m_sqlite = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    sqlite3_stmt *m_begin = nullptr;
+    sqlite3_stmt *m_commit = nullptr;
+    sqlite3_stmt *m_rollback = nullptr;
+    int m_checkpointPages = -1; // the connection's own setting, given back at the end
+    QString m_error;
+};
