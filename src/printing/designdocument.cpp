@@ -20,17 +20,31 @@ bool sameTemplate(const ReportTemplate &a, const ReportTemplate &b)
 class DesignDocument::Step : public QUndoCommand
 {
 public:
-    Step(DesignDocument &doc, ReportTemplate before, ReportTemplate after, const QString &what)
-        : QUndoCommand(what), m_doc(doc), m_before(std::move(before)), m_after(std::move(after))
+    Step(DesignDocument &doc, ReportTemplate before, ReportTemplate after, const QString &what,
+         const QString &run)
+        : QUndoCommand(what), m_doc(doc), m_before(std::move(before)), m_after(std::move(after)),
+          m_run(run)
     {
     }
     void undo() override { m_doc.set(m_before); }
     void redo() override { m_doc.set(m_after); }
+    int id() const override { return m_run.isEmpty() ? -1 : 1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const Step *>(other);
+        if (next->m_run != m_run)
+            return false;
+        m_after = next->m_after;
+        // Typed and typed away again: nothing left to undo.
+        setObsolete(sameTemplate(m_before, m_after));
+        return true;
+    }
 
 private:
     DesignDocument &m_doc;
     ReportTemplate m_before;
     ReportTemplate m_after;
+    QString m_run;
 };
 
 DesignDocument::DesignDocument(const ReportTemplate &tpl, QObject *parent)
@@ -52,19 +66,21 @@ void DesignDocument::set(const ReportTemplate &tpl)
     emit changed();
 }
 
-void DesignDocument::edit(const QString &what, const std::function<void(ReportTemplate &)> &edit)
+void DesignDocument::edit(const QString &what, const std::function<void(ReportTemplate &)> &edit,
+                          const QString &run)
 {
     ReportTemplate after = m_tpl;
     edit(after);
     keepAllOnPage(after);
     if (sameTemplate(after, m_tpl))
         return;
-    m_undo.push(new Step(*this, m_tpl, after, what));
+    m_undo.push(new Step(*this, m_tpl, after, what, run));
 }
 
-void DesignDocument::replace(const ReportTemplate &tpl, const QString &what)
+void DesignDocument::replace(const ReportTemplate &tpl, const QString &what, const QString &run)
 {
-    edit(what, [&tpl](ReportTemplate &t) { t = tpl; });
+    edit(
+        what, [&tpl](ReportTemplate &t) { t = tpl; }, run);
 }
 
 void DesignDocument::setGrid(double mm, bool snap)

@@ -37,10 +37,12 @@ public:
     void setSaved() { m_undo.setClean(); }
 
     // One undoable step: `edit` changes a copy of the template; nothing is recorded when the
-    // copy comes back unchanged. Objects are kept on the page afterwards.
-    void edit(const QString &what, const std::function<void(ReportTemplate &)> &edit);
+    // copy comes back unchanged. Objects are kept on the page afterwards. Steps in a row with
+    // the same non-empty `run` (typing into one box for one object) are undone as one.
+    void edit(const QString &what, const std::function<void(ReportTemplate &)> &edit,
+              const QString &run = {});
     // The whole template as the views now have it, as one step.
-    void replace(const ReportTemplate &tpl, const QString &what);
+    void replace(const ReportTemplate &tpl, const QString &what, const QString &run = {});
 
     // The grid in millimetres that moves and sizes snap to (0: none).
     void setGrid(double mm, bool snap);

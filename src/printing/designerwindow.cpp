@@ -159,10 +159,10 @@ TFrm_Designer::TFrm_Designer(Report &report, QWidget *parent)
     showSelection();
 }
 
-void TFrm_Designer::record(const QString &what)
+void TFrm_Designer::record(const QString &what, const QString &run)
 {
     m_recording = true;
-    m_doc->replace(designed(), what);
+    m_doc->replace(designed(), what, run);
     m_tpl = m_doc->tpl();
     m_recording = false;
 }
@@ -1101,5 +1101,7 @@ void TFrm_Designer::applyPanel()
     m_showing = true;
     d->setObject(o);
     m_showing = false;
-    record(QStringLiteral("修改"));
+    // Keystrokes in one box for one object are one step to undo.
+    const QString box = sender() ? sender()->objectName() : QString();
+    record(QStringLiteral("修改"), box.isEmpty() ? QString() : box + u'|' + o.name);
 }

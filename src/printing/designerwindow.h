@@ -112,7 +112,7 @@ protected:
 
 private:
     // Records the window's state as one undoable step.
-    void record(const QString &what);
+    void record(const QString &what, const QString &run = {});
     // Runs a document step and shows its outcome.
     void afterDocumentStep(const QList<DesignDocument::Ref> &select);
     QWidget *buildEditBox();

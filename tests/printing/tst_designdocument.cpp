@@ -6,6 +6,7 @@
 #include "printing/templatexml.h"
 
 #include <QImage>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +62,8 @@ private slots:
     void closingAsksWhenChanged_data();
     void closingAsksWhenChanged();
     void designerWindowUndoesAndAsks();
+    void typingIsOneStep_data();
+    void typingIsOneStep();
     void designerMovesObjectsToAnotherBand();
     void designerAddsPicturesBarcodesAndRectangles();
 };
@@ -286,6 +289,50 @@ void TestDesignDocument::designerWindowUndoesAndAsks()
     w.reject();
     QVERIFY(!w.isVisible());
     QVERIFY(!QFile::exists(report.file()));
+}
+
+// Keys typed into one box of the panel for one object undo together; another box, another
+// object, or something done in between starts a new step.
+void TestDesignDocument::typingIsOneStep_data()
+{
+    QTest::addColumn<QString>("steps"); // "A:text" types into A's 文本, "A:family", "B:text"
+    QTest::addColumn<QStringList>("afterEachUndo"); // A's and B's texts, "A|B"
+    QTest::newRow("one box, one object") << "A:text" << QStringList{"A|B"};
+    QTest::newRow("then another object") << "A:text B:text" << QStringList{"Axy|B", "A|B"};
+    QTest::newRow("then another box") << "A:text A:family" << QStringList{"Axy|B", "A|B"};
+    QTest::newRow("back to the first box")
+        << "A:text A:family A:text" << QStringList{"Axy|B", "Axy|B", "A|B"};
+}
+
+void TestDesignDocument::typingIsOneStep()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, afterEachUndo);
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    TFrm_Designer w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto texts = [&] {
+        const auto &objects = w.designed().bands[0].objects;
+        return objects[0].text + u'|' + objects[1].text;
+    };
+    for (const QString &step : steps.split(u' ')) {
+        const int item = step.startsWith(u'A') ? 0 : 1;
+        w.select(w.items()[item]);
+        QWidget *box = w.findChild<QWidget *>(step.endsWith("text") ? "Edit_Text" : "Edit_Family");
+        box->setFocus();
+        if (auto *edit = qobject_cast<QPlainTextEdit *>(box))
+            edit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, "xy");
+    }
+    for (const QString &expected : afterEachUndo) {
+        w.undo();
+        QCOMPARE(texts(), expected);
+    }
+    QVERIFY(!w.document().undoStack()->canUndo());
 }
 
 void TestDesignDocument::designerMovesObjectsToAnotherBand()
