@@ -98,6 +98,28 @@ void removeTemp(const QString &temp)
         QFile::remove(temp + QLatin1String(suffix));
 }
 
+// A value in libpq's keyword = value form, quoted so spaces and quotes stay inside it.
+QString connValue(const QString &value)
+{
+    QString v = value;
+    v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + v + u'\'';
+}
+
+// Where pg_dump finds the database: like the program's own connection, several hosts or ports
+// ("db1,db2", "5432,5433") are tried in turn for the one that takes writes.
+QStringList serverArguments(const DbParams &p)
+{
+    const QString hosts = QString(p.host).remove(u' ');
+    const QString ports = QString(p.ports).remove(u' ');
+    if (!hosts.contains(u',') && !ports.contains(u','))
+        return {QStringLiteral("--host=") + hosts, QStringLiteral("--port=%1").arg(p.port),
+                QStringLiteral("--dbname=") + p.database};
+    const QString port = ports.isEmpty() ? QString::number(p.port) : ports;
+    return {QStringLiteral("--dbname=dbname=%1 host=%2 port=%3 target_session_attrs=read-write")
+                .arg(connValue(p.database), connValue(hosts), connValue(port))};
+}
+
 Result postgresDump(const DbParams &p, const QString &path, QString *error,
                     const Progress &progress)
 {
@@ -107,10 +129,10 @@ Result postgresDump(const DbParams &p, const QString &path, QString *error,
     env.insert(QStringLiteral("PGPASSWORD"), p.password);
     dump.setProcessEnvironment(env);
     dump.start(QStringLiteral("pg_dump"),
-               {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                QStringLiteral("--host=") + p.host, QStringLiteral("--port=%1").arg(p.port),
-                QStringLiteral("--username=") + p.user, QStringLiteral("--file=") + path,
-                QStringLiteral("--dbname=") + p.database});
+               QStringList{QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                           QStringLiteral("--username=") + p.user,
+                           QStringLiteral("--file=") + path} +
+                   serverArguments(p));
     if (!dump.waitForStarted())
         return fail(error, QStringLiteral("无法启动 pg_dump：") + dump.errorString());
     QElapsedTimer running;

@@ -7,9 +7,10 @@
 
 class Database;
 
-// A full copy of the program's database written to a file: SQLite copies itself with
-// VACUUM INTO, PostgreSQL is dumped with pg_dump in its custom format (restored with
-// pg_restore). The target is a path on this workstation.
+// A full copy of the program's database written to a file: SQLite copies itself page by page
+// through its backup interface, PostgreSQL is dumped with pg_dump in its custom format
+// (restored with pg_restore), from the server the program would write to when several are
+// listed. The target is a path on this workstation.
 namespace DatabaseBackup {
 
 enum class Result { Written, Failed, Cancelled };

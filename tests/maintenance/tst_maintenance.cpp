@@ -91,6 +91,7 @@ private slots:
     void backupProgress_data();
     void backupProgress();
     void backupDialogCancel();
+    void backupThroughAServerList();
     void clearing_data();
     void clearing();
 };
@@ -274,6 +275,28 @@ void TestMaintenance::backupDialogCancel()
     QVERIFY(!QFile::exists(holder.dir() + "/k7.bak.part"));
     QVERIFY(dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
     QCOMPARE(count(db, "Custom"), 2);
+}
+
+// Hosts and ports listed as the connection settings allow them: pg_dump tries them in turn, as
+// the program does, instead of the first port alone.
+void TestMaintenance::backupThroughAServerList()
+{
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    if (!holder.isPostgres())
+        QSKIP("a SQLite database is one file: there is no server list");
+    addCustomers(db);
+    DbParams listed = holder.params();
+    listed.host = listed.host + ", " + listed.host;
+    listed.ports = QStringLiteral("1, %1").arg(listed.port); // nothing listens on port 1
+    listed.port = 1; // as the settings give it: the list's first
+    QString error;
+    auto viaList = Database::open(listed, &error);
+    QVERIFY2(viaList, qPrintable(error));
+    const QString target = holder.dir() + "/listed.bak";
+    QCOMPARE(DatabaseBackup::run(*viaList, target, &error), DatabaseBackup::Result::Written);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    checkBackup(true, target);
 }
 
 void TestMaintenance::clearing_data()
