@@ -4,15 +4,15 @@
 #include "benchkit.h"
 #include "billeditor/billstore.h"
 #include "model/database.h"
-#include "widgets/datagrid.h"
 #include "model/datamodule.h"
-#include "widgets/gridexport.h"
-#include "printing/pagepainter.h"
 #include "model/recordset.h"
+#include "printing/pagepainter.h"
 #include "printing/reportlibrary.h"
 #include "printing/reportrunner.h"
 #include "statistics/statisticsscreens.h"
 #include "statistics/statisticswindow.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridexport.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,15 +1,15 @@
 // The customer register's lines: the list machinery and the customer screens' operations
 // against bare loops doing the same work (move_customer: the mean of one move, in ms).
-#include "model/apphome.h"
 #include "benchkit.h"
 #include "customers/customerlist.h"
-#include "model/database.h"
-#include "widgets/datagrid.h"
-#include "model/datamodule.h"
 #include "customers/emailexport.h"
+#include "model/apphome.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
 #include "widgets/seams.h"
 
 #include <QDateTime>

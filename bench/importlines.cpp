@@ -3,10 +3,10 @@
 #include "benchkit.h"
 #include "import/customerimport.h"
 #include "import/importdialog.h"
+#include "import/sheetreader.h"
 #include "model/database.h"
 #include "model/datamodule.h"
 #include "model/schema.h"
-#include "import/sheetreader.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

@@ -6,9 +6,9 @@
 // K7_BENCH_LINE_PEAK=1 also prints each line's own peak memory to stderr.
 #include "benchkit.h"
 #include "customers/customerlist.h"
+#include "demo/demodata.h"
 #include "model/database.h"
 #include "model/datamodule.h"
-#include "demo/demodata.h"
 #include "model/inifile.h"
 #include "model/schema.h"
 

@@ -4,9 +4,9 @@
 #include "activitystore.h"
 #include "model/clock.h"
 #include "model/datamodule.h"
-#include "widgets/recordnavigator.h"
-#include "widgets/dropdowncombo.h"
 #include "model/recordset.h"
+#include "widgets/dropdowncombo.h"
+#include "widgets/recordnavigator.h"
 #include "widgets/seams.h"
 #include "widgets/tickdateedit.h"
 

@@ -5,8 +5,8 @@
 #include "activitystore.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
-#include "widgets/editorentry.h"
 #include "model/recordset.h"
+#include "widgets/editorentry.h"
 #include "widgets/seams.h"
 
 using EditorEntry::hasCurrentRow;

@@ -3,24 +3,24 @@
 #include "activityeditor.h"
 #include "activitystore.h"
 #include "model/clock.h"
-#include "widgets/datagrid.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
+#include "model/recordset.h"
+#include "remindersetting.h"
+#include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridprint.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
-#include "remindersetting.h"
 #include "widgets/seams.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScreen>
-#include <QScrollBar>
-#include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {

@@ -1,10 +1,10 @@
 #include "activitycommands.h"
 
 #include "activities/activityentry.h"
-#include "entrycommands.h"
-#include "mainwindow.h"
 #include "activities/reminderpoll.h"
 #include "activities/reminderwindow.h"
+#include "entrycommands.h"
+#include "mainwindow.h"
 #include "widgets/seams.h"
 
 #include <QTimer>

@@ -3,13 +3,13 @@
 #include "customers/categoryeditor.h"
 #include "customers/customerdeletion.h"
 #include "customers/customerentry.h"
-#include "model/datamodule.h"
-#include "model/detaillink.h"
 #include "customers/emailexport.h"
-#include "mainwindow.h"
-#include "model/recordset.h"
 #include "customers/searchdialog.h"
 #include "customers/workspace.h"
+#include "mainwindow.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "model/recordset.h"
 #include "widgets/seams.h"
 
 #include <QLabel>

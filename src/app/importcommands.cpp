@@ -1,12 +1,12 @@
 #include "importcommands.h"
 
 #include "customercommands.h"
+#include "customers/workspace.h"
 #include "import/customerimport.h"
-#include "model/datamodule.h"
 #include "import/importdialog.h"
 #include "import/importstart.h"
 #include "mainwindow.h"
-#include "customers/workspace.h"
+#include "model/datamodule.h"
 
 namespace {
 

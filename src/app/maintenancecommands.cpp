@@ -1,14 +1,14 @@
 #include "maintenancecommands.h"
 
+#include "customercommands.h"
+#include "customers/workspace.h"
 #include "maintenance/backupdialog.h"
 #include "maintenance/cleardatadialog.h"
 #include "maintenance/companyinfodialog.h"
-#include "customercommands.h"
 #include "maintenance/customfieldsdialog.h"
-#include "model/datamodule.h"
-#include "mainwindow.h"
 #include "maintenance/programnamedialog.h"
-#include "customers/workspace.h"
+#include "mainwindow.h"
+#include "model/datamodule.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "mainwindow.h"
 
 #include "appicon.h"
-#include "model/apphome.h"
-#include "widgets/commands.h"
 #include "commandtable.h"
-#include "model/datamodule.h"
 #include "logindialog.h"
+#include "model/apphome.h"
+#include "model/datamodule.h"
+#include "widgets/commands.h"
 #include "widgets/seams.h"
 #include "widgets/taborder.h"
 

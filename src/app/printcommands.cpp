@@ -1,7 +1,7 @@
 #include "printcommands.h"
 
-#include "printing/designerwindow.h"
 #include "mainwindow.h"
+#include "printing/designerwindow.h"
 #include "printing/reportlibrary.h"
 #include "printing/reportrunner.h"
 

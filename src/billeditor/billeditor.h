@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/boxbinding.h"
-#include "dictionaries/dictionaries.h"
 #include "contacts/recipient.h"
+#include "dictionaries/dictionaries.h"
+#include "widgets/boxbinding.h"
 
 #include <QDialog>
 

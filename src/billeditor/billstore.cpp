@@ -1,7 +1,7 @@
 #include "billstore.h"
 
-#include "model/database.h"
 #include "bills/money.h"
+#include "model/database.h"
 #include "model/recordset.h"
 
 namespace {

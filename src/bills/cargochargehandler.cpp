@@ -1,9 +1,8 @@
 #include "cargochargehandler.h"
 
 #include "cargocharges.h"
-#include "money.h"
-
 #include "model/recordset.h"
+#include "money.h"
 
 #include <QScopedValueRollback>
 

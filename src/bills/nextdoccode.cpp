@@ -1,7 +1,6 @@
 #include "nextdoccode.h"
 
 #include "docnumber.h"
-
 #include "model/database.h"
 
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #include "contacteditor.h"
 
-#include "model/clock.h"
 #include "contactrules.h"
+#include "model/clock.h"
 #include "model/datamodule.h"
-#include "widgets/recordnavigator.h"
 #include "model/recordset.h"
+#include "widgets/recordnavigator.h"
 #include "widgets/seams.h"
 #include "widgets/tickdateedit.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "widgets/recordeditor.h"
 #include "contactstore.h"
 #include "dictionaries/countrypicker.h"
+#include "widgets/recordeditor.h"
 
 #include <functional>
 #include <optional>

@@ -4,8 +4,8 @@
 #include "contactrules.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
-#include "widgets/editorentry.h"
 #include "model/recordset.h"
+#include "widgets/editorentry.h"
 #include "widgets/seams.h"
 
 using EditorEntry::hasCurrentRow;

@@ -1,9 +1,9 @@
 #include "recipientpicker.h"
 
-#include "widgets/datagrid.h"
 #include "model/datamodule.h"
-#include "widgets/gridsettings.h"
 #include "model/recordset.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridsettings.h"
 #include "widgets/seams.h"
 
 #include <QHBoxLayout>

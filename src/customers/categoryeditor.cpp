@@ -5,9 +5,9 @@
 #include "categorytree.h"
 #include "codelevel.h"
 #include "model/datamodule.h"
+#include "model/schema.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/refusal.h"
-#include "model/schema.h"
 
 #include <QAction>
 #include <QFormLayout>

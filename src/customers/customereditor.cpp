@@ -1,15 +1,15 @@
 #include "customereditor.h"
 
 #include "categoryeditor.h"
-#include "model/clock.h"
 #include "customercode.h"
 #include "customerrules.h"
 #include "customerstore.h"
+#include "model/clock.h"
 #include "model/datamodule.h"
-#include "widgets/dropdowncombo.h"
-#include "pinyin.h"
-#include "widgets/recordnavigator.h"
 #include "model/recordset.h"
+#include "pinyin.h"
+#include "widgets/dropdowncombo.h"
+#include "widgets/recordnavigator.h"
 #include "widgets/refusal.h"
 
 #include <QCheckBox>

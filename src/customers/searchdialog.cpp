@@ -1,11 +1,11 @@
 #include "searchdialog.h"
 
-#include "model/clock.h"
 #include "customersearch.h"
+#include "model/clock.h"
 #include "model/datamodule.h"
-#include "widgets/dropdowncombo.h"
 #include "model/recordset.h"
 #include "model/schema.h"
+#include "widgets/dropdowncombo.h"
 #include "widgets/seams.h"
 #include "widgets/tickdateedit.h"
 

@@ -1,14 +1,14 @@
 #include "workspace.h"
 
 #include "categorytree.h"
+#include "model/datamodule.h"
+#include "model/detaillink.h"
+#include "model/recordset.h"
 #include "widgets/columnchooser.h"
 #include "widgets/commands.h"
 #include "widgets/datagrid.h"
-#include "model/datamodule.h"
-#include "model/detaillink.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
 #include "widgets/reportprinter.h"
 #include "widgets/seams.h"
 

@@ -1,11 +1,11 @@
 #include "countrypicker.h"
 
-#include "widgets/datagrid.h"
-#include "model/datamodule.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
-#include "widgets/gridsettings.h"
+#include "model/datamodule.h"
 #include "model/recordset.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridsettings.h"
 #include "widgets/seams.h"
 
 #include <QHBoxLayout>

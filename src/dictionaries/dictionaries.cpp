@@ -1,12 +1,12 @@
 #include "dictionaries.h"
 
-#include "model/datamodule.h"
 #include "dictionaryeditor.h"
 #include "dictionarykind.h"
 #include "dictionarylist.h"
 #include "dictionaryrules.h"
-#include "otherlists.h"
+#include "model/datamodule.h"
 #include "model/recordset.h"
+#include "otherlists.h"
 #include "widgets/seams.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "dictionaryeditor.h"
 
-#include "model/datamodule.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
+#include "model/datamodule.h"
 #include "model/recordset.h"
 #include "model/schema.h"
 #include "widgets/seams.h"

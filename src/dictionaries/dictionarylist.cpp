@@ -1,16 +1,16 @@
 #include "dictionarylist.h"
 
-#include "widgets/commands.h"
-#include "widgets/datagrid.h"
-#include "model/datamodule.h"
 #include "dictionaryeditor.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
 #include "dictionarysearchdialog.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridprint.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
 #include "widgets/seams.h"
 
 #include <QAction>

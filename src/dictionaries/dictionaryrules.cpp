@@ -1,8 +1,8 @@
 #include "dictionaryrules.h"
 
+#include "dictionarykind.h"
 #include "model/database.h"
 #include "model/datamodule.h"
-#include "dictionarykind.h"
 #include "model/recordset.h"
 
 namespace Dictionaries {

@@ -1,8 +1,8 @@
 #include "dictionarysearchdialog.h"
 
-#include "model/datamodule.h"
 #include "dictionarykind.h"
 #include "dictionaryrules.h"
+#include "model/datamodule.h"
 #include "model/recordset.h"
 #include "widgets/seams.h"
 

@@ -1,10 +1,10 @@
 #include "otherlists.h"
 
-#include "widgets/datagrid.h"
 #include "model/datamodule.h"
-#include "widgets/gridsettings.h"
 #include "model/recordset.h"
 #include "model/schema.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridsettings.h"
 #include "widgets/seams.h"
 #include "widgets/textlimit.h"
 

@@ -1,9 +1,9 @@
 #include "customerimport.h"
 
+#include "customers/pinyin.h"
+#include "failedrows.h"
 #include "model/clock.h"
 #include "model/database.h"
-#include "failedrows.h"
-#include "customers/pinyin.h"
 #include "model/rowstatement.h"
 #include "model/schema.h"
 #include "widgets/textlimit.h"

@@ -1,25 +1,25 @@
 #include "importdialog.h"
 
-#include "model/apphome.h"
-#include "widgets/datagrid.h"
-#include "model/datamodule.h"
 #include "failedrows.h"
 #include "failurelist.h"
-#include "widgets/gridexport.h"
-#include "widgets/gridsettings.h"
+#include "model/apphome.h"
+#include "model/datamodule.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridsettings.h"
 #include "widgets/seams.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyledItemDelegate>

@@ -1,10 +1,10 @@
 #include "importstart.h"
 
-#include "model/apphome.h"
 #include "customerimport.h"
+#include "model/apphome.h"
 #include "model/datamodule.h"
-#include "widgets/seams.h"
 #include "sheetreader.h"
+#include "widgets/seams.h"
 
 #include <QDir>
 

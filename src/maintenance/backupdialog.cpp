@@ -1,9 +1,9 @@
 #include "backupdialog.h"
 
+#include "databasebackup.h"
 #include "model/apphome.h"
 #include "model/clock.h"
 #include "model/database.h"
-#include "databasebackup.h"
 #include "model/inifile.h"
 #include "widgets/progressbox.h"
 #include "widgets/seams.h"

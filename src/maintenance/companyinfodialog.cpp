@@ -2,8 +2,8 @@
 
 #include "model/database.h"
 #include "model/schema.h"
-#include "widgets/seams.h"
 #include "settingsstore.h"
+#include "widgets/seams.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "customfieldsdialog.h"
 
-#include "model/database.h"
 #include "dialogbuttons.h"
+#include "model/database.h"
 #include "model/schema.h"
-#include "widgets/seams.h"
 #include "settingsstore.h"
+#include "widgets/seams.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

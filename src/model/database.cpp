@@ -4,10 +4,10 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
-#include <QThread>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace {
 QAtomicInt connectionCounter;

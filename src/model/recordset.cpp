@@ -1,7 +1,6 @@
 #include "recordset.h"
 
 #include "chinesecollation.h"
-
 #include "database.h"
 #include "heldrows.h"
 #include "keyedrows.h"

@@ -1,8 +1,8 @@
 #include "rightseditor.h"
 
 #include "model/datamodule.h"
-#include "operatorstore.h"
 #include "model/schema.h"
+#include "operatorstore.h"
 #include "widgets/seams.h"
 #include "widgets/textlimit.h"
 

@@ -1,7 +1,7 @@
 #include "designdocument.h"
 
-#include "widgets/seams.h"
 #include "templatexml.h"
+#include "widgets/seams.h"
 
 #include <QUndoCommand>
 

@@ -6,27 +6,27 @@
 #include "widgets/seams.h"
 
 #include <QAction>
-#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMimeData>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
-#include <QFile>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace {

@@ -1,7 +1,7 @@
 #include "pagepainter.h"
 
-#include "widgets/pdftextlayer.h"
 #include "reporttemplate.h"
+#include "widgets/pdftextlayer.h"
 #include "widgets/textbox.h"
 
 #include <QBuffer>

@@ -3,8 +3,8 @@
 #include "reportdata.h"
 #include "reportdocument.h"
 #include "reportrenderer.h"
-#include "widgets/reportprinter.h"
 #include "reporttemplate.h"
+#include "widgets/reportprinter.h"
 
 #include <functional>
 

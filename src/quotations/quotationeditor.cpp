@@ -1,13 +1,13 @@
 #include "quotationeditor.h"
 
+#include "bills/nextdoccode.h"
 #include "model/clock.h"
 #include "model/datamodule.h"
-#include "widgets/dropdowncombo.h"
-#include "bills/nextdoccode.h"
+#include "model/recordset.h"
 #include "quotationrules.h"
 #include "quotationstore.h"
+#include "widgets/dropdowncombo.h"
 #include "widgets/recordnavigator.h"
-#include "model/recordset.h"
 #include "widgets/refusal.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/recordeditor.h"
 #include "dictionaries/dictionaries.h"
+#include "widgets/recordeditor.h"
 
 #include <functional>
 #include <optional>

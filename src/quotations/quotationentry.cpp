@@ -2,9 +2,9 @@
 
 #include "model/datamodule.h"
 #include "model/detaillink.h"
-#include "widgets/editorentry.h"
-#include "quotationeditor.h"
 #include "model/recordset.h"
+#include "quotationeditor.h"
+#include "widgets/editorentry.h"
 #include "widgets/seams.h"
 
 using EditorEntry::hasCurrentRow;

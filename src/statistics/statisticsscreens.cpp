@@ -2,11 +2,11 @@
 
 #include "billeditor/billentry.h"
 #include "customers/customerlist.h"
-#include "model/datamodule.h"
-#include "quotations/quotationentry.h"
-#include "model/recordset.h"
-#include "widgets/seams.h"
 #include "customers/workspace.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
+#include "quotations/quotationentry.h"
+#include "widgets/seams.h"
 
 namespace {
 using K = CriterionDefinition::Kind;

@@ -1,23 +1,23 @@
 #include "statisticswindow.h"
 
 #include "model/clock.h"
+#include "model/datamodule.h"
+#include "model/recordset.h"
 #include "widgets/columnchooser.h"
 #include "widgets/datagrid.h"
-#include "model/datamodule.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridprint.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
 #include "widgets/seams.h"
 #include "widgets/tickdateedit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

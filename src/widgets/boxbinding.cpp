@@ -1,8 +1,8 @@
 #include "boxbinding.h"
 
 #include "model/recordset.h"
-#include "refusal.h"
 #include "model/schema.h"
+#include "refusal.h"
 #include "textlimit.h"
 #include "tickdateedit.h"
 

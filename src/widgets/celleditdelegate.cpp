@@ -1,10 +1,10 @@
 #include "celleditdelegate.h"
 
 #include "datagrid.h"
-#include "numberrule.h"
-#include "numbervalidator.h"
 #include "model/recordset.h"
 #include "model/schema.h"
+#include "numberrule.h"
+#include "numbervalidator.h"
 #include "textlimit.h"
 
 #include <QLineEdit>

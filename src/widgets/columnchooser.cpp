@@ -1,8 +1,8 @@
 #include "columnchooser.h"
 
-#include "model/database.h"
 #include "datagrid.h"
 #include "gridsettings.h"
+#include "model/database.h"
 #include "model/recordset.h"
 #include "seams.h"
 

@@ -1,12 +1,11 @@
 #include "datagrid.h"
 
 #include "celleditdelegate.h"
-#include "model/schema.h"
-
-#include "model/database.h"
 #include "gridsettings.h"
+#include "model/database.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "model/schema.h"
 #include "seams.h"
 
 #include <QApplication>
@@ -14,9 +13,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -330,8 +329,7 @@ QString DataGrid::footerText(int column) const
     const double sum = m_set->sum(m_set->fieldName(column), &ok);
     QString text;
     if (ok)
-        text = kindOf(column) == ColumnKind::Money ? QString::number(sum, 'f', 2)
-                                                               : numberText(sum);
+        text = kindOf(column) == ColumnKind::Money ? QString::number(sum, 'f', 2) : numberText(sum);
     m_sums.insert(column, text);
     return text;
 }

@@ -1,23 +1,22 @@
 #include "gridprint.h"
 
-#include "pdftextlayer.h"
-#include "textbox.h"
-
-#include "model/clock.h"
 #include "datagrid.h"
+#include "model/clock.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "pdftextlayer.h"
 #include "progressbox.h"
 #include "seams.h"
+#include "textbox.h"
 
 #include <QAction>
 #include <QBuffer>
-#include <QSaveFile>
-#include <QTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QTimer>
 #include <QToolBar>
 
 #include <cmath>

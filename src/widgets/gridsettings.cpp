@@ -1,9 +1,9 @@
 #include "gridsettings.h"
 
+#include "datagrid.h"
 #include "model/currentoperator.h"
 #include "model/database.h"
 #include "model/datamodule.h"
-#include "datagrid.h"
 #include "model/recordsetmodel.h"
 #include "seams.h"
 

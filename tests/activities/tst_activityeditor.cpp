@@ -3,9 +3,8 @@
 #include "activityfixture.h"
 #include "model/detaillink.h"
 #include "support/fakeseams.h"
-#include "widgets/tickdateedit.h"
-
 #include "support/screentest.h"
+#include "widgets/tickdateedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

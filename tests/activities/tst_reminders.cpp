@@ -1,22 +1,21 @@
-#include "activityfixture.h"
 #include "activities/activitystore.h"
-#include "widgets/datagrid.h"
-#include "support/fakeseams.h"
-#include "model/inifile.h"
 #include "activities/reminderpoll.h"
 #include "activities/remindersetting.h"
 #include "activities/reminderwindow.h"
-
+#include "activityfixture.h"
+#include "model/inifile.h"
+#include "support/fakeseams.h"
 #include "support/screentest.h"
+#include "widgets/datagrid.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
-#include <QLabel>
 #include <QtTest>
 
 namespace {

@@ -1,18 +1,18 @@
 // The screenshot tour: the program on demo data, every screen opened in turn and written as
 // a PNG, at the screen sizes an office has. Run it under Xvfb (docs/screens.sh).
-#include "model/apphome.h"
-#include "widgets/commands.h"
-#include "model/database.h"
-#include "model/datamodule.h"
-#include "demo/demodata.h"
-#include "model/inifile.h"
 #include "app/mainwindow.h"
 #include "app/printcommands.h"
-#include "printing/reportlibrary.h"
-#include "widgets/reportprinter.h"
-#include "printing/reportrunner.h"
-#include "model/schema.h"
 #include "app/startup.h"
+#include "demo/demodata.h"
+#include "model/apphome.h"
+#include "model/database.h"
+#include "model/datamodule.h"
+#include "model/inifile.h"
+#include "model/schema.h"
+#include "printing/reportlibrary.h"
+#include "printing/reportrunner.h"
+#include "widgets/commands.h"
+#include "widgets/reportprinter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,15 +1,14 @@
 #include "app/activitycommands.h"
-#include "model/clock.h"
-#include "widgets/commands.h"
 #include "app/customercommands.h"
-#include "support/customerfixture.h"
-#include "widgets/datagrid.h"
-#include "support/fakeseams.h"
 #include "app/mainwindow.h"
-#include "model/recordset.h"
 #include "customers/workspace.h"
-
+#include "model/clock.h"
+#include "model/recordset.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
 #include "support/screentest.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
 
 #include <QAction>
 #include <QComboBox>

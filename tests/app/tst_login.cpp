@@ -1,7 +1,7 @@
-#include "model/datamodule.h"
-#include "support/fakeseams.h"
 #include "app/logindialog.h"
+#include "model/datamodule.h"
 #include "model/passwords.h"
+#include "support/fakeseams.h"
 #include "support/testdatamodule.h"
 
 #include <QComboBox>

@@ -1,23 +1,23 @@
-#include "model/apphome.h"
-#include "widgets/commands.h"
-#include "model/datamodule.h"
-#include "support/fakeseams.h"
 #include "app/logindialog.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "model/apphome.h"
+#include "model/datamodule.h"
+#include "support/fakeseams.h"
 #include "support/testdatamodule.h"
+#include "widgets/commands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 class TestMainWindow : public QObject

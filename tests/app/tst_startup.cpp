@@ -1,20 +1,20 @@
+#include "app/connwizard.h"
+#include "app/startup.h"
 #include "model/apphome.h"
 #include "model/connectionconfig.h"
-#include "app/connwizard.h"
 #include "model/database.h"
-#include "support/fakeseams.h"
 #include "model/inifile.h"
 #include "model/schema.h"
-#include "app/startup.h"
+#include "support/fakeseams.h"
 #include "support/testdatabase.h"
 
-#include <QLineEdit>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestStartup : public QObject

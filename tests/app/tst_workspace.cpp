@@ -1,23 +1,23 @@
-#include "widgets/commands.h"
 #include "app/customercommands.h"
-#include "support/customerfixture.h"
-#include "widgets/datagrid.h"
-#include "model/detaillink.h"
-#include "support/fakeseams.h"
 #include "app/mainwindow.h"
-#include "model/recordset.h"
-#include "support/screentest.h"
 #include "customers/workspace.h"
+#include "model/detaillink.h"
+#include "model/recordset.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
+#include "support/screentest.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 

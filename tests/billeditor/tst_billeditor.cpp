@@ -2,15 +2,15 @@
 #include "billeditor/billentry.h"
 #include "billeditor/billstore.h"
 #include "bills/cargocharges.h"
-#include "widgets/datagrid.h"
-#include "model/clock.h"
-#include "support/customerfixture.h"
-#include "support/boxes.h"
-#include "support/fakeseams.h"
 #include "bills/money.h"
+#include "model/clock.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "support/boxes.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
 #include "support/writeblock.h"
+#include "widgets/datagrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

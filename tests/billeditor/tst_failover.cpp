@@ -1,7 +1,7 @@
-#include "support/billrows.h"
 #include "billeditor/billstore.h"
 #include "model/recordset.h"
 #include "model/schema.h"
+#include "support/billrows.h"
 #include "support/serverctl.h"
 #include "support/testdatabase.h"
 

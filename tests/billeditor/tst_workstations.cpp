@@ -1,10 +1,10 @@
-#include "support/billrows.h"
 #include "billeditor/billstore.h"
-#include "customers/customercode.h"
-#include "customers/customerstore.h"
 #include "bills/docnumber.h"
 #include "bills/nextdoccode.h"
+#include "customers/customercode.h"
+#include "customers/customerstore.h"
 #include "model/recordset.h"
+#include "support/billrows.h"
 #include "support/testdatabase.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,5 @@
 #include "bills/cargochargehandler.h"
 #include "bills/money.h"
-
 #include "model/database.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"

@@ -1,6 +1,5 @@
 #include "bills/docnumber.h"
 #include "bills/nextdoccode.h"
-
 #include "model/database.h"
 #include "support/testdatabase.h"
 

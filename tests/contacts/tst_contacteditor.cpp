@@ -1,14 +1,14 @@
-#include "model/clock.h"
 #include "contacts/contacteditor.h"
 #include "contacts/contactentry.h"
-#include "support/customerfixture.h"
-#include "widgets/datagrid.h"
-#include "support/boxes.h"
-#include "support/fakeseams.h"
 #include "contacts/recipientpicker.h"
-#include "widgets/recordnavigator.h"
+#include "model/clock.h"
 #include "model/recordset.h"
+#include "support/boxes.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
 #include "support/writeblock.h"
+#include "widgets/datagrid.h"
+#include "widgets/recordnavigator.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
 #include "customers/categoryeditor.h"
 #include "customers/categorytree.h"
-#include "model/clock.h"
 #include "customers/customereditor.h"
 #include "editorfixture.h"
+#include "model/clock.h"
+#include "model/recordset.h"
 #include "support/boxes.h"
 #include "support/fakeseams.h"
 #include "widgets/textlimit.h"
-#include "model/recordset.h"
 
 #include <QCheckBox>
 #include <QComboBox>

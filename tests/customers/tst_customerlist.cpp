@@ -1,12 +1,12 @@
 #include "customers/customerdeletion.h"
-#include "support/customerfixture.h"
 #include "customers/customerlist.h"
 #include "customers/customersearch.h"
-#include "support/fakeseams.h"
-#include "model/recordset.h"
 #include "customers/searchdialog.h"
-#include "widgets/tickdateedit.h"
+#include "model/recordset.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
 #include "support/writeblock.h"
+#include "widgets/tickdateedit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "support/boxes.h"
 #include "customers/customercode.h"
 #include "customers/customereditor.h"
 #include "editorfixture.h"
-#include "support/fakeseams.h"
 #include "model/recordset.h"
+#include "support/boxes.h"
+#include "support/fakeseams.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "model/apphome.h"
-#include "model/clock.h"
-#include "support/customerfixture.h"
 #include "customers/customerlist.h"
 #include "customers/emailexport.h"
+#include "model/apphome.h"
+#include "model/clock.h"
+#include "model/recordset.h"
+#include "support/customerfixture.h"
 #include "support/fakeseams.h"
 #include "support/testdatabase.h"
-#include "model/recordset.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "model/clock.h"
 #include "demo/demodata.h"
+#include "model/clock.h"
 #include "support/testdatabase.h"
 
 #include <QtTest>

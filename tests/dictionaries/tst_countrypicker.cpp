@@ -1,9 +1,9 @@
 #include "dictionaries/countrypicker.h"
-#include "widgets/datagrid.h"
 #include "dictionaries/dictionaries.h"
 #include "dictionaryfixture.h"
 #include "support/fakeseams.h"
 #include "support/screentest.h"
+#include "widgets/datagrid.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "dictionaryfixture.h"
 #include "dictionaries/dictionarykind.h"
 #include "dictionaries/dictionaryrules.h"
+#include "dictionaryfixture.h"
 
 #include <QtTest>
 

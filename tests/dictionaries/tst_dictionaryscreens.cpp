@@ -1,12 +1,12 @@
-#include "widgets/commands.h"
-#include "widgets/datagrid.h"
 #include "dictionaries/dictionaries.h"
 #include "dictionaries/dictionaryeditor.h"
-#include "dictionaryfixture.h"
 #include "dictionaries/dictionarykind.h"
 #include "dictionaries/dictionarylist.h"
+#include "dictionaryfixture.h"
 #include "support/fakeseams.h"
 #include "support/screentest.h"
+#include "widgets/commands.h"
+#include "widgets/datagrid.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
-#include "widgets/datagrid.h"
-#include "dictionaryfixture.h"
-#include "support/fakeseams.h"
 #include "dictionaries/otherlists.h"
-#include "widgets/textlimit.h"
+#include "dictionaryfixture.h"
 #include "model/schema.h"
+#include "support/fakeseams.h"
 #include "support/screentest.h"
+#include "widgets/datagrid.h"
+#include "widgets/textlimit.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,26 +1,26 @@
-#include "model/apphome.h"
-#include "model/clock.h"
-#include "import/customerimport.h"
-#include "widgets/datagrid.h"
 #include "demo/demodata.h"
+#include "import/customerimport.h"
 #include "import/failedrows.h"
-#include "widgets/gridexport.h"
-#include "widgets/gridsettings.h"
-#include "import/sheetreader.h"
-#include "support/fakeseams.h"
 #include "import/importdialog.h"
 #include "import/importstart.h"
+#include "import/sheetreader.h"
+#include "model/apphome.h"
+#include "model/clock.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "support/fakeseams.h"
 #include "support/testdatamodule.h"
 #include "tinyxls.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridexport.h"
+#include "widgets/gridsettings.h"
 #include "xlsxfixture.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QTableView>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 #include "maintenance/backupdialog.h"
 #include "maintenance/cleardatadialog.h"
-#include "model/clock.h"
 #include "maintenance/companyinfodialog.h"
 #include "maintenance/customfieldsdialog.h"
 #include "maintenance/databasebackup.h"
-#include "support/fakeseams.h"
-#include "model/inifile.h"
 #include "maintenance/programnamedialog.h"
 #include "maintenance/settingsstore.h"
+#include "model/clock.h"
+#include "model/inifile.h"
+#include "support/fakeseams.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
@@ -16,10 +16,10 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 namespace {

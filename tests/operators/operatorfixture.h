@@ -1,9 +1,8 @@
 #pragma once
 
-#include "support/writeblock.h"
-
 #include "model/database.h"
 #include "support/testdatamodule.h"
+#include "support/writeblock.h"
 
 #include <QtTest>
 

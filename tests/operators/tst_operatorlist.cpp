@@ -1,10 +1,10 @@
-#include "operators/changepassword.h"
-#include "support/fakeseams.h"
-#include "operators/operatorentry.h"
+#include "model/passwords.h"
 #include "operatorfixture.h"
+#include "operators/changepassword.h"
+#include "operators/operatorentry.h"
 #include "operators/operatorlist.h"
 #include "operators/operatorstore.h"
-#include "model/passwords.h"
+#include "support/fakeseams.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "model/currentoperator.h"
-#include "support/fakeseams.h"
-#include "operatorfixture.h"
 #include "model/passwords.h"
+#include "operatorfixture.h"
 #include "operators/rightseditor.h"
 #include "operators/rightstree.h"
+#include "support/fakeseams.h"
 
 #include <QComboBox>
 #include <QLabel>

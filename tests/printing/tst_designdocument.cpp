@@ -1,9 +1,9 @@
 #include "printing/designdocument.h"
 #include "printing/designerwindow.h"
 #include "printing/designitem.h"
-#include "support/fakeseams.h"
 #include "printing/report.h"
 #include "printing/templatexml.h"
+#include "support/fakeseams.h"
 
 #include <QImage>
 #include <QPlainTextEdit>

@@ -1,12 +1,12 @@
-#include "printing/barcode.h"
 #include "model/clock.h"
+#include "printing/barcode.h"
 #include "printing/pagepainter.h"
-#include "widgets/pdftextlayer.h"
-#include "printingtools.h"
 #include "printing/reportexpression.h"
 #include "printing/reportlibrary.h"
 #include "printing/reportrenderer.h"
 #include "printing/templatexml.h"
+#include "printingtools.h"
+#include "widgets/pdftextlayer.h"
 
 #include <QBuffer>
 #include <QDir>

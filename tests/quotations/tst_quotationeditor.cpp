@@ -1,12 +1,12 @@
 #include "model/clock.h"
-#include "support/customerfixture.h"
-#include "support/boxes.h"
-#include "support/fakeseams.h"
+#include "model/recordset.h"
 #include "quotations/quotationeditor.h"
 #include "quotations/quotationentry.h"
-#include "widgets/recordnavigator.h"
-#include "model/recordset.h"
+#include "support/boxes.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
 #include "support/writeblock.h"
+#include "widgets/recordnavigator.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
 #include "model/clock.h"
-#include "support/customerfixture.h"
-#include "widgets/datagrid.h"
-#include "widgets/dropdowncombo.h"
-#include "support/fakeseams.h"
 #include "model/recordset.h"
 #include "statistics/statisticsscreens.h"
 #include "statistics/statisticswindow.h"
+#include "support/customerfixture.h"
+#include "support/fakeseams.h"
+#include "widgets/datagrid.h"
+#include "widgets/dropdowncombo.h"
 #include "widgets/tickdateedit.h"
 
 #include <QComboBox>

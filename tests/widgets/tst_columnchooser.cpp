@@ -1,9 +1,9 @@
+#include "model/recordset.h"
+#include "support/fakeseams.h"
+#include "support/testdatabase.h"
 #include "widgets/columnchooser.h"
 #include "widgets/datagrid.h"
-#include "support/fakeseams.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
-#include "support/testdatabase.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 #include "model/currentoperator.h"
-#include "widgets/datagrid.h"
 #include "model/datamodule.h"
-#include "support/fakeseams.h"
-#include "widgets/gridsettings.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "support/fakeseams.h"
 #include "support/testdatabase.h"
 #include "support/testdatamodule.h"
+#include "widgets/datagrid.h"
+#include "widgets/gridsettings.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

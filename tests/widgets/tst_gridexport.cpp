@@ -1,9 +1,9 @@
-#include "widgets/datagrid.h"
+#include "model/recordset.h"
 #include "support/fakeseams.h"
+#include "support/testdatabase.h"
+#include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
-#include "support/testdatabase.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,10 +1,10 @@
 #include "model/clock.h"
-#include "widgets/datagrid.h"
+#include "model/recordset.h"
 #include "support/fakeseams.h"
+#include "support/testdatabase.h"
+#include "widgets/datagrid.h"
 #include "widgets/gridprint.h"
 #include "widgets/gridsettings.h"
-#include "model/recordset.h"
-#include "support/testdatabase.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

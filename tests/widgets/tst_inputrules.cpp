@@ -1,10 +1,10 @@
+#include "model/recordset.h"
+#include "model/recordsetmodel.h"
+#include "support/testdatabase.h"
 #include "widgets/celleditdelegate.h"
 #include "widgets/datagrid.h"
 #include "widgets/numberrule.h"
 #include "widgets/numbervalidator.h"
-#include "model/recordset.h"
-#include "model/recordsetmodel.h"
-#include "support/testdatabase.h"
 #include "widgets/textlimit.h"
 
 #include <QLineEdit>
