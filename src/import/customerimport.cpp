@@ -17,7 +17,6 @@ namespace CustomerImport {
 namespace {
 
 const QString kTable = QStringLiteral("Custom");
-constexpr int kHeaderWidth = 50; // T_Import.F_Field
 
 const ColumnDef *columnDef(const QString &name)
 {

@@ -54,7 +54,9 @@ struct Options
     std::function<bool(int)> progress;
 };
 
-// A header as the mapping keeps it (F_Field holds at most 50 characters).
+// The longest header a mapping keeps, in characters (T_Import.F_Field).
+inline constexpr int kHeaderWidth = 50;
+// A header as the mapping keeps it: trimmed, at most kHeaderWidth characters.
 QString headerKey(const QString &header);
 
 // The header each mapping row (S_Field, FieldName in ImportID order) gets: a header equal to

@@ -10,6 +10,7 @@
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
 #include "widgets/seams.h"
+#include "widgets/textlimit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +31,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("提示");
-constexpr int kHeaderWidth = 50;
 
 // The column nobody edits: the target column's caption.
 class ReadOnlyDelegate : public QStyledItemDelegate
@@ -61,7 +61,8 @@ public:
         for (const QString &h : m_headers)
             if (!h.trimmed().isEmpty())
                 combo->addItem(CustomerImport::headerKey(h));
-        combo->lineEdit()->setMaxLength(kHeaderWidth);
+        // Whole characters, as the headers themselves are cut (headerKey).
+        TextLimit::apply(combo->lineEdit(), CustomerImport::kHeaderWidth);
         return combo;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override

@@ -14,6 +14,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
+#include "widgets/textlimit.h"
 #include "xlsxfixture.h"
 
 #include <QComboBox>
@@ -278,6 +279,8 @@ void TestCustomerImport::dialogLayout()
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(0), "");
     QCOMPARE(combo->itemText(2), "客户名称");
+    // Typed headers are limited in whole characters, as sheet headers are cut.
+    QCOMPARE(TextLimit::limitOf(combo->lineEdit()), CustomerImport::kHeaderWidth);
     QVERIFY(seams.shown.isEmpty());
 }
 
