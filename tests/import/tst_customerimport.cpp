@@ -649,6 +649,12 @@ void TestCustomerImport::failureList()
     QCOMPARE(failureRows(dlg), expected);
     QCOMPARE(dlg.failures()->isVisibleTo(&dlg), !listed.isEmpty());
     QCOMPARE(dlg.failures()->model()->headerData(3, Qt::Horizontal).toString(), "失败原因");
+    // K7_IMPORT_SHOT keeps a picture of the dialog with its list, to look at it.
+    if (qEnvironmentVariableIsSet("K7_IMPORT_SHOT") && !listed.isEmpty()) {
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.grab().save(qEnvironmentVariable("K7_IMPORT_SHOT") + QTest::currentDataTag() + ".png");
+    }
     if (listed.isEmpty())
         return;
     seams.fileNames << m_dir.filePath("failed.xlsx");
