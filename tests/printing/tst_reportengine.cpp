@@ -568,20 +568,20 @@ void TestReportEngine::pageNumbers_data()
     QTest::newRow("stretching footer: laid out twice") << true;
 }
 
-// Thirty rows of 10 mm on a page with room for fewer: each footer names its page and the count.
-void TestReportEngine::pageNumbers()
+namespace {
+
+// Thirty rows "n" of 10 mm on 100 mm high pages, a footer "第[Page]页 共[Pages]页" on each.
+ReportTemplate thirtyNumberedRows(ReportData &data, bool stretchedFooter)
 {
-    QFETCH(bool, stretch);
     ReportData::Table rows{{"n"}, {}};
     for (int i = 0; i < 30; ++i)
         rows.rows << QVector<QVariant>{i};
-    ReportData data;
     data.add("S", rows);
     ReportTemplate t;
     t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
     ReportObject foot =
         textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"), QRectF(0, 0, 60, 8));
-    foot.stretch = stretch;
+    foot.stretch = stretchedFooter;
     t.bands << ReportBand{ReportBand::Type::MasterData,
                           "MasterData1",
                           10,
@@ -589,6 +589,17 @@ void TestReportEngine::pageNumbers()
                           false,
                           {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 10))}}
             << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 8, {}, false, {foot}};
+    return t;
+}
+
+} // namespace
+
+// Thirty rows of 10 mm on a page with room for fewer: each footer names its page and the count.
+void TestReportEngine::pageNumbers()
+{
+    QFETCH(bool, stretch);
+    ReportData data;
+    const ReportTemplate t = thirtyNumberedRows(data, stretch);
     const ReportDocument doc = ReportRenderer(t, data).run();
     const int pages = int(doc.pages.size());
     QCOMPARE(pages, 4); // 80 mm of room: eight rows a page
@@ -643,23 +654,8 @@ void TestReportEngine::cancelAtAPage()
     QFETCH(bool, stretch);
     QFETCH(int, cancelAt);
     QFETCH(QList<int>, heard);
-    ReportData::Table rows{{"n"}, {}};
-    for (int i = 0; i < 30; ++i)
-        rows.rows << QVector<QVariant>{i};
     ReportData data;
-    data.add("S", rows);
-    ReportTemplate t;
-    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
-    ReportObject foot =
-        textObject("Foot", QStringLiteral("第[Page]页 共[Pages]页"), QRectF(0, 0, 60, 8));
-    foot.stretch = stretch;
-    t.bands << ReportBand{ReportBand::Type::MasterData,
-                          "MasterData1",
-                          10,
-                          "S",
-                          false,
-                          {textObject("Row", "[S.\"n\"]", QRectF(0, 0, 20, 10))}}
-            << ReportBand{ReportBand::Type::PageFooter, "PageFooter1", 8, {}, false, {foot}};
+    const ReportTemplate t = thirtyNumberedRows(data, stretch);
     ReportRenderer renderer(t, data);
     QList<int> pagesDone;
     renderer.setProgress([&](int done) {
