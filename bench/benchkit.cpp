@@ -1,10 +1,15 @@
 #include "benchkit.h"
 
+#include "model/recordset.h"
+
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <cstdio>
 #include <malloc.h>
+#include <xlsxwriter.h>
 
 namespace Bench {
 
@@ -103,3 +108,45 @@ int QuietSeams::message(QWidget *, const QString &, const QString &text, Icon, i
 }
 
 } // namespace Bench
+
+bool Bench::bareXlsx(QSqlQuery &rows, const RecordSet &set, const QList<int> &cols,
+                     const QString &path)
+{
+    lxw_workbook_options opt = {};
+    opt.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
+    lxw_worksheet *ws = nullptr;
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    // A sheet takes its header and 1 048 575 records; the rest go on further sheets.
+    auto addSheet = [&] {
+        ws = workbook_add_worksheet(wb, nullptr);
+        for (int i = 0; i < cols.size(); ++i)
+            worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
+    };
+    addSheet();
+    lxw_row_t row = 1;
+    while (rows.next()) {
+        if (row == LXW_ROW_MAX) {
+            addSheet();
+            row = 1;
+        }
+        for (int i = 0; i < cols.size(); ++i) {
+            const QVariant v = rows.value(i);
+            if (v.isNull())
+                continue;
+            const int t = set.fieldType(cols[i]).id();
+            if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double) {
+                worksheet_write_number(ws, row, i, v.toDouble(), nullptr);
+            } else if (t == QMetaType::QDateTime) {
+                const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+                lxw_datetime x = {dt.date().year(), dt.date().month(), dt.date().day(), 0, 0, 0};
+                worksheet_write_datetime(ws, row, i, &x, date);
+            } else {
+                worksheet_write_string(ws, row, i, v.toString().toUtf8().constData(), nullptr);
+            }
+        }
+        ++row;
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}

@@ -3,12 +3,15 @@
 #include "widgets/seams.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 class Database;
+class QSqlQuery;
+class RecordSet;
 class TFrm_Data;
 
 // What every group of lines gets: the office built for this run and the lines asked for.
@@ -73,6 +76,10 @@ public:
 private:
     long m_kb = 0;
 };
+// Writes the rows of an executed statement (one column per entry of `cols`, the set's fields)
+// as a bare constant-memory workbook: numbers as numbers, dates as dates, the rest as text,
+// further sheets past a sheet's rows, as the grid export does.
+bool bareXlsx(QSqlQuery &rows, const RecordSet &set, const QList<int> &cols, const QString &path);
 } // namespace Bench
 
 void customerLines(BenchContext &ctx);

@@ -119,23 +119,12 @@ void readPage(RecordSet &set)
 }
 
 // The shown columns of a statement written as they come, bare.
-bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QString &where,
+bool bareXlsx(Database &db, const RecordSet &set, const QList<int> &cols, const QString &where,
               const QVariantList &params, const QString &order, const QString &path)
 {
     QStringList names;
     for (int c : cols)
         names << set.fieldName(c);
-    lxw_workbook_options opt = {};
-    opt.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
-    lxw_worksheet *ws = nullptr;
-    // A sheet takes its header and 1 048 575 records; the rest go on further sheets.
-    auto addSheet = [&] {
-        ws = workbook_add_worksheet(wb, nullptr);
-        for (int i = 0; i < cols.size(); ++i)
-            worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
-    };
-    addSheet();
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM S_SaleDetail WHERE %2 ORDER BY %3")
@@ -143,25 +132,7 @@ bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QStrin
     for (const QVariant &v : params)
         q.addBindValue(v);
     q.exec();
-    lxw_row_t row = 1;
-    while (q.next()) {
-        if (row == LXW_ROW_MAX) {
-            addSheet();
-            row = 1;
-        }
-        for (int i = 0; i < cols.size(); ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                continue;
-            const int t = set.fieldType(cols[i]).id();
-            if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double)
-                worksheet_write_number(ws, row, i, v.toDouble(), nullptr);
-            else
-                worksheet_write_string(ws, row, i, v.toString().toUtf8().constData(), nullptr);
-        }
-        ++row;
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    return Bench::bareXlsx(q, set, cols, path);
 }
 
 void statisticsLines(BenchContext &ctx)

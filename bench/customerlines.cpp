@@ -141,70 +141,30 @@ bool bareEmails(Database &db, const QString &path)
 }
 
 // The same cells as the grid export, read with one plain statement and written bare.
-bool bareXlsx(Database &db, RecordSet &set, const QList<int> &cols, const QString &path)
+bool bareXlsx(Database &db, const RecordSet &set, const QList<int> &cols, const QString &path)
 {
     QStringList names;
     for (int c : cols)
         names << set.fieldName(c);
-    lxw_workbook_options opt = {};
-    opt.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &opt);
-    lxw_worksheet *ws = nullptr;
-    lxw_format *date = workbook_add_format(wb);
-    format_set_num_format(date, "yyyy-mm-dd");
-    // A sheet takes its header and 1 048 575 records; the rest go on further sheets.
-    auto addSheet = [&] {
-        ws = workbook_add_worksheet(wb, nullptr);
-        for (int i = 0; i < cols.size(); ++i)
-            worksheet_write_string(ws, 0, i, set.caption(cols[i]).toUtf8().constData(), nullptr);
-    };
-    addSheet();
     QSqlQuery q(db.handle());
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT %1 FROM Custom ORDER BY CustID").arg(names.join(u',')));
-    lxw_row_t row = 1;
-    while (q.next()) {
-        if (row == LXW_ROW_MAX) {
-            addSheet();
-            row = 1;
-        }
-        for (int i = 0; i < cols.size(); ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull())
-                continue;
-            const QMetaType t = set.fieldType(cols[i]);
-            if (t.id() == QMetaType::Int || t.id() == QMetaType::LongLong) {
-                worksheet_write_number(ws, row, i, v.toDouble(), nullptr);
-            } else if (t.id() == QMetaType::QDateTime) {
-                const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-                lxw_datetime x = {dt.date().year(), dt.date().month(), dt.date().day(), 0, 0, 0};
-                worksheet_write_datetime(ws, row, i, &x, date);
-            } else {
-                worksheet_write_string(ws, row, i, v.toString().toUtf8().constData(), nullptr);
-            }
-        }
-        ++row;
-    }
-    return workbook_close(wb) == LXW_NO_ERROR;
+    return Bench::bareXlsx(q, set, cols, path);
 }
 
 // Lays out and paints a new grid over a freshly opened set (its keys read before the clock
-// starts, so the time is the first page's rows and the paint). Best of three.
+// starts, so the time is the first page's rows and the paint).
 double firstPaint(Database &db, const QString &where, const QVariantList &params)
 {
-    double out = 1e18;
-    for (int i = 0; i < 3; ++i) {
-        RecordSet set(db);
-        set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"), where, params);
-        QElapsedTimer t;
-        t.start();
-        DataGrid grid;
-        BuildGridColumns(&grid, &set, QStringLiteral("Custom"));
-        grid.resize(1200, 800);
-        grid.grab();
-        out = std::min(out, msSince(t));
-    }
-    return out;
+    RecordSet set(db);
+    set.openKeyed(QStringLiteral("Custom"), QStringLiteral("CustID"), where, params);
+    QElapsedTimer t;
+    t.start();
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, QStringLiteral("Custom"));
+    grid.resize(1200, 800);
+    grid.grab();
+    return msSince(t);
 }
 
 // The customer workspace's operations over the same list.
@@ -353,7 +313,8 @@ void customerLines(BenchContext &ctx)
     if (runs("first_paint")) {
         const QString small = QStringLiteral("CustID <= ?");
         firstPaint(*db, small, {1000}); // fonts and styles load once
-        // One paint is short: the best of several keeps a busy machine's hiccups out.
+        // One paint is short: the best of several, taking turns, keeps a busy machine's
+        // hiccups out of both.
         double base = 1e18;
         double ours = 1e18;
         for (int i = 0; i < 5; ++i) {
