@@ -72,6 +72,15 @@ QVariant stored(Database &db, const char *column, const QString &code)
         {code});
 }
 
+// The header fillHeader() types and one line, saved through the editor: bill KH000012024010501.
+bool saveSampleBill(TFrm_Data &data)
+{
+    TFrm_AddBill dlg(data, TFrm_AddBill::Mode::Add);
+    fillHeader(dlg);
+    addLine(*data.Qry_billDetail);
+    return dlg.save();
+}
+
 int lineCount(Database &db, const QString &code)
 {
     return db.value("SELECT COUNT(*) FROM T_SaleDetail WHERE BillCode = ?", {code}).toInt();
@@ -412,12 +421,7 @@ void TestBillEditor::editAndView()
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     openCustomer(data);
-    {
-        TFrm_AddBill dlg(data, Mode::Add);
-        fillHeader(dlg);
-        addLine(*data.Qry_billDetail);
-        QVERIFY(dlg.save());
-    }
+    QVERIFY(saveSampleBill(data));
     const QString code = QStringLiteral("KH000012024010501");
     RecordSet &lines = *data.Qry_billDetail;
     {
@@ -494,12 +498,7 @@ void TestBillEditor::deleteBill()
     openCustomer(data);
     QVERIFY(!billCommands().removeRecord(data, nullptr));
     QVERIFY(seams.shown.isEmpty());
-    {
-        TFrm_AddBill dlg(data, Mode::Add);
-        fillHeader(dlg);
-        addLine(*data.Qry_billDetail);
-        QVERIFY(dlg.save());
-    }
+    QVERIFY(saveSampleBill(data));
     seams.answers << Seams::No << Seams::Yes;
     QVERIFY(!billCommands().removeRecord(data, nullptr));
     QCOMPARE(lineCount(data.db(), "KH000012024010501"), 1);
@@ -549,12 +548,7 @@ void TestBillEditor::closingBringsStoredTotalsInLine()
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     openCustomer(data);
-    {
-        TFrm_AddBill dlg(data, Mode::Add);
-        fillHeader(dlg);
-        addLine(*data.Qry_billDetail);
-        QVERIFY(dlg.save());
-    }
+    QVERIFY(saveSampleBill(data));
     const QString code = QStringLiteral("KH000012024010501");
     Database &db = data.db();
     K7_VERIFY_SQL(db, exec("UPDATE T_SaleDetail SET SaleMoney = 100.5, Number = 3, zong = 4.125, "
