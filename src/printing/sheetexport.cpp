@@ -1,6 +1,7 @@
 #include "sheetexport.h"
 
 #include "reportdocument.h"
+#include "widgets/gridexport.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,25 +75,34 @@ bool writeXlsx(const ReportDocument &doc, const QString &path, QString *error)
     if (!wb)
         return fail(QStringLiteral("无法写入 ") + path);
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    static const QRegularExpression figure(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    // Plain figures become numbers; codes with leading zeros ("010020") stay texts.
+    static const QRegularExpression figure(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d+)?$"));
     const QList<QStringList> cells = rows(doc);
     for (int r = 0; r < cells.size(); ++r)
         for (int c = 0; c < cells[r].size(); ++c) {
             const QString &text = cells[r][c];
             if (text.isEmpty())
                 continue;
-            if (figure.match(text).hasMatch())
-                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), text.toDouble(), nullptr);
-            else
-                worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(),
-                                       nullptr);
+            bool cut = false;
+            const lxw_error written =
+                figure.match(text).hasMatch()
+                    ? worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), text.toDouble(),
+                                             nullptr)
+                    : worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
+                                             GridExport::cellSized(text, &cut).toUtf8().constData(),
+                                             nullptr);
+            if (written != LXW_NO_ERROR) {
+                workbook_close(wb);
+                return fail(QStringLiteral("无法写入 ") + path);
+            }
         }
     if (workbook_close(wb) != LXW_NO_ERROR)
         return fail(QStringLiteral("无法写入 ") + path);
-    QFile::remove(path);
-    if (!QFile::rename(tmp.fileName(), path))
-        return fail(QStringLiteral("无法写入 ") + path);
+    // The old file is replaced only by a whole new one, with a new file's rights.
     tmp.setAutoRemove(false);
+    QString why;
+    if (!GridExport::finishFile(tmp.fileName(), path, &why))
+        return fail(QStringLiteral("无法写入 ") + path + QStringLiteral("\n") + why);
     return true;
 }
 

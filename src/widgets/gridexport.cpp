@@ -245,9 +245,6 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, Q
     return writeXlsx(path, set, columns, options, nullptr, error);
 }
 
-namespace {
-
-// Texts longer than a cell holds are cut at a whole character.
 QStringView cellSized(QStringView text, bool *cut)
 {
     *cut = false;
@@ -259,8 +256,6 @@ QStringView cellSized(QStringView text, bool *cut)
     *cut = units < text.size();
     return text.left(units);
 }
-
-} // namespace
 
 bool finishFile(const QString &tmpName, const QString &path, QString *error)
 {

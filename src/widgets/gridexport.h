@@ -51,6 +51,8 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
                const ExportOptions &options, ExportReport *report, QString *error);
 // "文件<name>已建立，...，是否打开文件？" with the sheets and the cut cells said.
 QString doneMessage(const QString &name, const ExportReport &report);
+// A text cut, at a whole character, to what a spreadsheet cell holds; *cut says whether it was.
+QStringView cellSized(QStringView text, bool *cut);
 // Gives the finished temporary file the rights of a new file (umask) and renames it to
 // `path`; the temporary file is removed on failure.
 bool finishFile(const QString &tmpName, const QString &path, QString *error);

@@ -1,9 +1,11 @@
+#include "import/sheetreader.h"
 #include "model/clock.h"
 #include "printing/barcode.h"
 #include "printing/pagepainter.h"
 #include "printing/reportexpression.h"
 #include "printing/reportlibrary.h"
 #include "printing/reportrenderer.h"
+#include "printing/sheetexport.h"
 #include "printing/templatexml.h"
 #include "printingtools.h"
 #include "widgets/pdftextlayer.h"
@@ -143,6 +145,7 @@ private slots:
     void repeatedTextsOnPages();
     void exportsCancelledLeaveNoFile_data();
     void exportsCancelledLeaveNoFile();
+    void sheetExportKeepsCodesAndLongTexts();
 };
 
 void TestReportEngine::expressions_data()
@@ -1063,4 +1066,38 @@ void TestReportEngine::exportsCancelledLeaveNoFile()
 }
 
 QTEST_MAIN(TestReportEngine)
+// The preview's 导出Excel: figures become numbers, codes with leading zeros stay as typed, a text
+// longer than a cell holds is cut instead of lost, and a file that was there is replaced whole.
+void TestReportEngine::sheetExportKeepsCodesAndLongTexts()
+{
+    const QString longText(40000, QChar(u'运'));
+    const QStringList texts{"010020", "12.5", "-3", "0.5", "00123", longText};
+    ReportDocument doc;
+    PlacedPage page{QSizeF(210, 297), {}};
+    for (int i = 0; i < texts.size(); ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10 + 10 * i, 80, 8);
+        item.text = texts[i];
+        page.items << item;
+    }
+    doc.pages << page;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.xlsx");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("an earlier export");
+    old.close();
+    QString error;
+    QVERIFY2(SheetExport::writeXlsx(doc, path, &error), qPrintable(error));
+    SheetData sheet;
+    QVERIFY2(SheetReader::read(path, &sheet, &error), qPrintable(error));
+    QStringList read;
+    for (const QStringList &row : sheet.rows)
+        read << row.value(0);
+    read.prepend(sheet.headers.value(0));
+    QCOMPARE(read.mid(0, 5), texts.mid(0, 5));
+    QCOMPARE(read.value(5), longText.left(32767));
+    QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadGroup);
+}
+
 #include "tst_reportengine.moc"
