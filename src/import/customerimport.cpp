@@ -190,6 +190,9 @@ public:
             if (!reason->isEmpty())
                 return false;
         }
+        // The columns the sheet does not give are filled anew for every row.
+        for (qsizetype i = m_targets.size(); i < m_values.size(); ++i)
+            m_values[i] = QVariant();
         const QString code = m_values[m_code].toString();
         if (code.isEmpty()) {
             *reason = QStringLiteral("客户编号不能为空!");

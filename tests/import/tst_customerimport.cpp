@@ -238,6 +238,15 @@ void TestCustomerImport::importRows()
     QCOMPARE(customer(f.db(), "K002", "AddDate").toDateTime(),
              QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
     QCOMPARE(customer(f.db(), "K000", "Company").toString(), "老客户");
+
+    // Without an AddDate column every customer gets the time its own row went in.
+    const SheetData later{{"客户代码", "客户名称"}, {{"K101", "甲"}, {"K102", "乙"}}};
+    const auto second = CustomerImport::importRows(
+        f.db(), later, {{"客户代码", "CustCode"}, {"客户名称", "Company"}}, "Admin",
+        [](int n) { Clock::setFixed(kNow.addSecs(60 * n)); });
+    QCOMPARE(second.succeeded, 2);
+    QCOMPARE(customer(f.db(), "K101", "AddDate").toDateTime(), kNow);
+    QCOMPARE(customer(f.db(), "K102", "AddDate").toDateTime(), kNow.addSecs(60));
 }
 
 void TestCustomerImport::headerOnlySheet()
