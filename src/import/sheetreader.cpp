@@ -30,18 +30,18 @@ bool isEmptyRow(const QStringList &row)
     return true;
 }
 
-// Drops empty rows and columns at the end, which an .xls may count in its dimensions.
-void trimTrailing(QList<QStringList> *cells)
+// Drops empty rows at the end and gives every row the width of the headers: a column without a
+// header cannot be mapped, and a stray cell far to the right must not widen every row.
+void fitToHeaders(QList<QStringList> *cells)
 {
     while (!cells->isEmpty() && isEmptyRow(cells->last()))
         cells->removeLast();
-    qsizetype width = 0;
-    for (const QStringList &row : *cells)
-        for (qsizetype c = row.size(); c > width; --c)
-            if (!row[c - 1].trimmed().isEmpty()) {
-                width = c;
-                break;
-            }
+    if (cells->isEmpty())
+        return;
+    const QStringList &headers = cells->first();
+    qsizetype width = headers.size();
+    while (width > 0 && headers[width - 1].trimmed().isEmpty())
+        --width;
     for (QStringList &row : *cells)
         row.resize(width);
 }
@@ -72,7 +72,7 @@ bool read(const QString &path, SheetData *sheet, QString *error)
         *error = QStringLiteral("不是Excel工作簿(.xls或.xlsx)");
     if (!ok)
         return false;
-    trimTrailing(&cells);
+    fitToHeaders(&cells);
     if (cells.isEmpty())
         return true;
     sheet->headers = cells.takeFirst();

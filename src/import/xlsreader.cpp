@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 
 namespace XlsReader {
@@ -137,7 +138,10 @@ private:
                 fatSectors << s;
         }
         quint32 difat = u32(m_data, 0x44);
-        for (quint32 count = u32(m_data, 0x48); count > 0 && difat < 0xFFFFFFFA; --count) {
+        // A damaged count or a chain that loops can ask for no more sectors than the file has.
+        const quint32 most = quint32(m_data.size() / std::max(m_sector, 1));
+        for (quint32 count = std::min(u32(m_data, 0x48), most); count > 0 && difat < 0xFFFFFFFA;
+             --count) {
             const QByteArray d = sector(difat);
             const int n = m_sector / 4 - 1;
             for (int i = 0; i < n; ++i) {

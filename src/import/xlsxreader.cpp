@@ -362,13 +362,8 @@ bool read(const QString &path, QList<QStringList> *cells, QString *error)
             QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml"))));
         const QStringList formats = styleFormats(package.part(
             rels.byType.value(QStringLiteral("styles"), QStringLiteral("xl/styles.xml"))));
+        // Rows as long as their last cell; the sheet reader gives them the headers' width.
         SheetParser(strings, formats, wb.date1904).parse(sheetXml, cells);
-        // Every row as wide as the widest.
-        qsizetype width = 0;
-        for (const QStringList &row : *cells)
-            width = std::max(width, row.size());
-        for (QStringList &row : *cells)
-            row.resize(width);
         return true;
     } catch (const std::exception &e) {
         cells->clear();

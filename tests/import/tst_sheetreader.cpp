@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 class TestSheetReader : public QObject
@@ -19,6 +20,7 @@ private slots:
     void xlsxHeadersAndDisplayedTexts();
     void xlsxActiveSheet();
     void xlsxEmptySheet();
+    void strayCellBeyondTheHeaders();
     void xls();
     void damagedWorkbooks_data();
     void damagedWorkbooks();
@@ -201,6 +203,31 @@ void TestSheetReader::xlsxEmptySheet()
     QVERIFY(sheet.rows.isEmpty());
 }
 
+// A note left in the sheet's last column widens no row: rows are as wide as the headers (a
+// column without a header cannot be mapped), and a row with only the stray note is blank.
+void TestSheetReader::strayCellBeyondTheHeaders()
+{
+    const QString file = path("stray.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(ws, 0, 0, "客户代码", nullptr);
+    worksheet_write_string(ws, 0, 1, "客户名称", nullptr);
+    for (int r = 1; r <= 2000; ++r) {
+        worksheet_write_string(ws, r, 0, QByteArray::number(r).constData(), nullptr);
+        worksheet_write_string(ws, r, 1, "某公司", nullptr);
+    }
+    worksheet_write_string(ws, 2001, LXW_COL_MAX - 1, "备注", nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    SheetData sheet;
+    QString error;
+    QVERIFY2(SheetReader::read(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, (QStringList{"客户代码", "客户名称"}));
+    QCOMPARE(sheet.rows.size(), 2000);
+    QCOMPARE(sheet.rows.last(), (QStringList{"2000", "某公司"}));
+    QCOMPARE(sheet.blankRows, 1);
+}
+
 // The active sheet, stored formula results of both kinds.
 void TestSheetReader::xls()
 {
@@ -244,6 +271,15 @@ void TestSheetReader::damagedWorkbooks()
         QByteArray b = bytes;
         for (int k = 0; k < 4; ++k)
             b[random.bounded(int(b.size()))] = char(random.bounded(256));
+        damaged << b;
+    }
+    if (file.endsWith(".xls") && bytes.size() >= 1024) {
+        // A sector list that points back at itself, with a count of four thousand million.
+        QByteArray b = bytes;
+        const auto put = [&b](int at, quint32 v) { qToLittleEndian(v, b.data() + at); };
+        put(0x44, 0);
+        put(0x48, 0xFFFFFFFF);
+        put(512 + 508, 0);
         damaged << b;
     }
     const QString path = m_dir.filePath("damaged." + QFileInfo(file).suffix());
