@@ -119,6 +119,7 @@ bool Database::reconnect()
     }
     // The Chinese collation belongs to the connection: the new one needs it again.
     m_chineseOrder = ChineseCollation::install(db, isPostgres());
+    ++m_reconnections;
     return true;
 }
 

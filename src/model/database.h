@@ -113,6 +113,9 @@ public:
     void setReconnectDelays(const QList<int> &ms) { m_delays = ms; }
     // Opens the connection again now; false with the reason in lastError().
     bool reconnect();
+    // Counts the connections made anew; statements prepared on an earlier one must be
+    // prepared again.
+    int reconnections() const { return m_reconnections; }
     // While the connection is known lost: one more attempt, telling the listener when it is
     // back. True when connected.
     bool restore() { return !m_lost || recover(); }
@@ -138,6 +141,7 @@ private:
     bool m_lost = false;
     bool m_txBroken = false;
     bool m_failureWasLoss = false;
+    int m_reconnections = 0;
     QList<int> m_delays = {0, 250, 500, 1000, 2000};
     ConnectionListener m_listener;
 };

@@ -76,13 +76,27 @@ int autoCheckpoint(sqlite3 *db)
 
 RowStatement::RowStatement(Database &db) : m_db(db), m_query(db.handle())
 {
-    if (!db.isPostgres())
-        m_sqlite = sqliteHandle(db.handle());
+    useConnection();
+}
+
+void RowStatement::useConnection()
+{
+    m_sqlite = m_db.isPostgres() ? nullptr : sqliteHandle(m_db.handle());
     if (m_sqlite) {
         m_checkpointPages = autoCheckpoint(m_sqlite);
         if (m_checkpointPages > 0 && m_checkpointPages < kBulkCheckpointPages)
             sqlite3_wal_autocheckpoint(m_sqlite, kBulkCheckpointPages);
     }
+}
+
+bool RowStatement::onCurrentConnection()
+{
+    if (m_connection == m_db.reconnections())
+        return true;
+    // The old statements belong to a closed connection: let go of them and start again.
+    finalize();
+    useConnection();
+    return prepare(m_sql);
 }
 
 RowStatement::~RowStatement()
@@ -107,6 +121,8 @@ bool RowStatement::prepare(const QString &sql)
 {
     m_error.clear();
     finalize();
+    m_sql = sql;
+    m_connection = m_db.reconnections();
     // Also on SQLite: rows inside a caller's transaction go through the query.
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql)) {
@@ -129,6 +145,8 @@ bool RowStatement::prepare(const QString &sql)
 bool RowStatement::runAlone(const QVariantList &values, bool keep)
 {
     m_error.clear();
+    if (!onCurrentConnection())
+        return false;
     // Inside the caller's unit the row goes through the connection's own transaction count.
     return m_sqlite && !m_db.inTransaction() ? runSqlite(values, keep) : runQuery(values, keep);
 }
@@ -213,12 +231,19 @@ bool RowStatement::bindSqlite(const QVariantList &values)
 
 bool RowStatement::runQuery(const QVariantList &values, bool keep)
 {
-    for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, values[i]);
     if (!m_db.beginTransaction()) {
         m_error = m_db.lastError();
         return false;
     }
+    // Beginning may have found the connection lost and made it anew.
+    if (m_connection != m_db.reconnections()) {
+        m_db.rollback();
+        if (!onCurrentConnection())
+            return false;
+        return runQuery(values, keep);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values[i]);
     if (!m_query.exec()) {
         m_error = m_query.lastError().text().trimmed();
         m_db.rollback();

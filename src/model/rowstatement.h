@@ -30,6 +30,10 @@ public:
     QString error() const { return m_error; }
 
 private:
+    // Takes the connection's engine handle and the bulk log setting.
+    void useConnection();
+    // Prepared again when the connection was made anew since (a server restart).
+    bool onCurrentConnection();
     bool runSqlite(const QVariantList &values, bool keep);
     bool runQuery(const QVariantList &values, bool keep);
     bool bindSqlite(const QVariantList &values);
@@ -44,5 +48,7 @@ private:
     sqlite3_stmt *m_commit = nullptr;
     sqlite3_stmt *m_rollback = nullptr;
     int m_checkpointPages = -1; // the connection's own setting, given back at the end
+    QString m_sql;
+    int m_connection = 0; // Database::reconnections() when prepared
     QString m_error;
 };

@@ -3,6 +3,7 @@
 #include "model/clock.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
+#include "model/rowstatement.h"
 #include "support/boxes.h"
 #include "support/customerfixture.h"
 #include "support/fakeseams.h"
@@ -27,6 +28,7 @@ private slots:
     void sharedSetsReopenAtTheirRowsAndTheOperatorIsTold();
     void transactionCutByRestartLeavesNothing();
     void removedDatabaseFileIsNotMadeAnew();
+    void importStatementOutlivesARestart();
 };
 
 namespace {
@@ -208,4 +210,22 @@ void TestReconnect::removedDatabaseFileIsNotMadeAnew()
 }
 
 QTEST_MAIN(TestReconnect)
+// The import's statement, prepared once, goes on after the server restarted: the rows after the
+// restart are stored, each once.
+void TestReconnect::importStatementOutlivesARestart()
+{
+    K7_NEED_SERVER();
+    K7_TEST_DB(db);
+    RowStatement insert(db);
+    QVERIFY2(insert.prepare("INSERT INTO Custom (CustCode, Company) VALUES (?, ?)"),
+             qPrintable(insert.error()));
+    QVERIFY2(insert.runAlone({"R1", "甲"}, true), qPrintable(insert.error()));
+    K7_VERIFY_SQL(db, exec("CHECKPOINT"));
+    QVERIFY(ServerCtl::restart());
+    QVERIFY2(insert.runAlone({"R2", "乙"}, true), qPrintable(insert.error()));
+    QVERIFY2(insert.runAlone({"R3", "丙"}, true), qPrintable(insert.error()));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM Custom WHERE CustCode IN ('R1', 'R2', 'R3')").toInt(),
+             3);
+}
+
 #include "tst_reconnect.moc"
