@@ -21,12 +21,21 @@ void RecordEditor::guard(RecordNavigator *navigator, QPushButton *save)
 bool RecordEditor::mayLeave()
 {
     const bool canSave = !m_save || m_save->isEnabled();
-    return mayDropInput(this, canSave && m_boxes.changed(), [this] { return store(); });
+    return mayDropInput(this, canSave && m_boxes.changed(), [this] {
+        const bool stored = store();
+        m_storedOnLeaving = m_storedOnLeaving || stored;
+        return stored;
+    });
 }
 
 void RecordEditor::reject()
 {
-    if (mayLeave())
+    if (!mayLeave())
+        return;
+    // Saved on the way out (是 to the question): the caller hears a save, as after OK.
+    if (m_storedOnLeaving)
+        done(QDialog::Accepted);
+    else
         QDialog::reject();
 }
 

@@ -51,4 +51,6 @@ private:
     QPushButton *m_save = nullptr;
     EditorButtons *m_buttons = nullptr;
     RecordSet *m_pending = nullptr;
+    // A save made through the unsaved-input question.
+    bool m_storedOnLeaving = false;
 };

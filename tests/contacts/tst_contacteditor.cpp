@@ -369,6 +369,9 @@ void TestContactEditor::changedInputIsAskedFor()
             dlg.close();
         QCOMPARE(finished.size(), left ? 1 : 0);
         QCOMPARE(dlg.isVisible(), !left);
+        // Saved on the way out: the command hears a save ("已保存").
+        if (left)
+            QCOMPARE(dlg.result(), saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
     }
     QCOMPARE(seams.texts(),
              typed ? QStringList{QStringLiteral("数据已修改，是否保存？")} : QStringList{});
