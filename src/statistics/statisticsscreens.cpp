@@ -24,6 +24,12 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
             .value(QStringLiteral("SELECT CustCode FROM %1 WHERE %2 = ?").arg(table, codeColumn),
                    {code})
             .toString();
+    // The record has gone (another workstation) or cannot be read: the list stays as it is.
+    if (custCode.isEmpty()) {
+        Prompt::info(parent, QStringLiteral("提示"),
+                     QStringLiteral("找不到记录 %1 的客户。").arg(code));
+        return false;
+    }
     RecordSet *list = data.Qry_Cust;
     int row = list->isOpen() ? list->locate(QStringLiteral("CustCode"), custCode, true) : -1;
     if (row < 0) {
@@ -33,10 +39,13 @@ bool moveToCustomer(TFrm_Data &data, const QString &table, const QString &codeCo
             CustomerList::all().scopedTo(data.db(), data.op(), CustomerList::kSeeAllRight);
         // Through the open workspace (a child of the same frame), so its count and layout follow.
         TFrm_Custom *w = parent ? parent->window()->findChild<TFrm_Custom *>() : nullptr;
-        if (w)
+        if (w) {
             w->loadCustomers(all);
-        else
+            // The whole list now: the quick search and the tree no longer narrow it.
+            w->forgetQuickFilter();
+        } else {
             CustomerList::load(data, all);
+        }
         row = list->isOpen() ? list->locate(QStringLiteral("CustCode"), custCode, true) : -1;
     }
     if (row < 0 || !list->setCurrentRow(row)) {

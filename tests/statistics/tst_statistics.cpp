@@ -233,6 +233,11 @@ void TestStatistics::documentOfAnotherCustomer()
     // Another operator's customer stays out of reach, with a word why.
     QVERIFY(!StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B3", nullptr));
     QVERIFY(seams.lastText().contains("C03"));
+    // A bill deleted meanwhile: said so, and the list is left as it was.
+    const int rows = data.Qry_Cust->rowCount();
+    QVERIFY(!StatisticsScreens::moveToCustomer(data, "T_sale", "BillCode", "B9", nullptr));
+    QCOMPARE(seams.lastText(), QStringLiteral("找不到记录 B9 的客户。"));
+    QCOMPARE(data.Qry_Cust->rowCount(), rows);
 }
 
 void TestStatistics::laidOutBeforeTheFirstSearch_data()
