@@ -109,6 +109,11 @@ QString ConnWizard::listProblem() const
     const qsizetype ports = p.ports.isEmpty() ? 1 : p.ports.split(u',').size();
     if (ports != 1 && ports != hosts)
         return QStringLiteral("端口的个数必须是一个，或者与服务器的个数相同");
+    for (const QString &port : m_port->text().split(u',', Qt::SkipEmptyParts)) {
+        const int n = port.trimmed().toInt();
+        if (n < 1 || n > 65535)
+            return QStringLiteral("端口 %1 不对：端口是 1 到 65535 之间的数").arg(port.trimmed());
+    }
     return {};
 }
 

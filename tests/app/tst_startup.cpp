@@ -227,6 +227,11 @@ void TestStartup::connWizardTakesServerLists_data()
         << "127.0.0.1,127.0.0.1"
         << "1,2,3"
         << "端口的个数必须是一个，或者与服务器的个数相同";
+    QTest::newRow("port out of range") << "127.0.0.1,127.0.0.1"
+                                       << "0," + pgPort << "端口 0 不对";
+    QTest::newRow("port too large") << "127.0.0.1"
+                                    << "70000"
+                                    << "端口 70000 不对";
 }
 
 void TestStartup::connWizardTakesServerLists()
