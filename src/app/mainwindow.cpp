@@ -1,6 +1,5 @@
 #include "mainwindow.h"
 
-#include "appicon.h"
 #include "commandtable.h"
 #include "logindialog.h"
 #include "model/apphome.h"
@@ -36,7 +35,6 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("TFrm_Main"));
     setWindowTitle(QString::fromUtf16(TFrm_Login::kTitle));
-    setWindowIcon(appIcon());
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     setCentralWidget(m_mdi);
     m_timer->setObjectName(QStringLiteral("Timer1"));

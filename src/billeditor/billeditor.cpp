@@ -2,7 +2,6 @@
 
 #include "billchecks.h"
 #include "bills/cargochargehandler.h"
-#include "bills/cargocharges.h"
 #include "bills/docnumber.h"
 #include "bills/money.h"
 #include "bills/nextdoccode.h"
@@ -503,14 +502,7 @@ void TFrm_AddBill::chooseBasis(const QString &basis)
         lines->append();
     lines->setValue(QStringLiteral("jifei"), basis);
     // The same basis again reprices too: a hand-typed amount gives way to price × quantity.
-    auto number = [lines](const char *field) {
-        return lines->value(QString::fromLatin1(field)).toDouble();
-    };
-    const std::optional<Money> amount =
-        cargoLineAmount(basis, Money::fromVariant(lines->value(QStringLiteral("SalePrice"))),
-                        number("tiji"), number("caiji"), number("zzl"));
-    if (amount)
-        lines->setValue(QStringLiteral("SaleMoney"), amount->toDouble());
+    m_charges->recomputeAmount(lines->currentRow());
     lines->post();
 }
 
@@ -589,9 +581,7 @@ bool TFrm_AddBill::checked()
 
 void TFrm_AddBill::refuseNumber(const Refusal &r, int row)
 {
-    Prompt::info(this, QStringLiteral("提示"), r.text);
-    if (QWidget *w = r.focus.isEmpty() ? nullptr : findChild<QWidget *>(r.focus))
-        w->setFocus();
+    showRefusal(this, r);
     if (row >= 0)
         m_data.Qry_billDetail->setCurrentRow(row);
 }

@@ -19,11 +19,13 @@ public:
 
     void setEnabled(bool on) { m_enabled = on; }
     bool isEnabled() const { return m_enabled; }
+    // The line's amount from its basis, price and measures; a basis without a rule keeps the
+    // amount as typed.
+    void recomputeAmount(int row);
 
 private:
     void onFieldChanged(int row, int field);
     void recomputeVolume(int row);
-    void recomputeAmount(int row);
     double number(int row, const char *field) const;
 
     RecordSet &m_lines;

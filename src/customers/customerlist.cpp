@@ -36,11 +36,8 @@ namespace {
 
 ColumnKind kindOf(const QString &column)
 {
-    if (const TableDef *t = Schema::table(QStringLiteral("Custom")))
-        for (const ColumnDef &c : t->columns)
-            if (column.compare(QString::fromLatin1(c.name), Qt::CaseInsensitive) == 0)
-                return c.kind;
-    return ColumnKind::Text;
+    const ColumnDef *c = Schema::columnDef(QStringLiteral("Custom"), column);
+    return c ? c->kind : ColumnKind::Text;
 }
 
 // Numbers and times are matched by the text the grid shows, the same on both databases.

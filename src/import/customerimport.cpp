@@ -87,15 +87,6 @@ struct Target
     QString caption; // the sheet's header, for the operator
 };
 
-qsizetype characters(const QString &s)
-{
-    qsizetype n = s.size();
-    for (QChar c : s)
-        if (c.isLowSurrogate())
-            --n;
-    return n;
-}
-
 // The cell as the column stores it; an empty QVariant with *reason when it cannot.
 QVariant columnValue(const Target &t, const QString &cell, QString *reason)
 {
@@ -114,7 +105,7 @@ QVariant columnValue(const Target &t, const QString &cell, QString *reason)
     default: {
         const QString s = cell.trimmed();
         // Cut texts would lose what the sheet holds, so an over-long text refuses the row.
-        if (t.def->width > 0 && s.size() > t.def->width && characters(s) > t.def->width) {
+        if (t.def->width > 0 && s.size() > t.def->width && TextLimit::count(s) > t.def->width) {
             *reason = QStringLiteral("%1 超过 %2 个字符").arg(t.caption).arg(t.def->width);
             return {};
         }

@@ -103,7 +103,7 @@ std::optional<Refusal> BoxBinding::tooLong(const QString &caption) const
     for (const Box &b : m_boxes) {
         if (b.width <= 0)
             continue;
-        const int n = characters(text(b));
+        const int n = TextLimit::count(text(b));
         if (n > b.width)
             return Refusal{caption,
                            QStringLiteral("“%1”最多可保存 %2 个字符，现有 %3 个，请删减后再保存。")
@@ -164,13 +164,4 @@ bool BoxBinding::setTextOf(QWidget *w, const QString &text)
     else
         return false;
     return true;
-}
-
-int BoxBinding::characters(const QString &text)
-{
-    int n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!text.at(i).isLowSurrogate())
-            ++n;
-    return n;
 }

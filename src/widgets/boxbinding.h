@@ -74,8 +74,6 @@ public:
     // Reading and typing into any kind of box the editors use.
     static QString textOf(const QWidget *box);
     static bool setTextOf(QWidget *box, const QString &text);
-    // Characters as the database counts them (a pair of surrogates is one).
-    static int characters(const QString &text);
 
 private:
     QStringList state() const;
