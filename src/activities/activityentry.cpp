@@ -18,8 +18,8 @@ bool addActivity(TFrm_Data &data, QWidget *parent)
     if (!hasCurrentRow(*data.Qry_Cust))
         return false;
     // The list may not have followed the customer yet (workspace closed).
-    if (!data.Qry_Schedule->isOpen())
-        data.scheduleLink()->refresh();
+    if (!EditorEntry::detailsOpen(*data.scheduleLink(), *data.Qry_Schedule, parent))
+        return false;
     TFrm_AddSchedule dlg(data, TFrm_AddSchedule::Mode::Add, nullptr, parent);
     dlg.exec();
     return dlg.savedCount() > 0;

@@ -150,7 +150,7 @@ bool writePdf(const ReportDocument &doc, const QString &path, QString *error,
             paint(doc.pages[i], painter, k, &layer);
             if (progress && !progress(i + 1)) {
                 painter.end();
-                return fail(kCancelled);
+                return fail(kExportCancelled);
             }
         }
         if (!painter.end())
@@ -182,7 +182,7 @@ bool writeImages(const ReportDocument &doc, const QString &path, double dpi, QSt
             return fail(QStringLiteral("无法写入 ") + file);
         written << file;
         if (progress && !progress(i + 1))
-            return fail(kCancelled);
+            return fail(kExportCancelled);
     }
     return true;
 }

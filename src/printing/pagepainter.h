@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/progressbox.h"
+
 #include "reportdocument.h"
 
 #include <QImage>
@@ -22,9 +24,8 @@ void paint(const PlacedPage &page, QPainter &painter, double dotsPerMm,
 QImage image(const PlacedPage &page, double dpi);
 
 // `progress` hears the pages written so far; false stops the export, which then leaves no
-// file and gives false with kCancelled.
+// file and gives false with kExportCancelled.
 using Progress = std::function<bool(int)>;
-inline const QString kCancelled = QStringLiteral("导出已取消");
 
 // False, with the reason, when the file cannot be written. The text layer extracts as the
 // texts drawn (see PdfTextLayer); fonts are embedded.

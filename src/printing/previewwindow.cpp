@@ -160,7 +160,7 @@ bool TFrm_Preview::exportPdf()
         return false;
     ProgressBox box(this, pageCount(), QStringLiteral("导出PDF"));
     if (!PagePainter::writePdf(m_doc, path, &error, box.callback())) {
-        if (error != PagePainter::kCancelled)
+        if (error != kExportCancelled)
             Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }
@@ -190,7 +190,7 @@ bool TFrm_Preview::exportImage()
         return false;
     ProgressBox box(this, pageCount(), QStringLiteral("导出图片"));
     if (!PagePainter::writeImages(m_doc, path, 150, &error, box.callback())) {
-        if (error != PagePainter::kCancelled)
+        if (error != kExportCancelled)
             Prompt::error(this, QStringLiteral("错误"), error);
         return false;
     }

@@ -13,11 +13,10 @@ namespace {
 
 bool addQuotation(TFrm_Data &data, QWidget *parent)
 {
-    if (!hasCurrentRow(*data.Qry_Cust) ||
-        !EditorEntry::detailsOpen(*data.dailyLink(), *data.Qry_Daily, parent))
-        return false;
-    TFrm_Addbj dlg(data, TFrm_Addbj::Mode::Add, {}, parent);
-    return dlg.exec() == QDialog::Accepted; // accepted: saved
+    return hasCurrentRow(*data.Qry_Cust) &&
+           EditorEntry::detailsOpen(*data.dailyLink(), *data.Qry_Daily, parent) &&
+           EditorEntry::open<TFrm_Addbj>(*data.Qry_Cust, data, TFrm_Addbj::Mode::Add, QString(),
+                                         parent);
 }
 
 bool editCurrentQuotation(TFrm_Data &data, QWidget *parent)

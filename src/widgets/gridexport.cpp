@@ -187,8 +187,6 @@ QList<double> excelWidths(DataGrid *grid, const QList<int> &columns)
     return out;
 }
 
-const QString kCancelled = QStringLiteral("导出已取消");
-
 // Asks the progress callback at the first row and then every 50 ms, not at every row.
 class Pacer
 {
@@ -401,7 +399,7 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
     if ((!read && failed == LXW_NO_ERROR) || out.cancelled) {
         workbook_close(wb);
         QFile::remove(tmp.fileName());
-        *error = out.cancelled ? QStringLiteral("导出已取消") : readError;
+        *error = out.cancelled ? kExportCancelled : readError;
         return false;
     }
     const lxw_error closed = workbook_close(wb);
@@ -448,7 +446,7 @@ bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, Q
         error);
     out += QStringLiteral("</table>\n</body>\n</html>\n");
     if (pacer.cancelled())
-        *error = kCancelled;
+        *error = kExportCancelled;
     return read && !pacer.cancelled() && writeLines(path, out.toUtf8(), error);
 }
 
@@ -475,7 +473,7 @@ bool writeText(const QString &path, RecordSet *set, const QList<int> &columns, Q
         },
         error);
     if (pacer.cancelled())
-        *error = kCancelled;
+        *error = kExportCancelled;
     // With the byte order mark office suites take the file as UTF-8 without asking.
     return read && !pacer.cancelled() &&
            writeLines(path,
@@ -567,7 +565,7 @@ static bool exportTo(RecordSet *set, DataGrid *grid, const QString &filter, cons
         ok = html ? GridExport::writeHtml(name, set, columns, &error, progress.callback())
                   : GridExport::writeText(name, set, columns, &error, progress.callback());
     }
-    if (!ok && error == kCancelled) {
+    if (!ok && error == kExportCancelled) {
         Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("导出已取消,没有建立文件."));
         return false;
     }

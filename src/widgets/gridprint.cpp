@@ -226,7 +226,7 @@ bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString
         pages = render(&pdf, set, grid, title, &layer, heard);
     }
     if (stopped) {
-        *error = kCancelled;
+        *error = kExportCancelled;
         return false;
     }
     QSaveFile f(path);
@@ -275,7 +275,7 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, boo
             QString error;
             ProgressBox box(&dialog, GridPrint::progressSteps(set), QStringLiteral("导出PDF"));
             if (!GridPrint::writePdf(name, set, grid, title, &error, box.callback()) &&
-                error != GridPrint::kCancelled)
+                error != kExportCancelled)
                 Prompt::error(&dialog, QStringLiteral("失败"),
                               QStringLiteral("文件%1无法写入：%2").arg(name, error));
         });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "progressbox.h"
+
 #include <QList>
 #include <QPageLayout>
 #include <QString>
@@ -38,8 +40,6 @@ QPageLayout::Orientation orientationFor(DataGrid *grid);
 // nothing is written then).
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
               QString *error, const std::function<bool(int)> &progress = {});
-
-inline const QString kCancelled = QStringLiteral("导出已取消");
 
 inline constexpr auto kFontFamily = u"Noto Sans CJK SC";
 

@@ -10,6 +10,10 @@ class QWidget;
 // A bar with 取消 that shows itself when work takes longer than a second. The work hears
 // callback(): the steps done (a negative count when it cannot say how far it is: the bar then
 // only moves), and returns false once 取消 was pressed.
+// What a writer that was stopped by 取消 gives as its reason; callers compare against it to
+// tell a cancel (nothing to report) from a failure.
+inline const QString kExportCancelled = QStringLiteral("导出已取消");
+
 class ProgressBox
 {
 public:

@@ -1061,7 +1061,7 @@ void TestReportEngine::exportsCancelledLeaveNoFile()
                                 : PagePainter::writePdf(doc, path, &error, progress);
     QCOMPARE(written, cancelAt == 0);
     QCOMPARE(heard, cancelAt == 0 ? (QList<int>{1, 2, 3}) : (QList<int>{1, 2}));
-    QCOMPARE(error, cancelAt == 0 ? QString() : PagePainter::kCancelled);
+    QCOMPARE(error, cancelAt == 0 ? QString() : kExportCancelled);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), cancelAt ? 0 : images ? 3 : 1);
 }
 

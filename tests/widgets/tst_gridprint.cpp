@@ -161,7 +161,7 @@ void TestGridPrint::cancelLeavesNoFile()
     QCOMPARE(steps, heard);
     QCOMPARE(written, cancelAt == 0);
     QCOMPARE(QFile::exists(pdf), cancelAt == 0);
-    QCOMPARE(error, cancelAt == 0 ? QString() : GridPrint::kCancelled);
+    QCOMPARE(error, cancelAt == 0 ? QString() : kExportCancelled);
 }
 
 QTEST_MAIN(TestGridPrint)
