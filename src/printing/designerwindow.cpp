@@ -844,10 +844,10 @@ bool TFrm_Designer::deleteBand(int index)
         return false;
     const ReportBand &band = m_tpl.bands[index];
     if (!band.objects.isEmpty() &&
-        !Prompt::ask(this, QStringLiteral("删除区域"),
-                     QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
-                         .arg(band.name)
-                         .arg(band.objects.size())))
+        !Prompt::askDangerous(this, QStringLiteral("删除区域"),
+                              QStringLiteral("区域 %1 中有 %2 个对象，确定一起删除吗？")
+                                  .arg(band.name)
+                                  .arg(band.objects.size())))
         return false;
     m_tpl.bands.removeAt(index);
     rebuildScene(std::min(index, int(m_tpl.bands.size()) - 1));

@@ -463,6 +463,9 @@ void TestPrinting::designerDeletesBands()
     const QString name = r.tpl().bands.value(band).name;
     QCOMPARE(d.deleteBand(band), deleted);
     QCOMPARE(seams.shown.size(), asked ? 1 : 0);
+    // Enter answers 否, as in every question before deleting.
+    if (asked)
+        QVERIFY(seams.shown.last().buttons & Seams::SafeDefault);
     const ReportTemplate saved = savedTemplate(d, r);
     QCOMPARE(saved.bands.size(), deleted ? 2 : 3);
     QCOMPARE(saved.findBand(name) != nullptr, !deleted && band < 3);
