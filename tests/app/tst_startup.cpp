@@ -25,6 +25,7 @@ private slots:
     void failedConnectionOffersTheTool_data();
     void failedConnectionOffersTheTool();
     void serverDatabaseWithoutTables();
+    void demoLeavesNumberingAfterItsCustomers();
     void passwordWithSeparatorsConnects();
     void lockedFileIsReported();
     void standardDialogsSpeakChinese();
@@ -143,6 +144,21 @@ void TestStartup::serverDatabaseWithoutTables()
     QVERIFY(Startup::ensureSchema(db));
     QVERIFY(db.tableExists("Custom"));
     QCOMPARE(db.value("SELECT count(*) FROM admin").toInt(), 1);
+}
+
+void TestStartup::demoLeavesNumberingAfterItsCustomers()
+{
+    K7_TEST_DB(db);
+    QTemporaryDir home;
+    IniFile ini(home.filePath("Config.ini"));
+    QString error;
+    QVERIFY2(Startup::fillDemo(db, ini, 12, &error), qPrintable(error));
+    QCOMPARE(db.value("SELECT count(*) FROM Custom").toInt(), 12);
+    IniFile again(home.filePath("Config.ini"));
+    QCOMPARE(again.value("Other", "custCode"), QString("KH000013"));
+    // A register that is not empty gets no demo and keeps its numbering.
+    QVERIFY(!Startup::fillDemo(db, again, 12, &error));
+    QCOMPARE(IniFile(home.filePath("Config.ini")).value("Other", "custCode"), QString("KH000013"));
 }
 
 void TestStartup::passwordWithSeparatorsConnects()
