@@ -27,6 +27,7 @@
 #include "printing/reportrunner.h"
 #include "quotations/quotationentry.h"
 #include "statisticscommands.h"
+#include "termtranslator.h"
 #include "widgets/seams.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ bool installQtTranslations()
         return false;
     }
     QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(new TermTranslator(QCoreApplication::instance()));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "support/testdatabase.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -227,6 +228,10 @@ void TestStartup::standardDialogsSpeakChinese()
     for (QLabel *l : dialog.findChildren<QLabel *>())
         texts << l->text();
     QVERIFY2(texts.join('|').contains("文件名"), qPrintable(texts.join('|')));
+    // The size of a file is 大小: 体积 is a cargo word here.
+    QFileSystemModel files;
+    QCOMPARE(files.headerData(1, Qt::Horizontal).toString(), QString("大小"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Size"), QString("大小"));
 }
 
 void TestStartup::connWizardTakesServerLists_data()
