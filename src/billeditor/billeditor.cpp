@@ -287,6 +287,8 @@ QWidget *TFrm_AddBill::buildCharges()
     choose->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, &TFrm_AddBill::pickBank);
     grid->addWidget(choose, 2, 8);
+    // Hidden with the bank row it fills.
+    m_bankBlock << choose;
     return g;
 }
 
@@ -455,6 +457,29 @@ void TFrm_AddBill::number(qint64 minSequence)
     setText(QStringLiteral("Edit_Bill"), code);
 }
 
+void TFrm_AddBill::showLineSums(const RecordSet &lines)
+{
+    // As the totals stored when the window closes: pieces and quantity as summed, volumes and
+    // weight rounded to 0.01.
+    struct Sum
+    {
+        const char *box;
+        const char *column;
+        bool rounded;
+    };
+    static const Sum sums[] = {{"Edit1", "Number", false},
+                               {"Edit2", "zong", false},
+                               {"Edit3", "tiji", true},
+                               {"Edit4", "caiji", true},
+                               {"Edit5", "zzl", true}};
+    for (const Sum &s : sums) {
+        double v = 0;
+        for (int row = 0; lines.isOpen() && row < lines.rowCount(); ++row)
+            v += lines.value(row, QLatin1String(s.column)).toDouble();
+        setText(QLatin1String(s.box), formatGeneral(s.rounded ? roundTo2(v) : v));
+    }
+}
+
 void TFrm_AddBill::updateTotal()
 {
     // The same sums, in the same order, as the totals stored when the window closes: freight
@@ -464,6 +489,7 @@ void TFrm_AddBill::updateTotal()
     for (int row = 0; lines->isOpen() && row < lines->rowCount(); ++row)
         freight += Money::fromVariant(lines->value(row, QStringLiteral("SaleMoney")));
     const double ys = roundTo2(freight.toDouble());
+    showLineSums(*lines);
     double total = ys;
     for (const QString &name : kFeeBoxes) {
         bool ok = false;

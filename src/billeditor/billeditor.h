@@ -16,6 +16,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
+class RecordSet;
 class TFrm_Data;
 
 // "新增交易记录" / "保存交易记录": a freight bill of the current customer with its cargo
@@ -71,6 +72,7 @@ private:
     void number(qint64 minSequence = 1);
     void openLines(const QString &viewCode);
     void updateTotal();
+    void showLineSums(const RecordSet &lines);
     void paymentChanged(const QString &method);
     bool headerValues(QVariantList *values);
     bool checked();

@@ -103,6 +103,7 @@ private slots:
     void failedSaveKeepsEverything();
     void cancelWritesNothing();
     void ctrlSSaves();
+    void headerTotalsFollowTheLines();
     void closeAsksOnlyAfterAChange_data();
     void closeAsksOnlyAfterAChange();
     void pickedTextsAreKeptWholeAndCheckedAtSave();
@@ -317,6 +318,36 @@ void TestBillEditor::ctrlSSaves()
     QCOMPARE(lineCount(data.db(), QStringLiteral("KH000012024010501")), 1);
 }
 
+// 总件数 … 总重量 follow the lines as they are typed, and show what the save stores.
+void TestBillEditor::headerTotalsFollowTheLines()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    const QStringList boxes = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
+    for (const QString &b : boxes)
+        QCOMPARE(get(dlg, qPrintable(b)), QStringLiteral("0"));
+    addLine(*data.Qry_billDetail);
+    QCOMPARE(get(dlg, "Edit1"), QStringLiteral("2"));
+    QCOMPARE(get(dlg, "Edit3"), QStringLiteral("0.4"));
+    addLine(*data.Qry_billDetail, 33.3);
+    QStringList shown;
+    for (const QString &b : boxes)
+        shown << get(dlg, qPrintable(b));
+    QCOMPARE(shown.first(), QStringLiteral("4"));
+    QVERIFY(dlg.save());
+    const auto stored = data.db().rows("SELECT js, sl, tj, cj, zl FROM T_sale WHERE BillCode = ?",
+                                       {QStringLiteral("KH000012024010501")});
+    QCOMPARE(stored.size(), 1);
+    QStringList saved;
+    for (const QVariant &v : stored.first())
+        saved << formatGeneral(v.toDouble());
+    QCOMPARE(shown, saved);
+}
+
 void TestBillEditor::cancelWritesNothing()
 {
     K7_CUSTOMER_FIXTURE(f);
@@ -478,12 +509,15 @@ void TestBillEditor::paymentMethodRunningTotalAndPickers()
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto *bank = dlg.findChild<QLineEdit *>("Edit_yh");
+    auto *chooseBank = dlg.findChild<QWidget *>("SpeedButton5");
     set(dlg, "Combo_fs", QStringLiteral("现结"));
     QVERIFY(!bank->isVisible());
+    QVERIFY(!chooseBank->isVisible());
     set(dlg, "Combo_fs", QStringLiteral("其它"));
     QVERIFY(!bank->isVisible());
     set(dlg, "Combo_fs", QStringLiteral("转账"));
     QVERIFY(bank->isVisible());
+    QVERIFY(chooseBank->isVisible());
 
     auto *fee = dlg.findChild<QLineEdit *>("edit_bao");
     fee->clear();
