@@ -1,5 +1,7 @@
 #include "seams.h"
 
+#include "captionwidth.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -44,6 +46,7 @@ public:
         box.setStandardButtons(std ? std : QMessageBox::Ok);
         if (buttons & SafeDefault)
             box.setDefaultButton(buttons & No ? QMessageBox::No : QMessageBox::Cancel);
+        keepCaptionWhole(box);
         const int pressed = box.exec();
         for (const auto &[ours, theirs] : map)
             if (pressed == theirs)
