@@ -5,6 +5,7 @@
 #include "model/datamodule.h"
 #include "model/recordset.h"
 #include "model/schema.h"
+#include "model/textlimit.h"
 
 CustomerFilter CustomerFilter::scopedTo(Database &db, const CurrentOperator &op, int right) const
 {
@@ -63,7 +64,10 @@ QString asText(Database &db, const QString &column)
 CustomerFilter quickSearch(Database &db, const QString &column, const QString &key)
 {
     CustomerFilter f;
-    const QString pattern = Database::containsPattern(key);
+    // A name typed past the column's limit was stored cut in whole characters: the same text
+    // typed as a key finds it when cut the same way.
+    const QString pattern = Database::containsPattern(
+        TextLimit::cut(key, Schema::maxLength(QStringLiteral("Custom"), column)));
     f.where = db.likeNoCase(asText(db, column));
     f.params << pattern;
     if (column.compare(QStringLiteral("Company"), Qt::CaseInsensitive) == 0) {

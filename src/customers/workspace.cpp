@@ -11,6 +11,7 @@
 #include "widgets/gridsettings.h"
 #include "widgets/reportprinter.h"
 #include "widgets/seams.h"
+#include "widgets/textlimitbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,7 +140,8 @@ QWidget *TFrm_Custom::buildTop()
     row->addWidget(new QLabel(QStringLiteral("包含"), top));
     m_key = new QLineEdit(top);
     m_key->setObjectName(QStringLiteral("Edit_Key"));
-    m_key->setMaxLength(200);
+    // Limited in whole characters, so a pasted name never ends in half an emoji.
+    TextLimit::apply(m_key, 200);
     // Enter searches only for whom the button does (right 5).
     connect(m_key, &QLineEdit::returnPressed, this, [this] {
         if (m_searchButton->isEnabled())

@@ -3,6 +3,8 @@
 #include "customers/customersearch.h"
 #include "customers/searchdialog.h"
 #include "model/recordset.h"
+#include "model/schema.h"
+#include "model/textlimit.h"
 #include "support/customerfixture.h"
 #include "support/fakeseams.h"
 #include "support/writeblock.h"
@@ -21,6 +23,7 @@ private slots:
     void filters_data();
     void filters();
     void quickSearchColumnComesFromSettings();
+    void quickSearchCutsTheKeyAsTheNameWasCut();
     void search_data();
     void search();
     void searchWithoutCriteria();
@@ -125,6 +128,25 @@ void TestCustomerList::quickSearchColumnComesFromSettings()
             {"客户名称"});
     QCOMPARE(CustomerList::columnForCaption(db, "客户名称"), QString());
     QCOMPARE(CustomerList::columnForCaption(db, "没有这个"), QString());
+}
+
+// The editor cut a long name at the column's limit in whole characters, an emoji kept whole;
+// the operator types the same long name as the key.
+void TestCustomerList::quickSearchCutsTheKeyAsTheNameWasCut()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    f.loginWith("张三", 1, {41});
+    Database &db = f.data->db();
+    const int limit = Schema::maxLength("Custom", "Company");
+    const QString typed = QString(limit - 1, QChar(u'长')) + QString::fromUtf8("😀多出来的字");
+    const QString stored = TextLimit::cut(typed, limit);
+    QCOMPARE(TextLimit::count(stored), limit);
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES ('C09', ?, ?)",
+                           {stored, "张三"}));
+    const CustomerFilter filter = CustomerList::quickSearch(db, "Company", typed);
+    QVERIFY2(CustomerList::load(*f.data, filter.scopedTo(db, f.data->op(), 41)),
+             qPrintable(f.data->Qry_Cust->lastError()));
+    QCOMPARE(codes(*f.data), QStringList{"C09"});
 }
 
 void TestCustomerList::search_data()
