@@ -40,15 +40,19 @@ const QDate kFirstDay(2024, 1, 1);
 class BatchInsert
 {
 public:
-    BatchInsert(Database &db, const QString &table, const QStringList &columns, int rows = 50)
-        : m_db(db), m_table(table), m_columns(columns), m_rows(rows), m_full(db.handle())
+    // Rows that refer to rows of `parent` (cargo lines to their bill) are sent after them.
+    BatchInsert(Database &db, const QString &table, const QStringList &columns,
+                BatchInsert *parent = nullptr, int rows = 50)
+        : m_db(db), m_table(table), m_columns(columns), m_rows(rows), m_full(db.handle()),
+          m_parent(parent)
     {
         m_full.prepare(statement(rows));
     }
     bool add(const QVariantList &values)
     {
         m_pending += values;
-        return m_pending.size() < m_columns.size() * m_rows || send(m_full);
+        return m_pending.size() < m_columns.size() * m_rows ||
+               ((!m_parent || m_parent->flush()) && send(m_full));
     }
     bool flush()
     {
@@ -86,6 +90,7 @@ private:
     QSqlQuery m_full;
     QVariantList m_pending;
     QString m_error;
+    BatchInsert *m_parent = nullptr;
 };
 
 const char16_t *const kPlaces[] = {u"美国", u"德国", u"日本", u"英国", u"澳大利亚"};
@@ -422,7 +427,8 @@ bool addBills(Database &db, int customers, int bills, QString *error)
                      {"BillCode", "SaleDate", "CustCode", "CustName", "F_User", "shifa", "mudi",
                       "yunshu", "ys", "hj", "js", "zl", "gly"});
     BatchInsert line(db, QStringLiteral("T_SaleDetail"),
-                     {"BillCode", "Product", "Unit_Name", "SalePrice", "Number", "SaleMoney"});
+                     {"BillCode", "Product", "Unit_Name", "SalePrice", "Number", "SaleMoney"},
+                     &sale);
     BatchInsert activity(db, QStringLiteral("T_Schedule"),
                          {"CustCode", "Subject", "StartDate", "AwokeDate", "Memo", "F_User"});
     BatchInsert quote(db, QStringLiteral("T_bj"),
@@ -433,16 +439,15 @@ bool addBills(Database &db, int customers, int bills, QString *error)
         const QString cust = QStringLiteral("KH%1").arg(b % customers + 1, 6, 10, QChar(u'0'));
         const QString code = QStringLiteral("B%1").arg(b, 9, 10, QChar(u'0'));
         const QDateTime day(kFirstDay.addDays(b % 365), QTime(0, 0));
-        double total = 0;
         const int lines = int(b % 5) + 1;
-        for (int i = 0; ok && i < lines; ++i) {
-            const double money = 12.5 * (i + 1);
-            total += money;
-            ok = line.add({code, word(kGoods, 5, b + i), QStringLiteral("箱"), 12.5, i + 1, money});
-        }
+        const double total = 12.5 * lines * (lines + 1) / 2;
         ok = ok &&
              sale.add({code, day, cust, cust, admin, QStringLiteral("深圳"), word(kPlaces, 5, b),
                        word(kModes, 3, b), total, total, lines, lines * 7.5, admin});
+        for (int i = 0; ok && i < lines; ++i) {
+            const double money = 12.5 * (i + 1);
+            ok = line.add({code, word(kGoods, 5, b + i), QStringLiteral("箱"), 12.5, i + 1, money});
+        }
         if (b % 2 == 0) {
             ok = ok &&
                  activity.add({cust, QStringLiteral("询问运价"), day.toString(u"yyyy-MM-dd"),

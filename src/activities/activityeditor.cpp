@@ -240,7 +240,8 @@ bool TFrm_AddSchedule::store()
         error = QStringLiteral("这条联系活动已不在列表中（可能已被删除）。");
     }
     if (!saved) {
-        Prompt::error(this, QStringLiteral("失败"), QStringLiteral("保存联系活动失败：\n") + error);
+        refuseSave(*m_set, QStringLiteral("失败"), QStringLiteral("保存联系活动失败：\n") + error,
+                   [this] { loadCurrent(); });
         return false;
     }
     ++m_saved;

@@ -21,6 +21,7 @@
 #include "model/datamodule.h"
 #include "model/inifile.h"
 #include "model/schema.h"
+#include "model/schemaupgrade.h"
 #include "operatorcommands.h"
 #include "printcommands.h"
 #include "printing/reportlibrary.h"
@@ -144,17 +145,26 @@ std::unique_ptr<Database> openDatabase(IniFile &ini)
 
 bool ensureSchema(Database &db)
 {
-    if (Schema::isProvisioned(db))
-        return true;
     // The embedded database is made on first start; a server database only when asked.
-    if (db.isPostgres() &&
+    if (!Schema::isProvisioned(db) && db.isPostgres() &&
         !Prompt::ask(nullptr, QStringLiteral("提示"),
                      QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
         return false;
-    QString error;
-    if (Schema::provision(db, &error))
+    // An older database is upgraded in place, a newer one refused.
+    QString message;
+    switch (SchemaUpgrade::bringUpToDate(db, &message)) {
+    case SchemaUpgrade::Outcome::UpToDate:
+    case SchemaUpgrade::Outcome::Created:
         return true;
-    Prompt::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
+    case SchemaUpgrade::Outcome::Upgraded:
+        print(message);
+        Prompt::info(nullptr, QStringLiteral("提示"), message);
+        return true;
+    case SchemaUpgrade::Outcome::TooNew:
+    case SchemaUpgrade::Outcome::Failed:
+        break;
+    }
+    Prompt::error(nullptr, QStringLiteral("失败"), message);
     return false;
 }
 
@@ -206,10 +216,13 @@ int runK7(int argc, char **argv)
             print(QStringLiteral("连接数据库失败：") + error);
             return 1;
         }
-        if (!Schema::provision(*db, &error)) {
-            print(QStringLiteral("建立数据表失败：") + error);
+        const SchemaUpgrade::Outcome done = SchemaUpgrade::bringUpToDate(*db, &error);
+        if (done == SchemaUpgrade::Outcome::TooNew || done == SchemaUpgrade::Outcome::Failed) {
+            print(error);
             return 1;
         }
+        if (!error.isEmpty())
+            print(error);
         print(QStringLiteral("数据库已就绪：") + db->params().database);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
+#include "model/writeconflict.h"
 #include "widgets/columnchooser.h"
 #include "widgets/datagrid.h"
 #include "widgets/dropdowncombo.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -394,6 +396,7 @@ void TFrm_AddBill::openLines(const QString &viewCode)
     m_linesWereLinked = link->isActive();
     if (m_mode == Mode::Add) {
         setWindowTitle(QStringLiteral("新增交易记录"));
+        m_entryKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
         clearForm();
         link->setActive(false);
         lines->open(kNoLines);
@@ -445,6 +448,7 @@ void TFrm_AddBill::loadCurrent()
     }
     const QDate day = bills->value(QStringLiteral("SaleDate")).toDate();
     m_date->setDate(day.isValid() ? day : Clock::today());
+    m_readVersion = bills->value(QStringLiteral("RowVersion"));
 }
 
 void TFrm_AddBill::number(qint64 minSequence)
@@ -641,28 +645,59 @@ bool TFrm_AddBill::save()
     lines->post();
     QVariantList values;
     QString why;
+    WriteConflict conflict;
     BillStore::Result r = BillStore::Result::Failed;
     if (headerValues(&values)) {
         const QString original = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
-        r = m_mode == Mode::Add ? BillStore::insert(m_data.db(), values, *lines, &why)
-                                : BillStore::update(m_data.db(), original, values, *lines, &why);
+        r = m_mode == Mode::Add ? BillStore::insert(m_data.db(), values, *lines, &why, m_entryKey)
+                                : BillStore::update(m_data.db(), original, m_readVersion, values,
+                                                    *lines, &why, &conflict);
     }
     if (r == BillStore::Result::Duplicate) {
         renumberAfterDuplicate();
         return false;
     }
-    if (r == BillStore::Result::Failed) {
-        // Everything typed stays on screen, so the operator can put it right and save again.
-        const QString text = m_data.db().lastFailureWasConnectionLoss()
-                                 ? Database::kWriteCutByLoss
-                                 : QStringLiteral("数据出错,单据不能保存!");
-        Seams::current().message(this, QStringLiteral("提示"), text, Seams::Icon::Information,
-                                 Seams::Ok);
+    if (r != BillStore::Result::Saved) {
+        refuseSave(int(r), conflict, why);
         return false;
     }
     refreshBills(billCode());
     accept();
     return true;
+}
+
+void TFrm_AddBill::refuseSave(int result, const WriteConflict &conflict, const QString &why)
+{
+    // Everything typed stays on screen, so the operator can put it right and save again.
+    if (m_data.db().lastFailureWasConnectionLoss()) {
+        Prompt::info(this, QStringLiteral("提示"), Database::kWriteCutByLoss);
+        return;
+    }
+    QString text = QStringLiteral("数据出错,单据不能保存!");
+    if (result != int(BillStore::Result::Conflict)) {
+        Prompt::info(this, QStringLiteral("提示"), text);
+        return;
+    }
+    text += u'\n' + (conflict.isConflict() ? conflict.text() : why);
+    if (conflict.kind != WriteConflict::Kind::Changed) {
+        Prompt::info(this, QStringLiteral("提示"), text);
+        return;
+    }
+    text += QStringLiteral("。\n是否重新读取该单据？（选\"否\"保留您的输入）");
+    if (Prompt::ask(this, QStringLiteral("提示"), text))
+        reload();
+}
+
+// The bill and its lines as stored now; what was typed is dropped.
+void TFrm_AddBill::reload()
+{
+    const QString code = m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
+    m_data.Qry_billDetail->cancelUpdates();
+    refreshBills(code);
+    loadCurrent();
+    m_data.billDetailLink()->refresh();
+    updateTotal();
+    m_boxes.markClean();
 }
 
 void TFrm_AddBill::leave()

@@ -10,6 +10,7 @@
 #include <optional>
 
 struct Refusal;
+struct WriteConflict;
 class CargoChargeHandler;
 class DataGrid;
 class QComboBox;
@@ -79,6 +80,10 @@ private:
     void refuseNumber(const Refusal &r, int row);
     void renumberAfterDuplicate();
     void refreshBills(const QString &code);
+    // After a refused save: says why and, when another workstation changed the bill, offers
+    // to read it again.
+    void refuseSave(int result, const WriteConflict &conflict, const QString &why);
+    void reload();
     bool hasChanges() const;
 
     TFrm_Data &m_data;
@@ -93,4 +98,6 @@ private:
     CargoChargeHandler *m_charges = nullptr;
     bool m_linesWereLinked = false;
     QString m_shownCode; // the bill current in the bill list when the window opened
+    QVariant m_readVersion; // the edited bill's RowVersion as it was read
+    QString m_entryKey;     // marks the bill this window adds, the same for every try
 };

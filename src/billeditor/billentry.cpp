@@ -5,6 +5,7 @@
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
+#include "model/writeconflict.h"
 #include "widgets/editorentry.h"
 #include "widgets/seams.h"
 
@@ -36,9 +37,15 @@ bool deleteCurrentBill(TFrm_Data &data, QWidget *parent)
     if (answer != Seams::Yes)
         return false;
     const QString code = data.Qry_BILL->value(QStringLiteral("BillCode")).toString();
-    if (!BillStore::remove(data.db(), code)) {
-        Seams::current().message(parent, QStringLiteral("警告 "), QStringLiteral("删除记录失败!"),
-                                 Seams::Icon::Question, Seams::Yes | Seams::No);
+    QString why;
+    if (!BillStore::remove(data.db(), code, &why)) {
+        // Gone already: another workstation deleted it, which the operator is told.
+        QString text = QStringLiteral("删除记录失败!");
+        if (why == WriteConflict::kDeletedText)
+            text += u'\n' + why;
+        Seams::current().message(parent, QStringLiteral("警告 "), text, Seams::Icon::Question,
+                                 Seams::Yes | Seams::No);
+        data.billLink()->refresh();
         return false;
     }
     data.billLink()->refresh();

@@ -2,7 +2,12 @@
 
 #include "bills/money.h"
 #include "model/database.h"
+#include "model/clock.h"
 #include "model/recordset.h"
+#include "model/writeconflict.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
 
 namespace {
 
@@ -22,12 +27,16 @@ void stampLines(RecordSet &lines, const QString &code)
 
 // The lines go last, so that nothing can fail after the set has taken them as written.
 BillStore::Result finish(Database &db, Transaction &tx, const QString &code, RecordSet &lines,
-                         QString *error)
+                         QString *error, WriteConflict *conflict = nullptr)
 {
     stampLines(lines, code);
     if (!lines.applyUpdates()) {
         fail(error, lines.lastError());
-        return BillStore::Result::Failed;
+        if (!lines.lastConflict().isConflict())
+            return BillStore::Result::Failed;
+        if (conflict)
+            *conflict = lines.lastConflict();
+        return BillStore::Result::Conflict;
     }
     if (!tx.commit()) {
         fail(error, db.lastError());
@@ -37,13 +46,16 @@ BillStore::Result finish(Database &db, Transaction &tx, const QString &code, Rec
 }
 
 BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet &lines,
-                            QString *error)
+                            const QString &entryKey, QString *error)
 {
     Transaction tx(db);
-    const QStringList marks(BillStore::headerColumns().size(), QStringLiteral("?"));
+    const QStringList columns = BillStore::headerColumns() +
+                                QStringList{"EntryKey", "RowVersion", "ChangedBy", "ChangedAt"};
+    const QStringList marks(columns.size(), QStringLiteral("?"));
     const QString sql = QStringLiteral("INSERT INTO T_sale (%1) VALUES (%2)")
-                            .arg(BillStore::headerColumns().join(u','), marks.join(u','));
-    if (!tx.ok() || !db.exec(sql, header)) {
+                            .arg(columns.join(u','), marks.join(u','));
+    const QVariant key = entryKey.isEmpty() ? QVariant() : QVariant(entryKey);
+    if (!tx.ok() || !db.exec(sql, header + QVariantList{key, 1, db.operatorName(), Clock::now()})) {
         fail(error, db.lastError());
         return BillStore::Result::Failed;
     }
@@ -77,12 +89,25 @@ bool exists(Database &db, const QString &code)
     return db.value(sql, {code}).toInt() > 0;
 }
 
-Result insert(Database &db, const QVariantList &header, RecordSet &lines, QString *error)
+bool entryStored(Database &db, const QString &entryKey)
 {
+    return !entryKey.isEmpty() &&
+           db.value(QStringLiteral("SELECT COUNT(*) FROM T_sale WHERE EntryKey = ?"), {entryKey})
+                   .toInt() > 0;
+}
+
+Result insert(Database &db, const QVariantList &header, RecordSet &lines, QString *error,
+              const QString &entryKey)
+{
+    // The same bill saved again after its first save was stored but reported lost.
+    if (entryStored(db, entryKey))
+        return Result::Saved;
     const QString code = header.value(0).toString();
     if (exists(db, code))
         return Result::Duplicate;
-    const Result r = insertAll(db, header, lines, error);
+    const Result r = insertAll(db, header, lines, entryKey, error);
+    if (r == Result::Failed && entryStored(db, entryKey))
+        return Result::Saved;
     // Another workstation may have taken the code since the test above; its row is only
     // visible once our failed transaction has been rolled back.
     if (r == Result::Failed && exists(db, code))
@@ -90,17 +115,37 @@ Result insert(Database &db, const QVariantList &header, RecordSet &lines, QStrin
     return r;
 }
 
-Result update(Database &db, const QString &code, const QVariantList &header, RecordSet &lines,
-              QString *error)
+Result update(Database &db, const QString &code, const QVariant &version,
+              const QVariantList &header, RecordSet &lines, QString *error,
+              WriteConflict *conflict)
 {
     Transaction tx(db);
-    const QString sql = QStringLiteral("UPDATE T_sale SET %1 = ? WHERE BillCode = ?")
-                            .arg(headerColumns().join(QStringLiteral(" = ?, ")));
-    if (!tx.ok() || !db.exec(sql, header + QVariantList{code})) {
+    // Written only over the bill as it was read: a change stored since is not overwritten.
+    QString sql = QStringLiteral("UPDATE T_sale SET %1 = ?, RowVersion = RowVersion + 1, "
+                                 "ChangedBy = ?, ChangedAt = ? WHERE BillCode = ?")
+                      .arg(headerColumns().join(QStringLiteral(" = ?, ")));
+    QVariantList params = header + QVariantList{db.operatorName(), Clock::now(), code};
+    if (!version.isNull()) {
+        sql += QStringLiteral(" AND RowVersion = ?");
+        params << version;
+    }
+    QSqlQuery q = tx.ok() ? db.query(sql, params) : QSqlQuery();
+    if (!q.isActive()) {
         fail(error, db.lastError());
         return Result::Failed;
     }
-    return finish(db, tx, header.value(0).toString(), lines, error);
+    if (q.numRowsAffected() == 0) {
+        bool ok = false;
+        const WriteConflict found =
+            WriteConflict::find(db, QStringLiteral("T_sale"), QStringLiteral("BillCode"), code, &ok);
+        fail(error, ok ? found.text() : db.lastError());
+        if (!ok)
+            return Result::Failed;
+        if (conflict)
+            *conflict = found;
+        return Result::Conflict;
+    }
+    return finish(db, tx, header.value(0).toString(), lines, error, conflict);
 }
 
 bool recomputeTotals(Database &db, const QString &code)
@@ -125,12 +170,17 @@ bool recomputeTotals(Database &db, const QString &code)
                     roundTo2(sumOf(s[5])), code});
 }
 
-bool remove(Database &db, const QString &code)
+bool remove(Database &db, const QString &code, QString *error)
 {
     Transaction tx(db);
-    return tx.ok() &&
-           db.exec(QStringLiteral("DELETE FROM T_SaleDetail WHERE BillCode = ?"), {code}) &&
-           db.exec(QStringLiteral("DELETE FROM T_sale WHERE BillCode = ?"), {code}) && tx.commit();
+    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM T_SaleDetail WHERE BillCode = ?"), {code}))
+        return fail(error, db.lastError());
+    QSqlQuery q = db.query(QStringLiteral("DELETE FROM T_sale WHERE BillCode = ?"), {code});
+    if (!q.isActive())
+        return fail(error, db.lastError());
+    if (q.numRowsAffected() == 0)
+        return fail(error, WriteConflict::kDeletedText);
+    return tx.commit() || fail(error, db.lastError());
 }
 
 } // namespace BillStore

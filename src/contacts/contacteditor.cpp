@@ -168,7 +168,8 @@ bool TFrm_AddContact::store()
     QString why;
     // On failure the boxes keep what was typed; the set goes back to the stored row.
     if (!ContactStore::save(*m_data.Qry_Contact, m_mode == Mode::Add, typedRow(), &why)) {
-        Prompt::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + why);
+        refuseSave(*m_data.Qry_Contact, QStringLiteral("错误"), QStringLiteral("保存失败：") + why,
+                   [this] { loadCurrent(); });
         return false;
     }
     m_boxes.markClean();

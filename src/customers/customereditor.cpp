@@ -7,6 +7,7 @@
 #include "model/clock.h"
 #include "model/datamodule.h"
 #include "model/recordset.h"
+#include "model/writeconflict.h"
 #include "pinyin.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/recordnavigator.h"
@@ -365,6 +366,7 @@ void TFrm_AddCust::loadCurrent()
     m_boxes.load(*list);
     m_loadedCode = list->value(QStringLiteral("CustCode")).toString();
     m_loadedCompany = list->value(QStringLiteral("Company")).toString();
+    m_readVersion = list->value(QStringLiteral("RowVersion"));
     m_categoryCode = list->value(QStringLiteral("Category")).toString().trimmed();
     m_category->setText(
         m_categoryCode.isEmpty()
@@ -528,16 +530,38 @@ bool TFrm_AddCust::saveEdit()
             values.append({b.column, storedText(m_boxes.text(b))});
     values.append({QStringLiteral("Category"), storedText(m_categoryCode)});
     values.append({QStringLiteral("pinyin"), storedText(PinyinInitials(keys.company))});
+    // Written only over the customer as loaded, however often the list has read it since.
+    if (m_readVersion.isValid())
+        values.append({QStringLiteral("RowVersion"), m_readVersion});
 
     QString error;
     if (CustomerStore::update(*m_data.Qry_Cust, values, m_loadedCompany, keys.company, &error) !=
         CustomerStore::Result::Saved) {
-        Prompt::info(this, CustomerRules::kCaption, CustomerRules::kSaveFailed);
+        refuseSave(error);
         return false;
     }
     ++m_saved;
     m_loadedCompany = keys.company;
+    m_readVersion = m_data.Qry_Cust->value(QStringLiteral("RowVersion"));
     return true;
+}
+
+void TFrm_AddCust::refuseSave(const QString &why)
+{
+    // Another workstation deleted or changed the customer: the message says so.
+    const WriteConflict conflict = m_data.Qry_Cust->lastConflict();
+    const bool changed = conflict.kind == WriteConflict::Kind::Changed && why == conflict.text();
+    const bool gone = changed || why == WriteConflict::kDeletedText;
+    const QString text =
+        gone ? CustomerRules::kSaveFailed + u'\n' + why : CustomerRules::kSaveFailed;
+    if (!changed) {
+        Prompt::info(this, CustomerRules::kCaption, text);
+        return;
+    }
+    // The operator's input stays unless he asks for the stored customer.
+    if (Prompt::ask(this, CustomerRules::kCaption,
+                    text + QStringLiteral("。\n是否重新读取该客户？（选\"否\"保留您的输入）")))
+        loadCurrent();
 }
 
 void TFrm_AddCust::done(int result)

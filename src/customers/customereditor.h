@@ -59,6 +59,7 @@ private:
     bool saveNew();
     void proposeFreeCode(const QString &taken);
     bool saveEdit();
+    void refuseSave(const QString &why);
     bool store() override { return save(); }
     QString text(const char *name) const;
 
@@ -69,6 +70,7 @@ private:
     QString m_categoryCode;
     QString m_loadedCode;
     QString m_loadedCompany;
+    QVariant m_readVersion; // the customer's RowVersion as it was loaded
 
     QTabWidget *m_pages;
     QLineEdit *m_code;

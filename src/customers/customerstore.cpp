@@ -2,6 +2,7 @@
 
 #include "model/database.h"
 #include "model/recordset.h"
+#include "model/writeconflict.h"
 
 namespace CustomerStore {
 
@@ -58,7 +59,7 @@ bool updateInTransaction(RecordSet &list, const CustomerValues &values, const QS
     const QVariant still =
         db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE CustID = ?"), {key});
     if (!still.isValid() || still.toInt() == 0) {
-        *error = still.isValid() ? QStringLiteral("该客户已被删除") : db.lastError();
+        *error = still.isValid() ? WriteConflict::kDeletedText : db.lastError();
         return false;
     }
     if (newCompany != oldCompany) {

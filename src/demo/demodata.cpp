@@ -257,6 +257,8 @@ bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &custom
             c.code + shipped.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("01");
         double total = 0, pieces = 0, volume = 0, weight = 0;
         const int lines = r.bounded(1, 4);
+        // The lines go in after their bill, which they refer to.
+        QList<QVariantList> lineRows;
         for (int i = 0; i < lines; ++i) {
             const int number = r.bounded(1, 20);
             const int l = r.bounded(30, 120), w = r.bounded(20, 80), h = r.bounded(20, 80);
@@ -265,8 +267,8 @@ bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &custom
             const double zzl = r.bounded(5, 300);
             const double price = r.bounded(10, 60);
             const double money = qRound64(price * zzl * 10000) / 10000.0;
-            line.run({billCode, s(pick(r, kGoods)), QStringLiteral("箱"), price, number, money, l,
-                      w, h, tiji, caiji, zzl, s(kBases[2])});
+            lineRows.append({billCode, s(pick(r, kGoods)), QStringLiteral("箱"), price, number,
+                             money, l, w, h, tiji, caiji, zzl, s(kBases[2])});
             total += money;
             pieces += number;
             volume += tiji;
@@ -277,6 +279,8 @@ bool addDetails(Database &db, QRandomGenerator &r, const QList<Customer> &custom
                   s(to.city) + QStringLiteral(" ") + s(to.street), country(QStringLiteral("中国")),
                   country(s(to.country)), s(pick(r, kModes)), QStringLiteral("汇款"),
                   QStringLiteral("人民币"), total, total, pieces, volume, weight, c.owner});
+        for (const QVariantList &row : std::as_const(lineRows))
+            line.run(row);
     }
     for (const Writer *w : {&contact, &activity, &quote, &bill, &line}) {
         if (!w->ok()) {

@@ -68,7 +68,8 @@ bool Database::openHandle(QSqlDatabase &db, const DbParams &params, QString *err
     }
     QSqlQuery q(db);
     if (params.driver == DbParams::Driver::SQLite) {
-        q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Cargo lines refer to their bill (Schema's constraints).
+        q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         // A file that is not a database fails here rather than at the first screen.

@@ -1,6 +1,7 @@
 #include "recordset.h"
 
 #include "chinesecollation.h"
+#include "clock.h"
 #include "database.h"
 #include "heldrows.h"
 #include "keyedrows.h"
@@ -15,6 +16,10 @@
 
 namespace {
 constexpr int kPageSize = 100;
+// The columns of a table whose records carry their version and last change.
+const QString kVersionField = QStringLiteral("RowVersion");
+const QString kChangedByField = QStringLiteral("ChangedBy");
+const QString kChangedAtField = QStringLiteral("ChangedAt");
 
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -567,12 +572,15 @@ bool RecordSet::remove(int row)
     Row *r = rowAt(row);
     if (!r)
         return false;
+    m_conflict = {};
     if (r->status != RowStatus::Inserted) {
         if (m_mode == Mode::Numbered)
             return fail(QStringLiteral("该记录集不可修改"));
+        const int v = fieldIndex(kVersionField);
+        const QVariant version = v >= 0 ? r->values[v] : QVariant();
         if (m_cached)
-            m_deletedKeys << r->key;
-        else if (!deleteByKey(r->key))
+            m_deletedKeys.push_back({r->key, version});
+        else if (!deleteByKey(r->key, version))
             return false;
     }
     m_state = State::Browse;
@@ -580,18 +588,48 @@ bool RecordSet::remove(int row)
     return true;
 }
 
-bool RecordSet::deleteByKey(const QVariant &key)
+bool RecordSet::deleteByKey(const QVariant &key, const QVariant &version)
 {
     if (m_table.isEmpty() || key.isNull())
         return fail(QStringLiteral("记录没有可用的键，无法删除"));
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_keyField);
-    return m_db.exec(sql, {key}) || fail(m_db.lastError());
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_keyField);
+    QVariantList params{key};
+    if (!version.isNull()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(kVersionField);
+        params << version;
+    }
+    QSqlQuery q = m_db.query(sql, params);
+    if (!q.isActive())
+        return fail(m_db.lastError());
+    return q.numRowsAffected() > 0 || conflict(key);
+}
+
+bool RecordSet::conflict(const QVariant &key)
+{
+    bool ok = false;
+    m_conflict = WriteConflict::find(m_db, m_table, m_keyField, key, &ok);
+    return fail(ok ? m_conflict.text() : m_db.lastError());
+}
+
+// Who wrote the row and when, and its next version, in the columns the set has for them.
+void RecordSet::stamp(Row &row, bool inserted) const
+{
+    const int by = fieldIndex(kChangedByField);
+    const int at = fieldIndex(kChangedAtField);
+    const int v = fieldIndex(kVersionField);
+    if (by >= 0)
+        row.values[by] = m_db.operatorName();
+    if (at >= 0)
+        row.values[at] = Clock::now();
+    if (v >= 0)
+        row.values[v] = inserted || row.values[v].isNull() ? 1 : row.values[v].toLongLong() + 1;
 }
 
 bool RecordSet::writeRow(Row &row)
 {
     if (m_table.isEmpty() || m_mode == Mode::Numbered)
         return fail(QStringLiteral("该记录集不可修改"));
+    m_conflict = {};
     const bool inserted = row.status == RowStatus::Inserted;
     const bool ok = inserted ? insertRow(row) : updateRow(row);
     if (ok) {
@@ -604,6 +642,7 @@ bool RecordSet::writeRow(Row &row)
 
 bool RecordSet::insertRow(Row &row)
 {
+    stamp(row, true);
     const int k = fieldIndex(m_keyField);
     QStringList cols, marks;
     QVariantList params;
@@ -659,21 +698,35 @@ bool RecordSet::updateRow(Row &row)
 {
     if (row.key.isNull())
         return fail(QStringLiteral("记录没有可用的键，无法保存"));
+    if (!row.isDirty())
+        return true;
+    // The row is written only as it was read: its version (when it has one) must still be
+    // the stored one, and the statement must find it.
+    const int v = fieldIndex(kVersionField);
+    const QVariant readVersion = v >= 0 ? row.values[v] : QVariant();
+    Row next = row;
+    stamp(next, false);
     QStringList sets;
     QVariantList params;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (!row.dirty[i])
+        if (!row.dirty[i] && next.values[i] == row.values[i])
             continue;
         sets << m_fields[i] + QStringLiteral(" = ?");
-        params << toStorage(row.values[i]);
+        params << toStorage(next.values[i]);
     }
-    if (sets.isEmpty())
-        return true;
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(m_table, sets.join(QStringLiteral(", ")), m_keyField);
     params << row.key;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(m_table, sets.join(QStringLiteral(", ")), m_keyField);
-    if (!m_db.exec(sql, params))
+    if (!readVersion.isNull()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(kVersionField);
+        params << readVersion;
+    }
+    QSqlQuery q = m_db.query(sql, params);
+    if (!q.isActive())
         return fail(m_db.lastError());
+    if (q.numRowsAffected() == 0)
+        return conflict(row.key);
+    row.values = next.values;
     const int k = fieldIndex(m_keyField);
     if (k >= 0)
         row.key = row.values[k];
@@ -697,8 +750,9 @@ bool RecordSet::applyUpdates()
     Transaction tx(m_db);
     if (!tx.ok())
         return fail(m_db.lastError());
-    for (const QVariant &key : std::as_const(m_deletedKeys))
-        if (!deleteByKey(key))
+    m_conflict = {};
+    for (const auto &[key, version] : std::as_const(m_deletedKeys))
+        if (!deleteByKey(key, version))
             return false;
     // Work on copies so a failure leaves every pending change as it was.
     QVector<std::pair<Row *, Row>> done;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rowstore.h"
+#include "writeconflict.h"
 
 #include <QHash>
 #include <QObject>
@@ -58,6 +59,9 @@ public:
     bool isKeyed() const { return m_mode != Mode::Held; }
     bool isNumbered() const { return m_mode == Mode::Numbered; }
     QString lastError() const { return m_lastError; }
+    // Why the last failed write touched no row (another workstation deleted or changed the
+    // record); Kind::None when it failed for another reason.
+    WriteConflict lastConflict() const { return m_conflict; }
     // A keyed set's condition and its parameters.
     QString whereClause() const { return m_where; }
     QVariantList parameters() const { return m_params; }
@@ -165,7 +169,9 @@ private:
     bool runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
                    QVariant *newKey);
     bool updateRow(Row &row);
-    bool deleteByKey(const QVariant &key);
+    bool deleteByKey(const QVariant &key, const QVariant &version);
+    bool conflict(const QVariant &key);
+    void stamp(Row &row, bool inserted) const;
     bool fail(const QString &error);
     bool readKeys();
     bool countNumbered();
@@ -202,7 +208,9 @@ private:
     std::unique_ptr<RowStore> m_store;
     HeldRows *m_held = nullptr;   // m_store when every row is held
     KeyedRows *m_paged = nullptr; // m_store when rows are read in pages
-    QVector<QVariant> m_deletedKeys;
+    // Rows removed from a cached set: their keys and the versions they were read at.
+    QVector<std::pair<QVariant, QVariant>> m_deletedKeys;
+    WriteConflict m_conflict;
     int m_current = -1;
     State m_state = State::Browse;
     QList<SortKey> m_sort;

@@ -1,6 +1,7 @@
 #include "schema.h"
 
 #include "database.h"
+#include "schemaupgrade.h"
 #include "seedloader.h"
 
 namespace {
@@ -40,10 +41,18 @@ ColumnDef date(const char *n)
     return {n, K::DateTime};
 }
 
+// Every record an editor saves carries who changed it last, when, and a version that each
+// UPDATE raises, so that a save over another workstation's change is noticed.
+QList<ColumnDef> tracked(QList<ColumnDef> columns)
+{
+    return columns << ColumnDef{"RowVersion", K::Int, 0, "NOT NULL DEFAULT 1"}
+                   << text("ChangedBy", 50) << date("ChangedAt");
+}
+
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
-    t << TableDef{"Custom", {id("CustID"),           text("CustCode", 50),    text("Company", 200),
+    t << TableDef{"Custom", tracked({id("CustID"),           text("CustCode", 50),    text("Company", 200),
                              text("CustType", 50),   text("Category", 50),    text("CustLevel", 50),
                              text("country", 100),   text("province", 50),    text("city", 50),
                              text("address", 250),   text("postcode", 50),    text("tel", 100),
@@ -53,22 +62,23 @@ QList<TableDef> buildTables()
                              memo("memo3"),          text("CustFrom", 50),    text("F_User", 50),
                              date("AddDate"),        text("field1", 200),     text("field2", 200),
                              text("field3", 200),    text("field4", 200),     text("field5", 200),
-                             text("field6", 200),    text("pinyin", 200)}};
+                             text("field6", 200),    text("pinyin", 200)})};
     t << TableDef{"Contact",
-                  {id("ContactId"), text("CustCode", 50), text("ContactName", 50),
+                  tracked({id("ContactId"), text("CustCode", 50), text("ContactName", 50),
                    text("Company", 200), bit("MainContact"), text("Position", 50),
                    text("Department", 50), text("Email", 50), text("Address", 250),
                    text("PostCode", 50), text("Tel", 50), text("Mobile", 50), text("HomeTel", 50),
                    text("Fax", 20), text("jm", 50), memo("introduce"), date("Birthday"),
-                   text("kh", 50), text("F_User", 50)}};
+                   text("kh", 200), text("F_User", 50)})};
     t << TableDef{"T_Schedule",
-                  {id("ScheduleID"), text("CustCode", 50), text("Company", 50), text("Contact", 50),
-                   text("Subject", 50), text("Type", 50), text("StartDate", 50), date("AwokeDate"),
-                   bit("Awoke"), memo("Memo"), text("F_User", 50)}};
+                  tracked({id("ScheduleID"), text("CustCode", 50), text("Company", 200),
+                           text("Contact", 50), text("Subject", 50), text("Type", 50),
+                           text("StartDate", 50), date("AwokeDate"), bit("Awoke"), memo("Memo"),
+                           text("F_User", 50)})};
     t << TableDef{"T_bj",
-                  {id("ID"),
+                  tracked({id("ID"),
                    text("CustCode", 50),
-                   text("kh", 50),
+                   text("kh", 200),
                    text("billcode", 200),
                    date("bjdate"),
                    text("sf", 200),
@@ -85,20 +95,20 @@ QList<TableDef> buildTables()
                    text("fax", 200),
                    text("email", 200),
                    text("miaosu", 200),
-                   text("F_User", 50)}};
+                   text("F_User", 50)})};
     t << TableDef{"T_sale",
-                  {integer("ID"),
+                  tracked({integer("ID"),
                    text("BillCode", 50),
                    date("SaleDate"),
                    text("CustCode", 50),
-                   text("CustName", 50),
-                   text("F_User", 50),
+                   text("CustName", 200),
+                   text("F_User", 200),
                    text("oldbill", 50),
                    text("Note", 200),
                    text("tel", 50),
                    text("mobile", 50),
                    text("fax", 50),
-                   text("address", 50),
+                   text("address", 250),
                    text("yb", 50),
                    text("shifa", 50),
                    text("mudi", 50),
@@ -127,9 +137,12 @@ QList<TableDef> buildTables()
                    dbl("zl"),
                    text("gly", 50),
                    text("MoneyType", 50),
-                   text("BillType", 50)}};
+                   text("BillType", 50),
+                   // Set once by the editor adding the bill: a second save of the same new bill
+                   // (its first answer lost) finds the first one instead of storing it twice.
+                   text("EntryKey", 40)})};
     t << TableDef{"T_SaleDetail",
-                  {id("SaleDetailID"),
+                  tracked({id("SaleDetailID"),
                    text("BillCode", 50),
                    text("Product_Code", 50),
                    {"Product", K::Char, 10},
@@ -149,7 +162,7 @@ QList<TableDef> buildTables()
                    dbl("zzl"),
                    dbl("zong"),
                    text("jifei", 50),
-                   date("jincang")}};
+                   date("jincang")})};
     t << TableDef{"admin",
                   {id("UserID"), text("UserName", 20), text("Password", 200), integer("Permit"),
                    text("PartName", 50), text("Remark", 200), bit("IsUser")}};
@@ -221,9 +234,28 @@ const IndexDef kIndexes[] = {
     // Pages of bills are read by code, and the statistics views join customers by code.
     {"ix_t_sale_billcode_pg", "T_sale", "BillCode", false, true},
     {"ix_custom_custcode_pg", "Custom", "CustCode", false, true},
+    {"ux_t_sale_entrykey", "T_sale", "EntryKey", true},
 };
 
-QString columnSql(const ColumnDef &c, bool pg)
+struct ConstraintDef
+{
+    const char *table;
+    const char *sql;
+    bool postgresOnly;
+};
+
+// Cargo lines belong to a stored bill: none is written for a bill that does not exist, and
+// deleting or renumbering a bill takes its lines along. PostgreSQL's foreign key needs a plain
+// unique rule on the code; SQLite's uses the unique index, which ignores case as the column does.
+const ConstraintDef kConstraints[] = {
+    {"T_sale", "CONSTRAINT uq_t_sale_billcode UNIQUE (BillCode)", true},
+    {"T_SaleDetail",
+     "CONSTRAINT fk_t_saledetail_bill FOREIGN KEY (BillCode) REFERENCES T_sale (BillCode) "
+     "ON UPDATE CASCADE ON DELETE CASCADE",
+     false},
+};
+
+QString typeSql(const ColumnDef &c, bool pg)
 {
     const QString name = QString::fromLatin1(c.name);
     switch (c.kind) {
@@ -252,6 +284,12 @@ QString columnSql(const ColumnDef &c, bool pg)
     return name;
 }
 
+QString columnSql(const ColumnDef &c, bool pg)
+{
+    const QString sql = typeSql(c, pg);
+    return c.extra ? sql + u' ' + QLatin1String(c.extra) : sql;
+}
+
 // The customer's own telephone and mobile come as Expr1 and Expr2, beside the bill's.
 const char *kSaleDetailView =
     "CREATE VIEW S_SaleDetail AS SELECT s.BillCode, s.SaleDate, s.CustCode, s.CustName, s.F_User, "
@@ -267,16 +305,17 @@ const char *kBjView =
     "b.F_User, c.Company, c.tel AS Tel, c.Mobile AS Mobile, b.tel AS Expr1 "
     "FROM T_bj b LEFT JOIN Custom c ON c.CustCode = b.CustCode";
 
-bool createTable(Database &db, const TableDef &t, QString *error)
+bool createTableAs(Database &db, const TableDef &t, const QString &name, QString *error)
 {
     QStringList cols;
     for (const ColumnDef &c : t.columns)
         cols << columnSql(c, db.isPostgres());
-    const QString sql = QStringLiteral("CREATE TABLE %1 (%2)")
-                            .arg(QString::fromLatin1(t.name), cols.join(QStringLiteral(", ")));
+    cols << Schema::constraints(db, QString::fromLatin1(t.name));
+    const QString sql =
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(name, cols.join(QStringLiteral(", ")));
     if (db.exec(sql))
         return true;
-    *error = QStringLiteral("建表 %1 失败：%2").arg(QString::fromLatin1(t.name), db.lastError());
+    *error = QStringLiteral("建表 %1 失败：%2").arg(name, db.lastError());
     return false;
 }
 
@@ -397,6 +436,59 @@ bool isProvisioned(Database &db)
     return true;
 }
 
+QString columnSql(const Database &db, const ColumnDef &column)
+{
+    return ::columnSql(column, db.isPostgres());
+}
+
+QStringList constraints(const Database &db, const QString &tableName)
+{
+    QStringList out;
+    for (const ConstraintDef &c : kConstraints)
+        if (tableName.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0 &&
+            (!c.postgresOnly || db.isPostgres()))
+            out << QString::fromLatin1(c.sql);
+    return out;
+}
+
+bool createTable(Database &db, const QString &tableName, QString *error, const QString &as)
+{
+    const TableDef *t = table(tableName);
+    if (!t) {
+        *error = QStringLiteral("没有表 %1 的定义").arg(tableName);
+        return false;
+    }
+    return createTableAs(db, *t, as.isEmpty() ? QString::fromLatin1(t->name) : as, error);
+}
+
+bool addColumn(Database &db, const QString &tableName, const QString &name, QString *error)
+{
+    const ColumnDef *c = columnDef(tableName, name);
+    if (!c) {
+        *error = QStringLiteral("没有列 %1.%2 的定义").arg(tableName, name);
+        return false;
+    }
+    if (db.columns(tableName).contains(name, Qt::CaseInsensitive))
+        return true;
+    const QString sql =
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(tableName, columnSql(db, *c));
+    if (db.exec(sql))
+        return true;
+    *error = QStringLiteral("为表 %1 添加列 %2 失败：%3").arg(tableName, name, db.lastError());
+    return false;
+}
+
+bool dropViews(Database &db, QString *error)
+{
+    for (const char *view : {"S_SaleDetail", "v_bj"}) {
+        if (!db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(QLatin1String(view)))) {
+            *error = QStringLiteral("删除视图 %1 失败：%2").arg(QLatin1String(view), db.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool provision(Database &db, QString *error)
 {
     QString dummy;
@@ -407,6 +499,9 @@ bool provision(Database &db, QString *error)
         *error = db.lastError();
         return false;
     }
+    const bool fresh = !isProvisioned(db);
+    if (!fresh && !SchemaUpgrade::runSteps(db, error))
+        return false;
     QStringList created;
     for (const TableDef &t : tables()) {
         const QString name = QString::fromLatin1(t.name);
@@ -415,13 +510,15 @@ bool provision(Database &db, QString *error)
                 return false;
             continue;
         }
-        if (!createTable(db, t, error))
+        if (!createTableAs(db, t, name, error))
             return false;
         created << name;
     }
     if (!createIndexes(db, error) || !createViews(db, error))
         return false;
     if (!SeedLoader::seed(db, created, error))
+        return false;
+    if (fresh && !SchemaUpgrade::writeVersion(db, SchemaUpgrade::latestVersion(), error))
         return false;
     if (!tx.commit()) {
         *error = db.lastError();

@@ -13,6 +13,8 @@ struct ColumnDef
     const char *name;
     ColumnKind kind;
     int width = 0; // characters, for Text and Char
+    // What follows the type in the column's definition ("NOT NULL DEFAULT 1").
+    const char *extra = nullptr;
 };
 
 struct TableDef
@@ -32,9 +34,24 @@ QString column(const QString &table, const QString &column);
 // The column's definition, or null when the table has no such column.
 const ColumnDef *columnDef(const QString &table, const QString &column);
 
-// Creates what is missing (tables, columns, indexes, views) and seeds the tables it created.
-// Nothing that exists is changed. False with the reason in *error.
+// Brings the database to the schema this program makes, in one transaction: an empty one gets
+// every table, its seed rows and the latest version; one of an older version goes through the
+// upgrade steps (SchemaUpgrade); then what is still missing (tables, columns, indexes, views)
+// is created. A newer database is refused. False with the reason in *error.
 bool provision(Database &db, QString *error);
+
+// Pieces for the upgrade steps, in the caller's transaction.
+// Adds the column as the table's definition has it, unless the table has it already.
+bool addColumn(Database &db, const QString &table, const QString &column, QString *error);
+// The column's definition as CREATE TABLE or ADD COLUMN takes it on this database.
+QString columnSql(const Database &db, const ColumnDef &column);
+// The table's constraints (after the columns) on this database.
+QStringList constraints(const Database &db, const QString &table);
+// Creates the table as defined, under another name when `as` is given.
+bool createTable(Database &db, const QString &table, QString *error, const QString &as = {});
+// Drops the views, which the next provision creates again as defined (PostgreSQL cannot change
+// a column's type under a view).
+bool dropViews(Database &db, QString *error);
 // True when the database holds the program's tables.
 bool isProvisioned(Database &db);
 

@@ -227,7 +227,8 @@ bool TFrm_Addbj::store()
     if (!QuotationStore::save(*m_data.Qry_Daily, m_mode == Mode::Add, m_data.currentCustCode(),
                               m_data.Qry_Cust->value(QStringLiteral("Company")), typed,
                               m_date->date(), &why)) {
-        Prompt::error(this, QStringLiteral("错误"), QStringLiteral("保存失败：") + why);
+        refuseSave(*m_data.Qry_Daily, QStringLiteral("错误"), QStringLiteral("保存失败：") + why,
+                   [this] { loadCurrent(); });
         return false;
     }
     m_boxes.markClean();

@@ -3,6 +3,7 @@
 #include "editorbuttons.h"
 #include "model/recordset.h"
 #include "recordnavigator.h"
+#include "seams.h"
 #include "unsavedinput.h"
 
 #include <QPushButton>
@@ -16,6 +17,18 @@ void RecordEditor::guard(RecordNavigator *navigator, QPushButton *save)
 {
     m_save = save;
     navigator->setLeaveCheck([this] { return mayLeave(); });
+}
+
+void RecordEditor::refuseSave(const RecordSet &set, const QString &caption, const QString &text,
+                              const std::function<void()> &reload)
+{
+    if (set.lastConflict().kind != WriteConflict::Kind::Changed) {
+        Prompt::error(this, caption, text);
+        return;
+    }
+    if (Prompt::ask(this, caption,
+                    text + QStringLiteral("。\n是否重新读取该记录？（选\"否\"保留您的输入）")))
+        reload();
 }
 
 bool RecordEditor::mayLeave()

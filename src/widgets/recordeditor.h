@@ -42,6 +42,10 @@ protected:
     // A post the database refused, or one left when the editor closes, is cancelled in `set`
     // so nothing stays pending in a shared set.
     void cancelPendingOnClose(RecordSet *set) { m_pending = set; }
+    // Shows why a save through `set` failed. When another workstation changed the record after
+    // it was read, asks whether to read it again (`reload`); otherwise the boxes keep their text.
+    void refuseSave(const RecordSet &set, const QString &caption, const QString &text,
+                    const std::function<void()> &reload);
 
     BoxBinding m_boxes;
     RecordNavigator *m_nav = nullptr;

@@ -5,6 +5,7 @@
 #include "model/database.h"
 #include "model/inifile.h"
 #include "model/schema.h"
+#include "model/schemaupgrade.h"
 #include "support/fakeseams.h"
 #include "support/testdatabase.h"
 
@@ -29,6 +30,7 @@ private slots:
     void demoLeavesNumberingAfterItsCustomers();
     void passwordWithSeparatorsConnects();
     void lockedFileIsReported();
+    void newerDatabaseIsRefused();
     void standardDialogsSpeakChinese();
     void connWizardTakesServerLists_data();
     void connWizardTakesServerLists();
@@ -210,6 +212,19 @@ void TestStartup::lockedFileIsReported()
         QVERIFY(!Startup::ensureSchema(*db));
     QCOMPARE(seams.shown.size(), 1);
     QVERIFY(!seams.lastText().isEmpty());
+}
+
+// A database that a newer program has upgraded is not used, and nothing in it changes.
+void TestStartup::newerDatabaseIsRefused()
+{
+    K7_TEST_DB(db);
+    QString why;
+    const int newer = SchemaUpgrade::latestVersion() + 1;
+    QVERIFY2(SchemaUpgrade::writeVersion(db, newer, &why), qPrintable(why));
+    FakeSeams seams;
+    QVERIFY(!Startup::ensureSchema(db));
+    QCOMPARE(seams.texts(), QStringList{SchemaUpgrade::tooNewText(newer)});
+    QCOMPARE(SchemaUpgrade::version(db, &why), newer);
 }
 
 void TestStartup::standardDialogsSpeakChinese()

@@ -109,6 +109,8 @@ private slots:
     void pickedTextsAreKeptWholeAndCheckedAtSave();
     void basisOnEmptyLinesStartsALine();
     void editAndView();
+    void changedOrDeletedWhileOpen_data();
+    void changedOrDeletedWhileOpen();
     void paymentMethodRunningTotalAndPickers();
     void deleteBill();
     void failedDeleteKeepsTheBill_data();
@@ -418,7 +420,7 @@ void TestBillEditor::pickedTextsAreKeptWholeAndCheckedAtSave()
     FakeSeams seams;
     TFrm_Data &data = *f.data;
     openCustomer(data);
-    const QString address = QString(60, u'路');
+    const QString address = QString(260, u'路');
     TFrm_AddBill dlg(data, Mode::Add);
     dlg.setRecipientPicker([address](QWidget *) {
         return std::optional<Recipient>(
@@ -432,15 +434,15 @@ void TestBillEditor::pickedTextsAreKeptWholeAndCheckedAtSave()
     dlg.show();
     QVERIFY(!dlg.save());
     QCOMPARE(seams.lastText(),
-             QStringLiteral("“地址”最多可保存 50 个字符，现有 60 个，请删减后再保存。"));
+             QStringLiteral("“地址”最多可保存 250 个字符，现有 260 个，请删减后再保存。"));
     QCOMPARE(dlg.focusWidget(), dlg.findChild<QWidget *>("Edit_address"));
     QCOMPARE(data.db().value("SELECT COUNT(*) FROM T_sale WHERE CustCode = 'KH00001'").toInt(), 0);
     // What was picked stays on screen, and a text that fits is stored whole.
     QCOMPARE(get(dlg, "Edit_address"), address);
-    set(dlg, "Edit_address", address.left(50));
+    set(dlg, "Edit_address", address.left(250));
     QVERIFY(dlg.save());
     const QString code = QStringLiteral("KH000012024010501");
-    QCOMPARE(stored(data.db(), "address", code).toString(), address.left(50));
+    QCOMPARE(stored(data.db(), "address", code).toString(), address.left(250));
     QCOMPARE(stored(data.db(), "yb", code).toString(), QStringLiteral("K1A 0B1"));
 }
 
@@ -597,6 +599,65 @@ void TestBillEditor::failedDeleteKeepsTheBill()
 
 // The stored header says one thing, the stored lines another: closing the editor writes the
 // totals of the lines, rounded where the office rounds them.
+void TestBillEditor::changedOrDeletedWhileOpen_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("changed, read again") << false << int(Seams::Yes) << "B 的备注";
+    QTest::newRow("changed, input kept") << false << int(Seams::No) << "A 的备注";
+    QTest::newRow("deleted") << true << int(Seams::Ok) << "A 的备注";
+}
+
+// Another workstation (a second connection) saves or deletes the bill open here.
+void TestBillEditor::changedOrDeletedWhileOpen()
+{
+    QFETCH(bool, deleted);
+    QFETCH(int, answer);
+    QFETCH(QString, shownAfter);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    QVERIFY(saveSampleBill(data));
+    const QString code = QStringLiteral("KH000012024010501");
+    Database &db = data.db();
+    TFrm_AddBill dlg(data, Mode::Edit);
+    QString error;
+    auto other = Database::open(f.holder.params(), &error);
+    QVERIFY2(other, qPrintable(error));
+    if (deleted)
+        QVERIFY(BillStore::remove(*other, code));
+    else
+        K7_VERIFY_SQL(*other, exec("UPDATE T_sale SET beizhu = 'B 的备注', ChangedBy = '李四', "
+                                   "RowVersion = RowVersion + 1 WHERE BillCode = ?",
+                                   {code}));
+    set(dlg, "Memo2", QStringLiteral("A 的备注"));
+    addLine(*data.Qry_billDetail, 200);
+    seams.answers << answer;
+    QVERIFY(!dlg.save());
+    QVERIFY2(seams.lastText().startsWith(QStringLiteral("数据出错,单据不能保存!\n")),
+             qPrintable(seams.lastText()));
+    if (deleted) {
+        QCOMPARE(seams.lastText(), QStringLiteral("数据出错,单据不能保存!\n该记录已被其他用户删除"));
+        QCOMPARE(lineCount(db, code), 0);
+        QVERIFY(stored(db, "BillCode", code).isNull());
+    } else {
+        QVERIFY2(seams.lastText().contains(QStringLiteral("该记录已被其他用户（李四）")),
+                 qPrintable(seams.lastText()));
+        QCOMPARE(stored(db, "beizhu", code).toString(), QStringLiteral("B 的备注"));
+        QCOMPARE(lineCount(db, code), 1);
+    }
+    QCOMPARE(get(dlg, "Memo2"), shownAfter);
+    if (answer == Seams::Yes) {
+        // Read again: the other's lines and remark, and this save goes through.
+        QCOMPARE(data.Qry_billDetail->rowCount(), 1);
+        set(dlg, "Memo2", QStringLiteral("C 的备注"));
+        QVERIFY(dlg.save());
+        QCOMPARE(stored(db, "beizhu", code).toString(), QStringLiteral("C 的备注"));
+    }
+}
+
 void TestBillEditor::closingBringsStoredTotalsInLine()
 {
     K7_CUSTOMER_FIXTURE(f);

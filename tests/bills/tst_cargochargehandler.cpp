@@ -166,6 +166,7 @@ void TestCargoChargeHandler::typing()
 void TestCargoChargeHandler::storedLineReadsBackExactly()
 {
     K7_TEST_DB(db);
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode) VALUES (?)", {kBill}));
     RecordSet lines(db);
     QVERIFY2(openLines(lines, QString()), qPrintable(lines.lastError()));
     CargoChargeHandler handler(lines);
@@ -205,6 +206,7 @@ void TestCargoChargeHandler::moneyReadsBackWithoutDrift()
 {
     QFETCH(QString, amount);
     K7_TEST_DB(db);
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode) VALUES (?)", {kBill}));
     const Money money = Money::fromString(amount);
 
     RecordSet lines(db);

@@ -84,6 +84,8 @@ private slots:
     void deleteRules();
     void failedSaveKeepsTheBoxes_data();
     void failedSaveKeepsTheBoxes();
+    void changedOrDeletedMeanwhileIsRefused_data();
+    void changedOrDeletedMeanwhileIsRefused();
     void addModeNavigatorCopiesTheRowReached();
     void changedInputIsAskedFor_data();
     void changedInputIsAskedFor();
@@ -298,6 +300,49 @@ void TestContactEditor::failedSaveKeepsTheBoxes()
     QVERIFY(data.Qry_Contact->locate("ContactName", QStringLiteral("新名字")) < 0);
     dlg.reject();
     QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '王五'").toInt(), 1);
+}
+
+void TestContactEditor::changedOrDeletedMeanwhileIsRefused_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("changed, read again") << false << int(Seams::Yes) << "139";
+    QTest::newRow("changed, input kept") << false << int(Seams::No) << "188";
+    QTest::newRow("deleted") << true << int(Seams::Ok) << "188";
+}
+
+// Another workstation (a second connection) changes or deletes the recipient open here.
+void TestContactEditor::changedOrDeletedMeanwhileIsRefused()
+{
+    QFETCH(bool, deleted);
+    QFETCH(int, answer);
+    QFETCH(QString, shownAfter);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("张三", 1, {41});
+    openCustomers(data);
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "王五")));
+    TFrm_AddContact dlg(data, Mode::Edit);
+    QString error;
+    auto other = Database::open(f.holder.params(), &error);
+    QVERIFY2(other, qPrintable(error));
+    if (deleted)
+        K7_VERIFY_SQL(*other, exec("DELETE FROM Contact WHERE ContactName = '王五'"));
+    else
+        K7_VERIFY_SQL(*other, exec("UPDATE Contact SET Mobile = '139', ChangedBy = '李四', "
+                                   "RowVersion = RowVersion + 1 WHERE ContactName = '王五'"));
+    type(dlg, "Edit_Mobile", QStringLiteral("188"));
+    seams.answers << answer;
+    QVERIFY(!dlg.save());
+    QVERIFY2(seams.lastText().startsWith(QStringLiteral("保存失败：")), qPrintable(seams.lastText()));
+    QVERIFY2(seams.lastText().contains(deleted ? QStringLiteral("该记录已被其他用户删除")
+                                               : QStringLiteral("该记录已被其他用户（李四）")),
+             qPrintable(seams.lastText()));
+    QCOMPARE(text(dlg, "Edit_Mobile"), shownAfter);
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE Mobile = '188'").toInt(), 0);
 }
 
 void TestContactEditor::addModeNavigatorCopiesTheRowReached()

@@ -84,6 +84,8 @@ private slots:
     void editChecksIgnoreTheCustomerItself();
     void renameCarriesIntoContactsAndActivities();
     void failedRenameRollsEverythingBack();
+    void changedOrDeletedMeanwhileIsRefused_data();
+    void changedOrDeletedMeanwhileIsRefused();
     void codeTakenMeanwhileIsADuplicate();
     void failedInsertKeepsTheBoxes();
     void worksOnASingleCustomerList();
@@ -403,6 +405,57 @@ void TestCustomerEditor::failedRenameRollsEverythingBack()
     QCOMPARE(f.data->Qry_Cust->value("Company").toString(), QString("甲"));
     QCOMPARE(text(dlg, "Edit_CustName"), QString("甲新"));
     QCOMPARE(text(dlg, "Edit_Mobile"), QString("188"));
+}
+
+void TestCustomerEditor::changedOrDeletedMeanwhileIsRefused_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("changed, read again") << false << int(Seams::Yes) << "乙";
+    QTest::newRow("changed, input kept") << false << int(Seams::No) << "甲新";
+    QTest::newRow("deleted") << true << int(Seams::Ok) << "甲新";
+}
+
+// Another workstation (a second connection) changes or deletes the customer while it is open.
+void TestCustomerEditor::changedOrDeletedMeanwhileIsRefused()
+{
+    QFETCH(bool, deleted);
+    QFETCH(int, answer);
+    QFETCH(QString, shownAfter);
+    K7_EDITOR_FIXTURE(f);
+    addCustomer(f.db(), "KH0001", "甲", "1");
+    openList(*f.data);
+    FakeSeams seams;
+    TFrm_AddCust dlg(*f.data, Mode::Edit, false);
+    QString error;
+    auto other = Database::open(f.holder.params(), &error);
+    QVERIFY2(other, qPrintable(error));
+    if (deleted)
+        K7_VERIFY_SQL(*other, exec("DELETE FROM Custom"));
+    else
+        K7_VERIFY_SQL(*other, exec("UPDATE Custom SET Company = '乙', RowVersion = RowVersion + 1, "
+                                   "ChangedBy = '李四', ChangedAt = ?",
+                                   {QDateTime(QDate(2024, 5, 6), QTime(9, 0))}));
+    type(dlg, "Edit_CustName", "甲新");
+    seams.answers << answer;
+    clickSave(dlg);
+    QVERIFY(seams.lastText().startsWith(QString("保存数据失败!\n")));
+    if (deleted) {
+        QCOMPARE(seams.lastText(), QString("保存数据失败!\n该记录已被其他用户删除"));
+        QCOMPARE(customerCount(f.db()), 0);
+    } else {
+        QVERIFY2(seams.lastText().contains("该记录已被其他用户（李四）于 2024-05-06 09:00:00 修改"),
+                 qPrintable(seams.lastText()));
+        QCOMPARE(f.db().value("SELECT Company FROM Custom").toString(), QString("乙"));
+    }
+    QCOMPARE(text(dlg, "Edit_CustName"), shownAfter);
+    // Read again, the next save goes through over the other's change.
+    if (answer == Seams::Yes) {
+        type(dlg, "Edit_CustName", "丙");
+        clickSave(dlg);
+        QCOMPARE(f.db().value("SELECT Company FROM Custom").toString(), QString("丙"));
+    }
 }
 
 void TestCustomerEditor::codeTakenMeanwhileIsADuplicate()

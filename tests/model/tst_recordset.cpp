@@ -145,6 +145,7 @@ void TestRecordSet::sortByTwoFields()
 void TestRecordSet::cachedUpdatesStayUntilApplied()
 {
     K7_TEST_DB(db);
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode) VALUES ('B1')"));
     RecordSet rs(db);
     QVERIFY(rs.open("SELECT * FROM T_SaleDetail WHERE BillCode = ?", {"B1"}));
     rs.setUpdateTable("T_SaleDetail", "SaleDetailID");

@@ -19,6 +19,8 @@ private slots:
     void provisionAddsMissingColumn();
     void seedRows_data();
     void seedRows();
+    void copiedColumnsHoldTheirSource_data();
+    void copiedColumnsHoldTheirSource();
 };
 
 void TestSchema::everyTableAndColumn()
@@ -169,6 +171,45 @@ void TestSchema::seedRows()
     const QVariant v = db.value(sql, params);
     QVERIFY2(v.isValid(), qPrintable(db.lastError()));
     QCOMPARE(v.toString(), expected);
+}
+
+// What a bill, recipient, quotation or activity copies from a customer or a recipient: the
+// copy holds the longest value its source can, on both databases, so no stored customer or
+// recipient is ever refused by a box the operator cannot edit.
+void TestSchema::copiedColumnsHoldTheirSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    const char *const pairs[][2] = {
+        {"Custom.Company", "T_sale.CustName"},   {"Custom.CustCode", "T_sale.CustCode"},
+        {"Contact.Company", "T_sale.F_User"},    {"Contact.ContactName", "T_sale.oldbill"},
+        {"Contact.Department", "T_sale.Note"},   {"Contact.Tel", "T_sale.tel"},
+        {"Contact.Mobile", "T_sale.mobile"},     {"Contact.Fax", "T_sale.fax"},
+        {"Contact.Address", "T_sale.address"},   {"Contact.PostCode", "T_sale.yb"},
+        {"Custom.Company", "Contact.kh"},        {"Custom.CustCode", "Contact.CustCode"},
+        {"Custom.Company", "T_bj.kh"},           {"Custom.CustCode", "T_bj.CustCode"},
+        {"Custom.Company", "T_Schedule.Company"}, {"Custom.CustCode", "T_Schedule.CustCode"}};
+    for (const auto &p : pairs)
+        QTest::addRow("%s -> %s", p[0], p[1]) << QString(p[0]) << QString(p[1]);
+}
+
+void TestSchema::copiedColumnsHoldTheirSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    const QStringList from = source.split(u'.');
+    const QStringList to = target.split(u'.');
+    const int width = Schema::maxLength(from[0], from[1]);
+    QVERIFY(width > 0);
+    // The box of the copy takes it as well.
+    QVERIFY2(Schema::maxLength(to[0], to[1]) >= width, qPrintable(target));
+    K7_TEST_DB(db);
+    const QString longest(width, QChar(0x957F));
+    K7_VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(from[0], from[1]),
+                           {longest}));
+    K7_VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(to[0], to[1]),
+                           {longest}));
+    QCOMPARE(db.value(QStringLiteral("SELECT %1 FROM %2").arg(to[1], to[0])).toString(), longest);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

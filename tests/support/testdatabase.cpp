@@ -1,6 +1,7 @@
 #include "testdatabase.h"
 
 #include "model/schema.h"
+#include "model/schemaupgrade.h"
 #include "model/seedloader.h"
 
 #include <QAtomicInt>
@@ -26,10 +27,12 @@ DbParams serverParams(const QString &database)
 QString templateName()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(QByteArray::number(SchemaUpgrade::latestVersion()));
     for (const TableDef &t : Schema::tables()) {
         h.addData(QByteArray(t.name));
         for (const ColumnDef &c : t.columns)
-            h.addData(QByteArray(c.name) + char('0' + int(c.kind)));
+            h.addData(QByteArray(c.name) + char('0' + int(c.kind)) + QByteArray::number(c.width) +
+                      QByteArray(c.extra ? c.extra : ""));
     }
     for (const TableDef &t : Schema::tables())
         for (const QStringList &row : SeedLoader::readTsv(QString::fromLatin1(t.name)))
@@ -45,7 +48,7 @@ bool TestDatabase::wantsPostgres()
                .compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
-TestDatabase::TestDatabase()
+TestDatabase::TestDatabase(Start start) : m_start(start)
 {
     if (wantsPostgres())
         openPostgres();
@@ -69,7 +72,7 @@ void TestDatabase::openSqlite()
     m_params.database = m_dir.filePath(QStringLiteral("k7.db"));
     QString error;
     m_db = Database::open(m_params, &error);
-    if (m_db && !Schema::provision(*m_db, &error))
+    if (m_db && m_start == Start::Provisioned && !Schema::provision(*m_db, &error))
         m_db.reset();
     if (!m_db)
         m_reason = QStringLiteral("SQLite test database: ") + error;
@@ -87,6 +90,13 @@ void TestDatabase::openPostgres()
     auto admin = Database::open(serverParams(QStringLiteral("postgres")), &error);
     if (!admin) {
         m_reason = QStringLiteral("PostgreSQL server: ") + error;
+        return;
+    }
+    if (m_start == Start::Empty) {
+        if (createEmptyPostgres(*admin))
+            m_db = Database::open(m_params, &error);
+        if (!m_db && m_reason.isEmpty())
+            m_reason = QStringLiteral("PostgreSQL test database: ") + error;
         return;
     }
     const QString tpl = templateName();
@@ -127,4 +137,18 @@ void TestDatabase::openPostgres()
     m_db = Database::open(m_params, &error);
     if (!m_db)
         m_reason = QStringLiteral("PostgreSQL test database: ") + error;
+}
+
+bool TestDatabase::createEmptyPostgres(Database &admin)
+{
+    m_pgName =
+        QStringLiteral("k7t_") + QUuid::createUuid().toString(QUuid::Id128).left(20).toLower();
+    if (!admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                        .arg(m_pgName))) {
+        m_reason = QStringLiteral("creating a PostgreSQL test database: ") + admin.lastError();
+        m_pgName.clear();
+        return false;
+    }
+    m_params = serverParams(m_pgName);
+    return true;
 }

@@ -12,7 +12,8 @@
 class TestDatabase
 {
 public:
-    TestDatabase();
+    enum class Start { Provisioned, Empty };
+    explicit TestDatabase(Start start = Start::Provisioned);
     ~TestDatabase();
 
     // Null when no database could be had; reason() says why and skip() whether to skip.
@@ -30,6 +31,7 @@ public:
 private:
     void openSqlite();
     void openPostgres();
+    bool createEmptyPostgres(Database &admin);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Database> m_db;
@@ -38,6 +40,7 @@ private:
     QString m_pgName;
     bool m_skip = false;
     bool m_pg = false;
+    Start m_start = Start::Provisioned;
 };
 
 // Declares `name` as a fresh database for the current test, or skips/fails the test.

@@ -230,6 +230,7 @@ void TestInputRules::gridEditorsFollowTheColumns()
     QFETCH(QString, typed);
     QFETCH(QVariant, stored);
     K7_TEST_DB(db);
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode) VALUES ('B1')"));
     RecordSet lines(db);
     QVERIFY(lines.open("SELECT * FROM T_SaleDetail WHERE 1 = 0"));
     lines.setUpdateTable("T_SaleDetail", "SaleDetailID");
