@@ -57,8 +57,15 @@ QWidget *TFrm_Addbj::buildForm()
 {
     auto *group = new QGroupBox(QStringLiteral("报价记录"), this);
     auto *g = new QGridLayout(group);
+    // Every box but the date must be filled: a red star says so before the save does.
     auto label = [&](const char *text, int row, int col) {
-        g->addWidget(new QLabel(QString::fromUtf8(text), group), row, col);
+        const QString caption = QString::fromUtf8(text);
+        auto *l = new QLabel(group);
+        if (caption == QStringLiteral("报价日期"))
+            l->setText(caption);
+        else
+            l->setText(caption.toHtmlEscaped() + QStringLiteral("<font color=\"red\">*</font>"));
+        g->addWidget(l, row, col);
     };
     TFrm_Data &data = m_data;
     // Boxes are made in tab order.

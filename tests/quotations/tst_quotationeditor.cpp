@@ -10,9 +10,11 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -71,6 +73,7 @@ private slots:
     void numbersAndWritesANewQuotation();
     void saveChecks_data();
     void saveChecks();
+    void requiredBoxesAreMarked();
     void editReloadsOnMoveAndRewritesTheCustomer();
     void viewShowsTheQuotationWithoutSaving();
     void deleteAsksFirst();
@@ -90,6 +93,26 @@ void TestQuotationEditor::commandsDoNothingWithoutRows()
     QVERIFY(!viewQuotation(data, "KH", nullptr));
     QVERIFY(!quotationCommands().removeRecord(data, nullptr));
     QVERIFY(seams.shown.isEmpty());
+}
+
+// Every box is required but the date: each caption carries the red star before any save.
+void TestQuotationEditor::requiredBoxesAreMarked()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    openCustomer(*f.data);
+    TFrm_Addbj dlg(*f.data, Mode::Add);
+    QStringList marked, plain;
+    for (QLabel *l : dlg.findChildren<QLabel *>()) {
+        if (l->text().isEmpty())
+            continue;
+        const QString caption = QTextDocumentFragment::fromHtml(l->text()).toPlainText();
+        (caption.endsWith(u'*') ? marked : plain) << caption;
+    }
+    QCOMPARE(plain, QStringList{"报价日期"});
+    QCOMPARE(marked.size(), 14);
+    QVERIFY(marked.contains("代理公司*"));
+    QVERIFY(marked.contains("运输时效*"));
 }
 
 void TestQuotationEditor::numbersAndWritesANewQuotation()
