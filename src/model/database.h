@@ -98,10 +98,34 @@ public:
     QString returningClause(const QString &keyField) const;
     QVariant insertedKey(QSqlQuery &q) const;
 
+    // Nested calls join the outermost unit. A rollback at any depth undoes the whole unit at
+    // once; until the outer guards have unwound, every statement and commit of it fails.
     bool beginTransaction();
     bool commit();
     bool rollback();
     bool inTransaction() const { return m_txDepth > 0; }
+    // What memory may believe only once the work is stored: `done` runs when the outermost
+    // transaction commits, `undone` when it is rolled back or its commit fails. Outside a
+    // transaction `done` runs at once.
+    void whenStored(std::function<void()> done, std::function<void()> undone = {});
+
+    // Test seam, off unless a test arms it: the `statement`th statement from now (1 for the
+    // next; 0: none) fails, or with `atCommit` the next outermost commit; with `loss` the
+    // connection is dropped there instead, as a server going away would. Every statement
+    // the program runs passes through passSeam(), so an armed seam also counts them.
+    struct Fault
+    {
+        int statement = 0;
+        bool atCommit = false;
+        bool loss = false;
+    };
+    inline static const QString kInjectedFault = QStringLiteral("模拟的数据库故障");
+    void armFault(const Fault &fault);
+    void disarmFault() { m_fault.reset(); }
+    // Statements run since the seam was armed.
+    int statementsSinceArmed() const { return m_fault ? m_fault->seen : 0; }
+    // False (the reason in lastError()) when the armed seam fails this statement.
+    bool passSeam() { return !m_fault || passArmedSeam(); }
 
     // Told when the connection is found lost (before reconnecting) and when it is back.
     void setConnectionListener(ConnectionListener listener) { m_listener = std::move(listener); }
@@ -131,6 +155,23 @@ private:
     bool recover();
     void tell(ConnectionEvent event);
     static bool openHandle(QSqlDatabase &db, const DbParams &params, QString *error);
+    bool passArmedSeam();
+    void dropConnection();
+    bool failDoomed();
+    void abandon();
+    void leaveOne();
+    void finishUnit(bool stored);
+
+    struct ArmedFault
+    {
+        Fault fault;
+        int seen = 0;
+    };
+    struct StoredHook
+    {
+        std::function<void()> done;
+        std::function<void()> undone;
+    };
 
     DbParams m_params;
     QString m_connectionName;
@@ -140,6 +181,11 @@ private:
     QString m_operatorName;
     bool m_lost = false;
     bool m_txBroken = false;
+    // Rolled back below the outermost guard: the unit is over, its guards still unwinding.
+    bool m_txDoomed = false;
+    QString m_doomReason;
+    QList<StoredHook> m_hooks;
+    std::unique_ptr<ArmedFault> m_fault;
     bool m_failureWasLoss = false;
     int m_reconnections = 0;
     QList<int> m_delays = {0, 250, 500, 1000, 2000};

@@ -302,30 +302,33 @@ void TestMaintenance::backupThroughAServerList()
 void TestMaintenance::clearing_data()
 {
     QTest::addColumn<QStringList>("untick");
-    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("customers");
     QTest::addColumn<int>("contacts");
     QTest::addColumn<QString>("message");
     const QString ok = QStringLiteral("数据初始化成功!");
-    const QString failed = QStringLiteral("数据初始化失败!");
+    const QString failed = QStringLiteral("数据初始化失败，没有清除任何数据!\n");
     const QStringList all{"清除客户资料", "清除收件单位", "清除联系活动",
                           "清除报价记录", "清除交易记录", "清除货物明细"};
-    QTest::newRow("all") << QStringList() << false << int(Seams::Yes) << 0 << 0 << ok;
+    const QString none;
+    QTest::newRow("all") << QStringList() << none << int(Seams::Yes) << 0 << 0 << ok;
     QTest::newRow("only recipients kept")
-        << QStringList{"清除收件单位"} << false << int(Seams::Yes) << 0 << 2 << ok;
-    QTest::newRow("none ticked") << all << false << int(Seams::Yes) << 2 << 2 << ok;
-    QTest::newRow("answer no") << QStringList() << false << int(Seams::No) << 2 << 2
+        << QStringList{"清除收件单位"} << none << int(Seams::Yes) << 0 << 2 << ok;
+    QTest::newRow("none ticked") << all << none << int(Seams::Yes) << 2 << 2 << ok;
+    QTest::newRow("answer no") << QStringList() << none << int(Seams::No) << 2 << 2
                                << QStringLiteral(
                                       "提醒,执行本操作您将丢失所有的数据,您确定要数据初始化吗?");
     QTest::newRow("one fails, none stays")
-        << QStringList() << true << int(Seams::Yes) << 2 << 2 << failed;
+        << QStringList() << "statement" << int(Seams::Yes) << 2 << 2 << failed;
+    QTest::newRow("list unreadable, none stays")
+        << QStringList() << "list" << int(Seams::Yes) << 2 << 2 << failed;
 }
 
 void TestMaintenance::clearing()
 {
     QFETCH(QStringList, untick);
-    QFETCH(bool, failing);
+    QFETCH(QString, failing);
     QFETCH(int, answer);
     QFETCH(int, customers);
     QFETCH(int, contacts);
@@ -334,7 +337,7 @@ void TestMaintenance::clearing()
     FakeSeams seams;
     seams.answers << answer;
     addCustomers(db);
-    if (failing)
+    if (failing == "statement")
         K7_VERIFY_SQL(db, exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) "
                                "VALUES ('坏的', 'delete from NoSuchTable', 1)"));
     // Offered but stored nowhere any more: skipped without a word.
@@ -343,7 +346,7 @@ void TestMaintenance::clearing()
 
     TFrm_ClearData dlg(db);
     QListWidget *list = dlg.findChild<QListWidget *>("CLB_Data");
-    QCOMPARE(list->count(), failing ? 7 : 6);
+    QCOMPARE(list->count(), failing == "statement" ? 7 : 6);
     auto *ghost = new QListWidgetItem(QStringLiteral("没有这一行"), list);
     ghost->setCheckState(Qt::Checked);
     for (int i = 0; i < list->count(); ++i) {
@@ -352,8 +355,14 @@ void TestMaintenance::clearing()
         else
             QCOMPARE(list->item(i)->checkState(), Qt::Checked);
     }
+    // The list was read when the screen opened; by the time of the run it cannot be.
+    if (failing == "list")
+        K7_VERIFY_SQL(db, exec("ALTER TABLE Dict_ClearData RENAME TO Dict_ClearData_gone"));
     dlg.clear();
-    QCOMPARE(seams.lastText(), message);
+    if (failing.isEmpty())
+        QCOMPARE(seams.lastText(), message);
+    else
+        QVERIFY2(seams.lastText().startsWith(message), qPrintable(seams.lastText()));
     QCOMPARE(count(db, "Custom"), customers);
     QCOMPARE(count(db, "Contact"), contacts);
 }
