@@ -624,9 +624,10 @@ bool TFrm_AddBill::save()
     }
     if (r == BillStore::Result::Failed) {
         // Everything typed stays on screen, so the operator can put it right and save again.
-        const QString text = m_data.db().lastFailureWasConnectionLoss()
-                                 ? Database::kWriteCutByLoss
-                                 : QStringLiteral("数据出错,单据不能保存!");
+        const Database &db = m_data.db();
+        const QString text = db.lastFailureWasConnectionLoss() ? Database::kWriteCutByLoss
+                             : db.lastFailureWasLock()         ? Database::kLockedByOther
+                                                       : QStringLiteral("数据出错,单据不能保存!");
         Seams::current().message(this, QStringLiteral("提示"), text, Seams::Icon::Information,
                                  Seams::Ok);
         return false;

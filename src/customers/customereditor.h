@@ -57,7 +57,6 @@ private:
     void storeAutoNumbering();
     void refuse(const Refusal &refusal);
     bool saveNew();
-    void proposeFreeCode(const QString &taken);
     bool saveEdit();
     bool store() override { return save(); }
     QString text(const char *name) const;

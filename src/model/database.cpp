@@ -38,7 +38,7 @@ Database::~Database()
 QString Database::connectOptions(const DbParams &params)
 {
     if (params.driver != DbParams::Driver::PostgreSQL)
-        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs);
     QStringList options = {QStringLiteral("connect_timeout=5")};
     const bool several = params.host.contains(u',') || params.ports.contains(u',');
     if (several) {
@@ -82,6 +82,8 @@ bool Database::openHandle(QSqlDatabase &db, const DbParams &params, QString *err
         }
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // A write waiting on another workstation's lock gives up instead of freezing the screen.
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs));
     }
     return true;
 }
@@ -181,6 +183,7 @@ bool Database::isLoss(const QSqlError &error)
 
 bool Database::failLost(bool write, const QString &why)
 {
+    m_failureWasLock = false;
     m_lastError = write ? kWriteCutByLoss : kLost + u' ' + why.trimmed();
     m_failureWasLoss = true;
     return false;
@@ -194,6 +197,15 @@ QSqlDatabase Database::handle() const
 bool Database::fail(const QSqlError &error)
 {
     m_failureWasLoss = false;
+    // PostgreSQL's lock_not_available; SQLite's SQLITE_BUSY and SQLITE_LOCKED.
+    const QString code = error.nativeErrorCode();
+    const int primary = code.toInt() & 0xff; // SQLite's extended codes keep it in the low byte
+    m_failureWasLock = isPostgres() ? code == QLatin1String("55P03")
+                                    : !code.isEmpty() && (primary == 5 || primary == 6);
+    if (m_failureWasLock) {
+        m_lastError = kLockedByOther;
+        return false;
+    }
     m_lastError = error.text().trimmed();
     if (m_lastError.isEmpty())
         m_lastError = QStringLiteral("未知的数据库错误");
@@ -443,6 +455,12 @@ void Database::whenStored(std::function<void()> done, std::function<void()> undo
             done();
         return;
     }
+    // A unit already undone stores nothing more.
+    if (m_txDoomed || m_txBroken) {
+        if (undone)
+            undone();
+        return;
+    }
     m_hooks.append({std::move(done), std::move(undone)});
 }
 
@@ -503,6 +521,7 @@ bool Database::commit()
     QSqlDatabase db = handle();
     if (m_fault && m_fault->fault.atCommit) {
         m_fault->fault.atCommit = false;
+        m_fault->fired = true;
         m_txDepth = 0;
         if (m_fault->fault.loss) {
             dropConnection();
@@ -512,6 +531,7 @@ bool Database::commit()
         }
         db.rollback();
         m_failureWasLoss = false;
+        m_failureWasLock = false;
         m_lastError = kInjectedFault;
         finishUnit(false);
         return false;
@@ -552,12 +572,14 @@ bool Database::passArmedSeam()
 {
     if (++m_fault->seen != m_fault->fault.statement)
         return true;
+    m_fault->fired = true;
     if (m_fault->fault.loss) {
         dropConnection();
         recover();
         return failLost(true, kInjectedFault);
     }
     m_failureWasLoss = false;
+    m_failureWasLock = false;
     m_lastError = kInjectedFault;
     return false;
 }

@@ -43,6 +43,10 @@ public:
         QStringLiteral("数据库连接中断，数据未保存，请稍后重试。");
     inline static const QString kLost = QStringLiteral("数据库连接已断开，正在重新连接…");
     inline static const QString kRestored = QStringLiteral("已重新连接数据库");
+    // A write gave up waiting for another workstation's lock (kLockWaitMs).
+    inline static const QString kLockedByOther =
+        QStringLiteral("其他工作站正在修改这些记录，请稍后再试");
+    static constexpr int kLockWaitMs = 3000;
 
     ~Database();
     Database(const Database &) = delete;
@@ -122,8 +126,9 @@ public:
     inline static const QString kInjectedFault = QStringLiteral("模拟的数据库故障");
     void armFault(const Fault &fault);
     void disarmFault() { m_fault.reset(); }
-    // Statements run since the seam was armed.
+    // Statements run since the seam was armed, and whether its fault has happened.
     int statementsSinceArmed() const { return m_fault ? m_fault->seen : 0; }
+    bool faultFired() const { return m_fault && m_fault->fired; }
     // False (the reason in lastError()) when the armed seam fails this statement.
     bool passSeam() { return !m_fault || passArmedSeam(); }
 
@@ -133,6 +138,8 @@ public:
     bool isConnectionLost() const { return m_lost; }
     // True when the last failure came from a lost connection (the work was not stored).
     bool lastFailureWasConnectionLoss() const { return m_failureWasLoss; }
+    // True when the last failure was a lock another connection held past kLockWaitMs.
+    bool lastFailureWasLock() const { return m_failureWasLock; }
     // Waits between reconnection attempts, in milliseconds; the first is usually 0.
     void setReconnectDelays(const QList<int> &ms) { m_delays = ms; }
     // Opens the connection again now; false with the reason in lastError().
@@ -166,6 +173,7 @@ private:
     {
         Fault fault;
         int seen = 0;
+        bool fired = false;
     };
     struct StoredHook
     {
@@ -187,6 +195,7 @@ private:
     QList<StoredHook> m_hooks;
     std::unique_ptr<ArmedFault> m_fault;
     bool m_failureWasLoss = false;
+    bool m_failureWasLock = false;
     int m_reconnections = 0;
     QList<int> m_delays = {0, 250, 500, 1000, 2000};
     ConnectionListener m_listener;

@@ -626,13 +626,16 @@ int RecordSet::rowIndexOf(const StoredRow *row, int hint) const
 void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int hint,
                             QVector<QVariant> deletedKeys)
 {
+    const bool later = m_db.inTransaction();
     QPointer<RecordSet> self(this);
-    m_db.whenStored([self, rows = std::move(rows), hint, deleted = std::move(deletedKeys)]() {
+    m_db.whenStored([self, later, rows = std::move(rows), hint,
+                     deleted = std::move(deletedKeys)]() {
         if (!self)
             return;
         for (const auto &[target, written] : rows) {
-            if (self->rowIndexOf(target, hint) < 0)
-                continue; // gone from the set meanwhile
+            // By the end of the unit the row may have left the set.
+            if (later && self->rowIndexOf(target, hint) < 0)
+                continue;
             *target = written;
             self->m_store->keyChanged(target);
             target->status = RowStatus::Unchanged;

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 void setText(QWidget &dlg, const QString &name, const QString &text)
@@ -91,6 +93,8 @@ private slots:
     void backupProgress_data();
     void backupProgress();
     void backupDialogCancel();
+    void backupTarget_data();
+    void backupTarget();
     void backupThroughAServerList();
     void clearing_data();
     void clearing();
@@ -274,6 +278,80 @@ void TestMaintenance::backupDialogCancel()
     QVERIFY(!QFile::exists(holder.dir() + "/k7.bak"));
     QVERIFY(!QFile::exists(holder.dir() + "/k7.bak.part"));
     QVERIFY(dlg.findChild<QPushButton *>("Btn_Start")->isEnabled());
+    QCOMPARE(count(db, "Custom"), 2);
+}
+
+void TestMaintenance::backupTarget_data()
+{
+    QTest::addColumn<QString>("target"); // live, symlink, hardlink, existing
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the live file itself") << "live" << 0 << false;
+    QTest::newRow("a link to the live file") << "symlink" << 0 << false;
+    QTest::newRow("a hard link to the live file") << "hardlink" << 0 << false;
+    QTest::newRow("an earlier backup, 否") << "existing" << int(Seams::No) << false;
+    QTest::newRow("an earlier backup, 是") << "existing" << int(Seams::Yes) << true;
+}
+
+// The open database file is never the target, under any name; an earlier backup is replaced
+// only when the operator says so (否 the default).
+void TestMaintenance::backupTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    if (holder.isPostgres() && target != "existing")
+        QSKIP("the database is on the server, not a file here");
+    FakeSeams seams;
+    if (answer)
+        seams.answers << answer;
+    addCustomers(db);
+    IniFile ini(holder.dir() + "/Config.ini");
+    const QString live = db.params().database;
+    const QString other = holder.dir() + "/其他";
+    QVERIFY(QDir().mkpath(other));
+    QString folder = other, name = "k7.bak";
+    if (target == "live") {
+        folder = QFileInfo(live).absolutePath();
+        name = QFileInfo(live).fileName();
+    } else if (target == "symlink") {
+        QVERIFY(QFile::link(live, other + "/k7.bak"));
+    } else if (target == "hardlink") {
+        QCOMPARE(::link(QFile::encodeName(live).constData(),
+                        QFile::encodeName(other + "/k7.bak").constData()),
+                 0);
+    } else {
+        QFile old(other + "/k7.bak");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    ini.setValue("config", "DirectoryList", folder);
+    const QByteArray liveBefore = [&] {
+        QFile f(live);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    TFrm_Backup dlg(db, ini);
+    setText(dlg, "Edit_Name", name);
+    QCOMPARE(dlg.start(), written);
+    if (target == "existing") {
+        QCOMPARE(seams.shown.first().text,
+                 QStringLiteral("文件 %1 已存在，是否替换？").arg(other + "/k7.bak"));
+        QVERIFY(seams.shown.first().buttons & Seams::SafeDefault);
+        QFile f(other + "/k7.bak");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll() == "earlier", !written);
+    } else {
+        QVERIFY2(seams.lastText().startsWith(QStringLiteral("备份失败！\n") +
+                                             DatabaseBackup::kLiveFile),
+                 qPrintable(seams.lastText()));
+        QFile f(live);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), liveBefore);
+    }
+    QVERIFY(!seams.lastText().contains(QStringLiteral("成功")) || written);
     QCOMPARE(count(db, "Custom"), 2);
 }
 
