@@ -43,6 +43,9 @@ void TestImportReconnect::importWaitsForTheServerAndGoesOn()
     options.progress = [&](int done) {
         ++calls;
         if (done == kRows / 3 && !stopped) {
+            // The test server commits without waiting for the disk; what it acknowledged
+            // must survive the immediate stop.
+            db.exec("CHECKPOINT");
             stopped = ServerCtl::stop();
             restarter.reset(QThread::create([] {
                 QThread::sleep(4);
