@@ -669,8 +669,10 @@ bool TFrm_AddBill::save()
 void TFrm_AddBill::refuseSave(int result, const WriteConflict &conflict, const QString &why)
 {
     // Everything typed stays on screen, so the operator can put it right and save again.
-    if (m_data.db().lastFailureWasConnectionLoss()) {
-        Prompt::info(this, QStringLiteral("提示"), Database::kWriteCutByLoss);
+    const Database &db = m_data.db();
+    if (db.lastFailureWasConnectionLoss() || db.lastFailureWasLock()) {
+        Prompt::info(this, QStringLiteral("提示"),
+                     db.lastFailureWasLock() ? Database::kLockedByOther : Database::kWriteCutByLoss);
         return;
     }
     QString text = QStringLiteral("数据出错,单据不能保存!");

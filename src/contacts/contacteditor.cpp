@@ -173,6 +173,11 @@ bool TFrm_AddContact::store()
         return false;
     }
     m_boxes.markClean();
+    // The new row is stored and current: saving again, by any button, edits it.
+    if (m_mode == Mode::Add) {
+        m_mode = Mode::Edit;
+        showMode(false, QStringLiteral("新增收件单位"), QStringLiteral("编辑收件单位"));
+    }
     return true;
 }
 
@@ -180,8 +185,6 @@ bool TFrm_AddContact::save()
 {
     if (!m_ok->isEnabled() || !store())
         return false;
-    if (m_mode == Mode::Add)
-        clearBoxes();
     accept();
     return true;
 }

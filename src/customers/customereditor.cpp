@@ -461,13 +461,21 @@ bool TFrm_AddCust::save()
 
 bool TFrm_AddCust::saveNew()
 {
-    const CustomerKeys keys{text("Edit_Code"), text("Edit_CustName"), text("Edit_tel"),
-                            text("Edit_Mobile"), text("Edit_Fax")};
+    CustomerKeys keys{text("Edit_Code"), text("Edit_CustName"), text("Edit_tel"),
+                      text("Edit_Mobile"), text("Edit_Fax")};
+    const QString typedCode = keys.code;
     std::optional<Refusal> r = CustomerRules::checkNumbering(keys, m_autoNumbering);
     if (!r) {
         r = CustomerRules::checkDuplicates(m_data.db(), keys, QString());
-        if (r && r->text == CustomerRules::kDuplicateCode)
-            proposeFreeCode(keys.code);
+        // With 自动 ticked the operator did not choose the code: a taken one gives way to the
+        // next free one. A code typed by hand is refused.
+        if (r && r->text == CustomerRules::kDuplicateCode && m_autoNumbering) {
+            const QString free = nextFreeCustomerCode(m_data.db(), keys.code);
+            if (!free.isEmpty()) {
+                keys.code = free;
+                r = CustomerRules::checkDuplicates(m_data.db(), keys, QString());
+            }
+        }
     }
     if (r) {
         refuse(*r);
@@ -476,19 +484,22 @@ bool TFrm_AddCust::saveNew()
 
     CustomerValues values;
     for (const BoxBinding::Box &b : m_boxes.boxes())
-        values.append({b.column, storedText(m_boxes.text(b))});
+        values.append({b.column, b.widget == m_code ? QVariant(keys.code)
+                                                    : storedText(m_boxes.text(b))});
     values.append({QStringLiteral("Category"), storedText(m_categoryCode)});
     values.append({QStringLiteral("AddDate"), m_date->date() == m_date->minimumDate()
                                                   ? QVariant()
                                                   : QVariant(m_date->date().startOfDay())});
     values.append({QStringLiteral("pinyin"), storedText(PinyinInitials(keys.company))});
 
+    CustomerStore::FreeCode freeCode;
+    if (m_autoNumbering)
+        freeCode = [this](const QString &taken) { return nextFreeCustomerCode(m_data.db(), taken); };
     QString error;
-    switch (CustomerStore::insert(*m_data.Qry_Cust, values, &error)) {
+    switch (CustomerStore::insert(*m_data.Qry_Cust, values, &error, freeCode)) {
     case CustomerStore::Result::Saved:
         break;
     case CustomerStore::Result::DuplicateCode:
-        proposeFreeCode(keys.code);
         refuse(Refusal{CustomerRules::kCaption, CustomerRules::kDuplicateCode,
                        QStringLiteral("Edit_Code")});
         return false;
@@ -500,19 +511,14 @@ bool TFrm_AddCust::saveNew()
         return false;
     }
     ++m_saved;
+    const QString stored = m_data.Qry_Cust->value(QStringLiteral("CustCode")).toString();
+    if (stored.compare(typedCode.trimmed(), Qt::CaseInsensitive) != 0)
+        Prompt::info(this, CustomerRules::kCaption,
+                     QStringLiteral("客户编号 %1 已被其他客户使用，本客户已保存为 %2")
+                         .arg(typedCode.trimmed(), stored));
     clearForNext();
-    m_code->setText(m_autoNumbering ? nextCustomerCode(keys.code) : QString());
+    m_code->setText(m_autoNumbering ? nextCustomerCode(stored) : QString());
     return true;
-}
-
-void TFrm_AddCust::proposeFreeCode(const QString &taken)
-{
-    // Another workstation took the code: one more save with the next free one succeeds.
-    if (!m_autoNumbering)
-        return;
-    const QString free = nextFreeCustomerCode(m_data.db(), taken);
-    if (!free.isEmpty())
-        m_code->setText(free);
 }
 
 bool TFrm_AddCust::saveEdit()
@@ -552,8 +558,9 @@ void TFrm_AddCust::refuseSave(const QString &why)
     const WriteConflict conflict = m_data.Qry_Cust->lastConflict();
     const bool changed = conflict.kind == WriteConflict::Kind::Changed && why == conflict.text();
     const bool gone = changed || why == WriteConflict::kDeletedText;
+    // The reason is told: another workstation's lock, a lost connection, the driver's words.
     const QString text =
-        gone ? CustomerRules::kSaveFailed + u'\n' + why : CustomerRules::kSaveFailed;
+        why.isEmpty() ? CustomerRules::kSaveFailed : CustomerRules::kSaveFailed + u'\n' + why;
     if (!changed) {
         Prompt::info(this, CustomerRules::kCaption, text);
         return;

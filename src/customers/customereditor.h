@@ -57,7 +57,6 @@ private:
     void storeAutoNumbering();
     void refuse(const Refusal &refusal);
     bool saveNew();
-    void proposeFreeCode(const QString &taken);
     bool saveEdit();
     void refuseSave(const QString &why);
     bool store() override { return save(); }

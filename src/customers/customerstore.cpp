@@ -9,14 +9,6 @@ namespace CustomerStore {
 namespace {
 const QString kKey = QStringLiteral("CustID");
 
-QVariant valueOf(const CustomerValues &values, const QString &column)
-{
-    for (const auto &[name, value] : values)
-        if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
-
 bool setAll(RecordSet &list, const CustomerValues &values, QString *error)
 {
     for (const auto &[column, value] : values) {
@@ -87,7 +79,8 @@ bool updateInTransaction(RecordSet &list, const CustomerValues &values, const QS
 }
 } // namespace
 
-Result insert(RecordSet &list, const CustomerValues &values, QString *error)
+Result insert(RecordSet &list, const CustomerValues &values, QString *error,
+              const FreeCode &freeCode)
 {
     Database &db = list.database();
     error->clear();
@@ -102,17 +95,30 @@ Result insert(RecordSet &list, const CustomerValues &values, QString *error)
         *error = list.lastError();
         return Result::Failed;
     }
-    if (setAll(list, values, error) && list.post())
-        return Result::Saved;
-    if (error->isEmpty())
+    if (!setAll(list, values, error)) {
+        list.cancel();
+        return Result::Failed;
+    }
+    // Each try is one INSERT; the unique index decides between workstations.
+    constexpr int kTries = 50;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (list.post())
+            return Result::Saved;
         *error = list.lastError();
+        const QString code = list.value(QStringLiteral("CustCode")).toString();
+        const QVariant taken = db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE %1")
+                                            .arg(db.equalsNoCase(QStringLiteral("CustCode"))),
+                                        {code});
+        if (!taken.isValid() || taken.toInt() == 0)
+            break;
+        const QString next = freeCode ? freeCode(code) : QString();
+        if (next.isEmpty() || next.compare(code, Qt::CaseInsensitive) == 0) {
+            list.cancel();
+            return Result::DuplicateCode;
+        }
+        list.setValue(QStringLiteral("CustCode"), next);
+    }
     list.cancel();
-    // The unique index refuses a code that another workstation saved since it was checked.
-    const QVariant taken = db.value(QStringLiteral("SELECT COUNT(*) FROM Custom WHERE %1")
-                                        .arg(db.equalsNoCase(QStringLiteral("CustCode"))),
-                                    {valueOf(values, QStringLiteral("CustCode"))});
-    if (taken.isValid() && taken.toInt() > 0)
-        return Result::DuplicateCode;
     return Result::Failed;
 }
 

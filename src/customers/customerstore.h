@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class Database;
 class RecordSet;
 
@@ -16,9 +18,15 @@ namespace CustomerStore {
 
 enum class Result { Saved, DuplicateCode, Failed };
 
+// Gives the code to try after `taken` was found taken; empty: none.
+using FreeCode = std::function<QString(const QString &taken)>;
+
 // Appends a row to `list` and posts it. On failure the appended row is dropped again; a code
-// that another workstation took meanwhile comes back as DuplicateCode.
-Result insert(RecordSet &list, const CustomerValues &values, QString *error);
+// that another workstation took meanwhile comes back as DuplicateCode, unless `freeCode` is
+// given (automatic numbering): then the row is stored under the next code it gives, and
+// the list's current row shows the code stored.
+Result insert(RecordSet &list, const CustomerValues &values, QString *error,
+              const FreeCode &freeCode = {});
 
 // Updates the current row of `list` and, when the company name changed, carries the new name
 // into the contacts and activities that bore the old one, all in one transaction. On failure

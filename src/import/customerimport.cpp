@@ -9,8 +9,10 @@
 #include "model/textlimit.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace CustomerImport {
 
@@ -406,6 +408,33 @@ QList<Mapping> presentMappings(const QList<Mapping> &mappings, const QStringList
     return out;
 }
 
+namespace {
+
+constexpr int kRowRetries = 5;
+constexpr int kWaitStepMs = 200;
+// Without a progress display nobody can stop the wait: it ends after this long.
+constexpr int kUnattendedWaitMs = 60000;
+
+bool cutByLoss(const Database &db, int connectionBefore)
+{
+    return db.isConnectionLost() || db.reconnections() != connectionBefore;
+}
+
+// Until the connection is back; false when 取消 was pressed (or, unattended, it stayed away).
+bool waitForConnection(Database &db, const std::function<bool(int)> &progress, int done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!db.restore()) {
+        if (progress ? !progress(done) : waited.elapsed() > kUnattendedWaitMs)
+            return false;
+        QThread::msleep(kWaitStepMs);
+    }
+    return true;
+}
+
+} // namespace
+
 Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
             const QString &operatorName, const Options &options)
 {
@@ -420,9 +449,24 @@ Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings
         out.error = error;
         return out;
     }
+    int retries = 0;
     for (int i = 0; i < sheet.rows.size(); ++i) {
         QString reason;
-        if (importer.row(sheet.rows[i], &reason)) {
+        const int connection = db.reconnections();
+        const bool stored = importer.row(sheet.rows[i], &reason);
+        if (!stored && cutByLoss(db, connection) && retries < kRowRetries) {
+            // The row failed because the connection went: wait for it and do the row again.
+            ++retries;
+            if (waitForConnection(db, options.progress, i)) {
+                --i;
+                continue;
+            }
+            out.cancelled = true;
+            out.notDone = int(sheet.rows.size()) - i;
+            break;
+        }
+        retries = 0;
+        if (stored) {
             ++out.succeeded;
         } else {
             ++out.failed;

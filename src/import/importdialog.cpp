@@ -11,6 +11,7 @@
 #include "widgets/gridsettings.h"
 #include "widgets/seams.h"
 #include "widgets/textlimitbox.h"
+#include "widgets/worknote.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -262,7 +263,16 @@ bool TFrm_Import::runImport(bool trial)
         }
         return !m_cancelled;
     };
-    m_outcome = CustomerImport::run(m_data.db(), m_sheet, mappings, m_data.op().name(), options);
+    {
+        // A lost connection is said on the bar; the import waits for it and goes on.
+        const QString format = m_progress->format();
+        const WorkNote note([this, format](const QString &text) {
+            m_progress->setFormat(text.isEmpty() ? format : text);
+        });
+        m_outcome =
+            CustomerImport::run(m_data.db(), m_sheet, mappings, m_data.op().name(), options);
+        m_progress->setFormat(format);
+    }
     QApplication::restoreOverrideCursor();
     for (qsizetype i = 0; i < locked.size(); ++i)
         locked[i]->setEnabled(wasEnabled[i]);

@@ -99,8 +99,17 @@ bool TFrm_Backup::start()
         Prompt::info(this, QStringLiteral("错误"), QStringLiteral("文件名不得为空！"));
         return false;
     }
-    m_start->setEnabled(false);
     const QString target = QDir(folder()).filePath(m_name->text());
+    if (DatabaseBackup::isLiveFile(m_db, target)) {
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("备份失败！\n") + DatabaseBackup::kLiveFile + target);
+        return false;
+    }
+    if (QFileInfo::exists(target) &&
+        !Prompt::askDangerous(this, QStringLiteral("提示"),
+                              QStringLiteral("文件 %1 已存在，是否替换？").arg(target)))
+        return false;
+    m_start->setEnabled(false);
     QString why;
     DatabaseBackup::Result result;
     {

@@ -52,10 +52,12 @@ bool TFrm_ClearData::clear()
     for (int i = 0; i < m_list->count(); ++i)
         if (m_list->item(i)->checkState() == Qt::Checked)
             ticked << m_list->item(i)->text();
-    if (DataClearing::run(m_db, ticked)) {
+    QString why;
+    if (DataClearing::run(m_db, ticked, &why)) {
         Prompt::info(this, caption, QStringLiteral("数据初始化成功!"));
         return true;
     }
-    Prompt::error(this, caption, QStringLiteral("数据初始化失败!"));
+    // Nothing was cleared: the whole run is rolled back.
+    Prompt::error(this, caption, QStringLiteral("数据初始化失败，没有清除任何数据!\n") + why);
     return false;
 }

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,8 +171,31 @@ QString proposedName(const QString &database, const QDate &day)
            QStringLiteral(".bak");
 }
 
+bool isLiveFile(const Database &db, const QString &target)
+{
+    if (db.isPostgres())
+        return false;
+    const QString live = db.params().database;
+    // The database with its journal files: the same file under any name, through any link.
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString file = live + QLatin1String(suffix);
+        const QString a = QFileInfo(file).canonicalFilePath();
+        const QString b = QFileInfo(target).canonicalFilePath();
+        if (!a.isEmpty() && a == b)
+            return true;
+        struct stat x {}, y {};
+        if (::stat(QFile::encodeName(file).constData(), &x) == 0 &&
+            ::stat(QFile::encodeName(target).constData(), &y) == 0 && x.st_dev == y.st_dev &&
+            x.st_ino == y.st_ino)
+            return true;
+    }
+    return false;
+}
+
 Result run(Database &db, const QString &target, QString *error, const Progress &progress)
 {
+    if (isLiveFile(db, target))
+        return fail(error, kLiveFile + target);
     // Written beside the target first, so a failure never leaves a partial backup behind.
     const QString temp = target + QStringLiteral(".part");
     removeTemp(temp);

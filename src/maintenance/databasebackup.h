@@ -21,7 +21,11 @@ using Progress = std::function<bool(int)>;
 
 // The proposed file name: the database's name, "-", the day as yyyy-MM-dd, ".bak".
 QString proposedName(const QString &database, const QDate &day);
-// Replaces `target` with a backup of `db`. Failed, with the reason in *error, or Cancelled:
+inline const QString kLiveFile = QStringLiteral("不能把备份写到正在使用的数据库文件上：");
+// Whether `target` is the open SQLite database file itself (or one of its journal files),
+// compared after resolving links and by device and inode.
+bool isLiveFile(const Database &db, const QString &target);
+// Replaces `target` with a backup of `db`; the live database file is refused. Failed, with the reason in *error, or Cancelled:
 // the file is written under another name and renamed at the end, so neither leaves a partial
 // file under the target's name, and an earlier backup there stays as it was. The database is
 // only read.

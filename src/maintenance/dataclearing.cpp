@@ -3,6 +3,7 @@
 #include "model/database.h"
 
 #include <QHash>
+#include <QSqlQuery>
 
 namespace DataClearing {
 
@@ -15,24 +16,38 @@ QStringList offeredActions(Database &db)
     return out;
 }
 
-bool run(Database &db, const QStringList &actions)
+namespace {
+bool fail(QString *error, const QString &why)
 {
-    QHash<QString, QString> statements;
-    const auto rows = db.rows(QStringLiteral("SELECT Action, SQL FROM Dict_ClearData ORDER BY ID"));
-    for (const QVariantList &row : rows) {
-        const QString action = row.value(0).toString();
-        if (!statements.contains(action)) // the first row of an action is the one meant
-            statements.insert(action, row.value(1).toString());
-    }
+    if (error)
+        *error = why;
+    return false;
+}
+} // namespace
+
+bool run(Database &db, const QStringList &actions, QString *error)
+{
     Transaction tx(db);
     if (!tx.ok())
-        return false;
+        return fail(error, db.lastError());
+    QSqlQuery q = db.query(QStringLiteral("SELECT Action, SQL FROM Dict_ClearData ORDER BY ID"));
+    if (!q.isActive())
+        return fail(error, db.lastError());
+    QHash<QString, QString> statements;
+    while (q.next()) {
+        const QString action = q.value(0).toString();
+        if (!statements.contains(action)) // the first row of an action is the one meant
+            statements.insert(action, q.value(1).toString());
+    }
     for (const QString &action : actions) {
+        // A name stored nowhere any more has nothing to clear.
         const auto it = statements.constFind(action);
         if (it != statements.constEnd() && !db.exec(*it))
-            return false;
+            return fail(error, action + QStringLiteral("：") + db.lastError());
     }
-    return tx.commit();
+    if (!tx.commit())
+        return fail(error, db.lastError());
+    return true;
 }
 
 } // namespace DataClearing

@@ -13,8 +13,11 @@ QString fieldName(int i)
 bool writeSingleRow(Database &db, const QString &table, const QStringList &columns,
                     const QVariantList &values)
 {
-    const int rows = db.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    if (rows > 0)
+    // An unreadable count must not pass for an empty table: a second row would follow.
+    const QVariant rows = db.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    if (!rows.isValid())
+        return false;
+    if (rows.toInt() > 0)
         return db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, columns.join(" = ?, ")),
                        values);
     const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(", ");

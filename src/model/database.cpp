@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <utility>
+
 namespace {
 QAtomicInt connectionCounter;
 
@@ -36,7 +38,7 @@ Database::~Database()
 QString Database::connectOptions(const DbParams &params)
 {
     if (params.driver != DbParams::Driver::PostgreSQL)
-        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kLockWaitMs);
     QStringList options = {QStringLiteral("connect_timeout=5")};
     const bool several = params.host.contains(u',') || params.ports.contains(u',');
     if (several) {
@@ -81,6 +83,8 @@ bool Database::openHandle(QSqlDatabase &db, const DbParams &params, QString *err
         }
     } else {
         q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // A write waiting on another workstation's lock gives up instead of freezing the screen.
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs));
     }
     return true;
 }
@@ -180,6 +184,7 @@ bool Database::isLoss(const QSqlError &error)
 
 bool Database::failLost(bool write, const QString &why)
 {
+    m_failureWasLock = false;
     m_lastError = write ? kWriteCutByLoss : kLost + u' ' + why.trimmed();
     m_failureWasLoss = true;
     return false;
@@ -193,6 +198,15 @@ QSqlDatabase Database::handle() const
 bool Database::fail(const QSqlError &error)
 {
     m_failureWasLoss = false;
+    // PostgreSQL's lock_not_available; SQLite's SQLITE_BUSY and SQLITE_LOCKED.
+    const QString code = error.nativeErrorCode();
+    const int primary = code.toInt() & 0xff; // SQLite's extended codes keep it in the low byte
+    m_failureWasLock = isPostgres() ? code == QLatin1String("55P03")
+                                    : !code.isEmpty() && (primary == 5 || primary == 6);
+    if (m_failureWasLock) {
+        m_lastError = kLockedByOther;
+        return false;
+    }
     m_lastError = error.text().trimmed();
     if (m_lastError.isEmpty())
         m_lastError = QStringLiteral("未知的数据库错误");
@@ -233,9 +247,23 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &params)
         failLost(!read || m_txDepth > 0, QString());
         return QSqlQuery(handle());
     }
+    if (m_txDoomed) {
+        failDoomed();
+        return QSqlQuery(handle());
+    }
     if (m_lost && !recover()) {
         failLost(!read, m_lastError);
         return QSqlQuery(handle());
+    }
+    if (!passSeam()) {
+        // After a dropped connection a read outside a transaction runs once more, as after a
+        // real loss.
+        if (!m_failureWasLoss || !read || m_txDepth > 0)
+            return QSqlQuery(handle());
+        QSqlQuery again = run(sql, params);
+        if (!again.isActive())
+            fail(again.lastError());
+        return again;
     }
     QSqlQuery q = run(sql, params);
     if (q.isActive())
@@ -245,10 +273,10 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &params)
         fail(error);
         return q;
     }
+    const QString why = error.text();
     const bool inTx = m_txDepth > 0;
     if (inTx)
         m_txBroken = true;
-    const QString why = error.text();
     q = QSqlQuery();
     if (recover() && read && !inTx) {
         q = run(sql, params);
@@ -395,6 +423,11 @@ bool Database::insertReturningKey(const QString &sql, const QVariantList &params
 bool Database::beginTransaction()
 {
     if (m_txDepth > 0) {
+        // A unit already rolled back takes no more work.
+        if (m_txBroken)
+            return failLost(true, QString());
+        if (m_txDoomed)
+            return failDoomed();
         ++m_txDepth;
         return true;
     }
@@ -416,28 +449,108 @@ bool Database::beginTransaction()
     return true;
 }
 
+void Database::whenStored(std::function<void()> done, std::function<void()> undone)
+{
+    if (m_txDepth <= 0) {
+        if (done)
+            done();
+        return;
+    }
+    // A unit already undone stores nothing more.
+    if (m_txDoomed || m_txBroken) {
+        if (undone)
+            undone();
+        return;
+    }
+    m_hooks.append({std::move(done), std::move(undone)});
+}
+
+void Database::finishUnit(bool stored)
+{
+    // Hooks may start work of their own: take the list first.
+    const QList<StoredHook> hooks = std::exchange(m_hooks, {});
+    for (const StoredHook &h : hooks) {
+        const auto &run = stored ? h.done : h.undone;
+        if (run)
+            run();
+    }
+}
+
+bool Database::failDoomed()
+{
+    m_failureWasLoss = false;
+    m_lastError = m_doomReason;
+    return false;
+}
+
+// The whole unit is undone now, whatever depth asked for it.
+void Database::abandon()
+{
+    if (m_txDoomed)
+        return;
+    m_doomReason = m_lastError.isEmpty() ? QStringLiteral("数据库事务已回滚") : m_lastError;
+    // After a loss the server dropped the transaction with the connection.
+    if (!m_txBroken)
+        handle().rollback();
+    m_txDoomed = true;
+    finishUnit(false);
+}
+
+void Database::leaveOne()
+{
+    if (--m_txDepth > 0)
+        return;
+    m_txDepth = 0;
+    m_txDoomed = false;
+    m_txBroken = false;
+}
+
 bool Database::commit()
 {
     if (m_txDepth <= 0)
         return false;
-    if (m_txBroken) {
-        m_txDepth = 0;
-        m_txBroken = false;
-        return failLost(true, QString());
+    if (m_txBroken || m_txDoomed) {
+        const bool lost = m_txBroken;
+        abandon();
+        leaveOne();
+        return lost ? failLost(true, QString()) : failDoomed();
     }
-    if (--m_txDepth > 0)
+    if (m_txDepth > 1) {
+        --m_txDepth;
         return true;
+    }
     QSqlDatabase db = handle();
+    if (m_fault && m_fault->fault.atCommit) {
+        m_fault->fault.atCommit = false;
+        m_fault->fired = true;
+        m_txDepth = 0;
+        if (m_fault->fault.loss) {
+            dropConnection();
+            recover();
+            finishUnit(false);
+            return failLost(true, kInjectedFault);
+        }
+        db.rollback();
+        m_failureWasLoss = false;
+        m_failureWasLock = false;
+        m_lastError = kInjectedFault;
+        finishUnit(false);
+        return false;
+    }
+    m_txDepth = 0;
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         if (isLoss(error)) {
             recover();
-            return failLost(true, error.text());
+            failLost(true, error.text());
+        } else {
+            fail(error);
+            db.rollback();
         }
-        fail(error);
-        db.rollback();
+        finishUnit(false);
         return false;
     }
+    finishUnit(true);
     return true;
 }
 
@@ -445,15 +558,39 @@ bool Database::rollback()
 {
     if (m_txDepth <= 0)
         return false;
-    // An inner failure dooms the whole unit: roll back at once and let the outer guards unwind.
-    m_txDepth = 0;
-    if (m_txBroken) {
-        // The server dropped the transaction with the connection.
-        m_txBroken = false;
+    abandon();
+    leaveOne();
+    return true;
+}
+
+void Database::armFault(const Fault &fault)
+{
+    m_fault = std::make_unique<ArmedFault>();
+    m_fault->fault = fault;
+}
+
+bool Database::passArmedSeam()
+{
+    if (++m_fault->seen != m_fault->fault.statement)
         return true;
+    m_fault->fired = true;
+    if (m_fault->fault.loss) {
+        dropConnection();
+        recover();
+        return failLost(true, kInjectedFault);
     }
-    QSqlDatabase db = handle();
-    return db.rollback();
+    m_failureWasLoss = false;
+    m_failureWasLock = false;
+    m_lastError = kInjectedFault;
+    return false;
+}
+
+// As a server going away would: the connection closes and any transaction with it.
+void Database::dropConnection()
+{
+    if (m_txDepth > 0)
+        m_txBroken = true;
+    handle().close();
 }
 
 Transaction::Transaction(Database &db) : m_db(db)

@@ -43,6 +43,10 @@ public:
         QStringLiteral("数据库连接中断，数据未保存，请稍后重试。");
     inline static const QString kLost = QStringLiteral("数据库连接已断开，正在重新连接…");
     inline static const QString kRestored = QStringLiteral("已重新连接数据库");
+    // A write gave up waiting for another workstation's lock (kLockWaitMs).
+    inline static const QString kLockedByOther =
+        QStringLiteral("其他工作站正在修改这些记录，请稍后再试");
+    static constexpr int kLockWaitMs = 3000;
 
     ~Database();
     Database(const Database &) = delete;
@@ -98,10 +102,35 @@ public:
     QString returningClause(const QString &keyField) const;
     QVariant insertedKey(QSqlQuery &q) const;
 
+    // Nested calls join the outermost unit. A rollback at any depth undoes the whole unit at
+    // once; until the outer guards have unwound, every statement and commit of it fails.
     bool beginTransaction();
     bool commit();
     bool rollback();
     bool inTransaction() const { return m_txDepth > 0; }
+    // What memory may believe only once the work is stored: `done` runs when the outermost
+    // transaction commits, `undone` when it is rolled back or its commit fails. Outside a
+    // transaction `done` runs at once.
+    void whenStored(std::function<void()> done, std::function<void()> undone = {});
+
+    // Test seam, off unless a test arms it: the `statement`th statement from now (1 for the
+    // next; 0: none) fails, or with `atCommit` the next outermost commit; with `loss` the
+    // connection is dropped there instead, as a server going away would. Every statement
+    // the program runs passes through passSeam(), so an armed seam also counts them.
+    struct Fault
+    {
+        int statement = 0;
+        bool atCommit = false;
+        bool loss = false;
+    };
+    inline static const QString kInjectedFault = QStringLiteral("模拟的数据库故障");
+    void armFault(const Fault &fault);
+    void disarmFault() { m_fault.reset(); }
+    // Statements run since the seam was armed, and whether its fault has happened.
+    int statementsSinceArmed() const { return m_fault ? m_fault->seen : 0; }
+    bool faultFired() const { return m_fault && m_fault->fired; }
+    // False (the reason in lastError()) when the armed seam fails this statement.
+    bool passSeam() { return !m_fault || passArmedSeam(); }
 
     // Told when the connection is found lost (before reconnecting) and when it is back.
     void setConnectionListener(ConnectionListener listener) { m_listener = std::move(listener); }
@@ -109,6 +138,8 @@ public:
     bool isConnectionLost() const { return m_lost; }
     // True when the last failure came from a lost connection (the work was not stored).
     bool lastFailureWasConnectionLoss() const { return m_failureWasLoss; }
+    // True when the last failure was a lock another connection held past kLockWaitMs.
+    bool lastFailureWasLock() const { return m_failureWasLock; }
     // Waits between reconnection attempts, in milliseconds; the first is usually 0.
     void setReconnectDelays(const QList<int> &ms) { m_delays = ms; }
     // Opens the connection again now; false with the reason in lastError().
@@ -131,6 +162,24 @@ private:
     bool recover();
     void tell(ConnectionEvent event);
     static bool openHandle(QSqlDatabase &db, const DbParams &params, QString *error);
+    bool passArmedSeam();
+    void dropConnection();
+    bool failDoomed();
+    void abandon();
+    void leaveOne();
+    void finishUnit(bool stored);
+
+    struct ArmedFault
+    {
+        Fault fault;
+        int seen = 0;
+        bool fired = false;
+    };
+    struct StoredHook
+    {
+        std::function<void()> done;
+        std::function<void()> undone;
+    };
 
     DbParams m_params;
     QString m_connectionName;
@@ -140,7 +189,13 @@ private:
     QString m_operatorName;
     bool m_lost = false;
     bool m_txBroken = false;
+    // Rolled back below the outermost guard: the unit is over, its guards still unwinding.
+    bool m_txDoomed = false;
+    QString m_doomReason;
+    QList<StoredHook> m_hooks;
+    std::unique_ptr<ArmedFault> m_fault;
     bool m_failureWasLoss = false;
+    bool m_failureWasLock = false;
     int m_reconnections = 0;
     QList<int> m_delays = {0, 250, 500, 1000, 2000};
     ConnectionListener m_listener;

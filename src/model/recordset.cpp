@@ -8,6 +8,7 @@
 #include "recordsetmodel.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -584,7 +585,17 @@ bool RecordSet::remove(int row)
             return false;
     }
     m_state = State::Browse;
-    dropRow(row);
+    if (m_cached || !m_db.inTransaction()) {
+        dropRow(row);
+        return true;
+    }
+    // The row leaves the set when its deletion is stored, not before.
+    QPointer<RecordSet> self(this);
+    m_db.whenStored([self, r, row]() {
+        const int at = self ? self->rowIndexOf(r, row) : -1;
+        if (at >= 0)
+            self->dropRow(at);
+    });
     return true;
 }
 
@@ -631,13 +642,46 @@ bool RecordSet::writeRow(Row &row)
         return fail(QStringLiteral("该记录集不可修改"));
     m_conflict = {};
     const bool inserted = row.status == RowStatus::Inserted;
-    const bool ok = inserted ? insertRow(row) : updateRow(row);
-    if (ok) {
-        m_store->keyChanged(&row);
-        row.status = RowStatus::Unchanged;
-        row.dirty.fill(false);
-    }
+    Row written = row;
+    const bool ok = inserted ? insertRow(written) : updateRow(written);
+    if (ok)
+        markWritten({{&row, std::move(written)}}, m_current);
     return ok;
+}
+
+int RecordSet::rowIndexOf(const StoredRow *row, int hint) const
+{
+    if (hint >= 0 && hint < rowCount() && m_store->heldRow(hint) == row)
+        return hint;
+    for (int i = 0; i < rowCount(); ++i)
+        if (m_store->heldRow(i) == row)
+            return i;
+    return -1;
+}
+
+// Rows count as stored only once the outermost transaction is: a unit rolled back leaves them
+// pending, so the next save writes them again.
+void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int hint,
+                            QVector<QVariant> deletedKeys)
+{
+    const bool later = m_db.inTransaction();
+    QPointer<RecordSet> self(this);
+    m_db.whenStored([self, later, rows = std::move(rows), hint,
+                     deleted = std::move(deletedKeys)]() {
+        if (!self)
+            return;
+        for (const auto &[target, written] : rows) {
+            // By the end of the unit the row may have left the set.
+            if (later && self->rowIndexOf(target, hint) < 0)
+                continue;
+            *target = written;
+            self->m_store->keyChanged(target);
+            target->status = RowStatus::Unchanged;
+            target->dirty.fill(false);
+        }
+        for (const QVariant &key : deleted)
+            self->m_deletedKeys.removeOne(key);
+    });
 }
 
 bool RecordSet::insertRow(Row &row)
@@ -686,6 +730,8 @@ bool RecordSet::runInsert(const QString &sql, const QVariantList &params, const 
     }
     for (int i = 0; i < params.size(); ++i)
         it->bindValue(i, params[i]);
+    if (!m_db.passSeam())
+        return fail(m_db.lastError());
     if (!it->exec())
         return fail(it->lastError().text());
     if (!keyField.isEmpty())
@@ -771,15 +817,9 @@ bool RecordSet::applyUpdates()
         done.push_back({r, copy});
     }
     m_prepared = nullptr;
+    markWritten(std::move(done), -1, m_deletedKeys);
     if (!tx.commit())
         return fail(m_db.lastError());
-    for (auto &[target, copy] : done) {
-        *target = copy;
-        m_store->keyChanged(target);
-        target->status = RowStatus::Unchanged;
-        target->dirty.fill(false);
-    }
-    m_deletedKeys.clear();
     m_state = State::Browse;
     return true;
 }

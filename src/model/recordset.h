@@ -189,6 +189,9 @@ private:
     // Ends a reset begun by an open: the set is open on its first row when `ok`.
     bool finishOpen(bool ok);
     bool leaveRow(int row);
+    int rowIndexOf(const StoredRow *row, int hint) const;
+    void markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int hint,
+                     QVector<QVariant> deletedKeys = {});
 
     Database &m_db;
     bool m_open = false;

@@ -147,6 +147,10 @@ bool RowStatement::runAlone(const QVariantList &values, bool keep)
     m_error.clear();
     if (!onCurrentConnection())
         return false;
+    if (!m_db.passSeam()) {
+        m_error = m_db.lastError();
+        return false;
+    }
     // Inside the caller's unit the row goes through the connection's own transaction count.
     return m_sqlite && !m_db.inTransaction() ? runSqlite(values, keep) : runQuery(values, keep);
 }

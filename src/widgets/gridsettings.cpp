@@ -107,13 +107,17 @@ bool SaveGridLayout(DataGrid *grid, const QString &key, bool confirm)
             .arg(db.equalsNoCase(QStringLiteral("TableName")),
                  db.equalsNoCase(QStringLiteral("Field")));
     const QList<int> columns = grid->shownColumns();
-    for (int i = 0; i < columns.size(); ++i) {
+    // One layout: every column's place or none of them.
+    Transaction tx(db);
+    bool ok = tx.ok();
+    for (int i = 0; ok && i < columns.size(); ++i) {
         const int c = columns[i];
-        if (!db.exec(sql, {i, grid->columnWidth(c), key, set->fieldName(c)})) {
-            Prompt::error(grid, QStringLiteral("错误"),
-                          QStringLiteral("保存列属性失败：%1").arg(db.lastError()));
-            return false;
-        }
+        ok = db.exec(sql, {i, grid->columnWidth(c), key, set->fieldName(c)});
+    }
+    if (!ok || !tx.commit()) {
+        Prompt::error(grid, QStringLiteral("错误"),
+                      QStringLiteral("保存列属性失败：%1").arg(db.lastError()));
+        return false;
     }
     if (confirm)
         Prompt::info(grid, QStringLiteral("提示"), QStringLiteral("列属性已成功保存!"));

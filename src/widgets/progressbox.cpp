@@ -1,13 +1,20 @@
 #include "progressbox.h"
 
+#include "worknote.h"
+
 #include <QCoreApplication>
 
 ProgressBox::ProgressBox(QWidget *parent, int steps, const QString &title, const QString &label)
-    : m_dialog(label, QStringLiteral("取消"), 0, steps, parent)
+    : m_dialog(label, QStringLiteral("取消"), 0, steps, parent), m_label(label)
 {
     m_dialog.setWindowTitle(title);
     m_dialog.setWindowModality(Qt::WindowModal);
     m_dialog.setMinimumDuration(1000);
+    m_note = std::make_unique<WorkNote>([this](const QString &note) {
+        m_dialog.setLabelText(note.isEmpty() ? m_label : m_label + u'\n' + note);
+        if (!note.isEmpty())
+            m_dialog.show();
+    });
 }
 
 ProgressBox::~ProgressBox()

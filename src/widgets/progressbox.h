@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class WorkNote;
 
 class QWidget;
 
@@ -29,4 +32,7 @@ public:
 
 private:
     QProgressDialog m_dialog;
+    QString m_label;
+    // A lost connection is said in the box's label, which shows at once.
+    std::unique_ptr<WorkNote> m_note;
 };

@@ -101,6 +101,8 @@ private slots:
     void lineChecksOnlyTheCurrentLine();
     void codeTakenMeanwhileIsRenumbered();
     void failedSaveKeepsEverything();
+    void failedCommitThenSaveAgainStoresEveryLine_data();
+    void failedCommitThenSaveAgainStoresEveryLine();
     void cancelWritesNothing();
     void ctrlSSaves();
     void headerTotalsFollowTheLines();
@@ -348,6 +350,48 @@ void TestBillEditor::headerTotalsFollowTheLines()
     for (const QVariant &v : stored.first())
         saved << formatGeneral(v.toDouble());
     QCOMPARE(shown, saved);
+}
+
+void TestBillEditor::failedCommitThenSaveAgainStoresEveryLine_data()
+{
+    QTest::addColumn<bool>("loss");
+    QTest::newRow("commit refused") << false;
+    QTest::newRow("connection lost at commit") << true;
+}
+
+// The commit of a new two-line bill fails: nothing is stored, the operator is told, and 保存
+// once more stores the bill with both lines.
+void TestBillEditor::failedCommitThenSaveAgainStoresEveryLine()
+{
+    QFETCH(bool, loss);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    RecordSet &lines = *data.Qry_billDetail;
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    addLine(lines);
+    addLine(lines);
+    const auto rowsOf = [&data](const char *table) {
+        return data.db()
+            .value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE BillCode NOT LIKE 'C0%'")
+                       .arg(QLatin1String(table)))
+            .toInt();
+    };
+    data.db().armFault({0, true, loss});
+    QVERIFY(!dlg.save());
+    data.db().disarmFault();
+    QCOMPARE(seams.lastText(), loss ? Database::kWriteCutByLoss
+                                    : QStringLiteral("数据出错,单据不能保存!"));
+    QCOMPARE(rowsOf("T_sale"), 0);
+    QCOMPARE(rowsOf("T_SaleDetail"), 0);
+    QCOMPARE(lines.rowCount(), 2);
+    QCOMPARE(get(dlg, "Combo_ck"), QStringLiteral("一号仓"));
+
+    QVERIFY(dlg.save());
+    QCOMPARE(rowsOf("T_sale"), 1);
+    QCOMPARE(rowsOf("T_SaleDetail"), 2);
 }
 
 void TestBillEditor::cancelWritesNothing()

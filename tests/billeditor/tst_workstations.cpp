@@ -19,6 +19,7 @@ class TestWorkstations : public QObject
     Q_OBJECT
 private slots:
     void raceStoresEverythingOnce();
+    void automaticNumberingStoresEveryCustomerAtFirstSave();
 };
 
 namespace {
@@ -117,7 +118,57 @@ void work(const DbParams &params, int workstation, Tally *t)
             return;
     }
 }
+// With automatic numbering the operator chose no code: each save is stored the first time,
+// under the next free code when the proposed one was taken meanwhile.
+void addNumbered(const DbParams &params, int workstation, int count, Tally *t)
+{
+    QString error;
+    auto db = Database::open(params, &error);
+    if (!db) {
+        t->error = error;
+        return;
+    }
+    RecordSet list(*db);
+    list.setUpdateTable(QStringLiteral("Custom"), QStringLiteral("CustID"));
+    QString proposal = QStringLiteral("KH0001");
+    const CustomerStore::FreeCode freeCode = [&db](const QString &taken) {
+        return nextFreeCustomerCode(*db, taken);
+    };
+    for (int i = 0; i < count; ++i) {
+        const CustomerValues values = {
+            {QStringLiteral("CustCode"), proposal},
+            {QStringLiteral("Company"), QStringLiteral("客户%1-%2").arg(workstation).arg(i)}};
+        QString why;
+        if (CustomerStore::insert(list, values, &why, freeCode) != CustomerStore::Result::Saved) {
+            ++t->refusals;
+            t->error = why;
+            return;
+        }
+        ++t->customers;
+        proposal = nextCustomerCode(list.value(QStringLiteral("CustCode")).toString());
+    }
+}
 } // namespace
+
+void TestWorkstations::automaticNumberingStoresEveryCustomerAtFirstSave()
+{
+    K7_TEST_DB(db);
+    constexpr int kEach = 50;
+    Tally a, b;
+    const DbParams params = dbHolder.params();
+    std::unique_ptr<QThread> one(QThread::create(addNumbered, params, 0, kEach, &a));
+    std::unique_ptr<QThread> two(QThread::create(addNumbered, params, 1, kEach, &b));
+    one->start();
+    two->start();
+    QVERIFY(one->wait(kBudgetMs));
+    QVERIFY(two->wait(kBudgetMs));
+    QVERIFY2(a.error.isEmpty(), qPrintable(a.error));
+    QVERIFY2(b.error.isEmpty(), qPrintable(b.error));
+    QCOMPARE(a.refusals + b.refusals, 0);
+    QCOMPARE(a.customers + b.customers, 2 * kEach);
+    QCOMPARE(db.value("SELECT COUNT(*) FROM Custom").toInt(), 2 * kEach);
+    QCOMPARE(db.value("SELECT COUNT(DISTINCT lower(CustCode)) FROM Custom").toInt(), 2 * kEach);
+}
 
 void TestWorkstations::raceStoresEverythingOnce()
 {

@@ -87,6 +87,8 @@ private slots:
     void changedOrDeletedMeanwhileIsRefused_data();
     void changedOrDeletedMeanwhileIsRefused();
     void addModeNavigatorCopiesTheRowReached();
+    void savedByTheQuestionThenOkStoresOnce_data();
+    void savedByTheQuestionThenOkStoresOnce();
     void changedInputIsAskedFor_data();
     void changedInputIsAskedFor();
     void mailAndCountryPicker();
@@ -363,6 +365,42 @@ void TestContactEditor::addModeNavigatorCopiesTheRowReached()
     QCOMPARE(text(dlg, "Combo_Cust"), QStringLiteral("钱家公司"));
     QVERIFY(dlg.save());
     QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact WHERE ContactName = '钱七'").toInt(), 2);
+}
+
+void TestContactEditor::savedByTheQuestionThenOkStoresOnce_data()
+{
+    QTest::addColumn<int>("move");
+    QTest::newRow("next (none after the new row)") << int(RecordNavigator::Next);
+    QTest::newRow("first") << int(RecordNavigator::First);
+}
+
+// Once the question's 是 has stored the new recipient, the editor edits rows: OK adds nothing.
+void TestContactEditor::savedByTheQuestionThenOkStoresOnce()
+{
+    QFETCH(int, move);
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    seams.answers << int(Seams::Yes);
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("Admin", 0, {});
+    openCustomers(data);
+
+    TFrm_AddContact dlg(data, Mode::Add);
+    type(dlg, "Edit_Name", QStringLiteral("孙八"));
+    type(dlg, "Edit_Tel", QStringLiteral("021-8"));
+    dlg.findChild<RecordNavigator *>()->move(RecordNavigator::Move(move));
+    QCOMPARE(seams.texts(), QStringList{QStringLiteral("数据已修改，是否保存？")});
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("编辑收件单位"));
+    QVERIFY(dlg.save());
+    const auto count = [&data](const char *name) {
+        return data.db()
+            .value("SELECT COUNT(*) FROM Contact WHERE ContactName = ?", {QString::fromUtf8(name)})
+            .toInt();
+    };
+    QCOMPARE(count("孙八"), 1);
+    QCOMPARE(count("王五"), 1);
+    QCOMPARE(data.db().value("SELECT COUNT(*) FROM Contact").toInt(), 4);
 }
 
 void TestContactEditor::changedInputIsAskedFor_data()

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,6 +87,8 @@ private slots:
     void failedRenameRollsEverythingBack();
     void changedOrDeletedMeanwhileIsRefused_data();
     void changedOrDeletedMeanwhileIsRefused();
+    void lockHeldElsewhereGivesUpSoon();
+    void codeTakenMeanwhileIsADuplicate_data();
     void codeTakenMeanwhileIsADuplicate();
     void failedInsertKeepsTheBoxes();
     void worksOnASingleCustomerList();
@@ -120,11 +123,12 @@ void TestCustomerEditor::addChecks_data()
                                        << ""
                                        << "" << true << "请保持客户编码最后四位为数字"
                                        << "Edit_Code";
+    // Typed by hand; with 自动 a taken code gives way (codeTakenMeanwhileIsADuplicate).
     QTest::newRow("code taken") << "KH0001"
                                 << "乙"
                                 << "1"
                                 << ""
-                                << "" << true << "客户编号有重复!"
+                                << "" << false << "客户编号有重复!"
                                 << "";
     QTest::newRow("mobile taken") << "KH0002"
                                   << "乙"
@@ -185,11 +189,8 @@ void TestCustomerEditor::addChecks()
     QCOMPARE(dlg.findChild<QTabWidget *>("PageControl1")->currentIndex(), 0);
     if (!focus.isEmpty())
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    // Nothing the operator typed is lost; a taken code under automatic numbering gives way
-    // to the next free one, so that one more save succeeds.
-    const QHash<QString, QString> nextFree = {{"KH0001", "KH0002"}, {"kh0001", "kh0002"}};
-    const bool renumbered = autoNumbering && message == QString("客户编号有重复!");
-    QCOMPARE(text(dlg, "Edit_Code"), renumbered ? nextFree.value(code) : code);
+    // Nothing the operator typed is lost.
+    QCOMPARE(text(dlg, "Edit_Code"), code);
     QCOMPARE(text(dlg, "Edit_CustName"), company);
     QCOMPARE(text(dlg, "Edit_Mobile"), mobile);
     QCOMPARE(text(dlg, "Edit_Address"), QString("某路1号"));
@@ -396,7 +397,7 @@ void TestCustomerEditor::failedRenameRollsEverythingBack()
     type(dlg, "Edit_CustName", "甲新");
     type(dlg, "Edit_Mobile", "188");
     clickSave(dlg);
-    QCOMPARE(seams.lastText(), QString("保存数据失败!"));
+    QVERIFY(seams.lastText().startsWith("保存数据失败!\n"));
     QCOMPARE(seams.shown.last().caption, QString("提醒"));
     QCOMPARE(db.value("SELECT Company FROM Contact").toString(), QString("甲"));
     QCOMPARE(db.value("SELECT Company FROM Custom").toString(), QString("甲"));
@@ -458,24 +459,79 @@ void TestCustomerEditor::changedOrDeletedMeanwhileIsRefused()
     }
 }
 
+// Another workstation holds the row in an open transaction: the save gives up after a few
+// seconds with a message, the typed text stays, and a save after the lock is gone stores it.
+void TestCustomerEditor::lockHeldElsewhereGivesUpSoon()
+{
+    K7_EDITOR_FIXTURE(f);
+    addCustomer(f.db(), "KH0001", "甲", "1");
+    QString error;
+    std::unique_ptr<Database> other = Database::open(f.holder.params(), &error);
+    QVERIFY2(other, qPrintable(error));
+    openList(*f.data);
+    FakeSeams seams;
+    TFrm_AddCust dlg(*f.data, Mode::Edit, false);
+    type(dlg, "Edit_Mobile", "188");
+
+    QVERIFY(other->beginTransaction());
+    K7_VERIFY_SQL(*other, exec("UPDATE Custom SET tel = '9' WHERE CustCode = 'KH0001'"));
+    QElapsedTimer waited;
+    waited.start();
+    clickSave(dlg);
+    QVERIFY2(waited.elapsed() < 3 * Database::kLockWaitMs,
+             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(seams.lastText().contains(Database::kLockedByOther), qPrintable(seams.lastText()));
+    QCOMPARE(text(dlg, "Edit_Mobile"), QString("188"));
+    QVERIFY(other->rollback());
+
+    clickSave(dlg);
+    QCOMPARE(f.db().value("SELECT Mobile FROM Custom").toString(), QString("188"));
+}
+
+void TestCustomerEditor::codeTakenMeanwhileIsADuplicate_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("before"); // taken before the checks, or between them and the insert
+    QTest::newRow("typed by hand, taken before") << false << true;
+    QTest::newRow("typed by hand, taken meanwhile") << false << false;
+    QTest::newRow("自动, taken before") << true << true;
+    QTest::newRow("自动, taken meanwhile") << true << false;
+}
+
+// A code typed by hand is refused when another workstation has it; with 自动 the operator did
+// not choose it, so the customer is stored under the next free code and he is told which.
 void TestCustomerEditor::codeTakenMeanwhileIsADuplicate()
 {
+    QFETCH(bool, automatic);
+    QFETCH(bool, before);
     K7_EDITOR_FIXTURE(f);
     openList(*f.data);
     FakeSeams seams;
-    TFrm_AddCust dlg(*f.data, Mode::Add, true);
+    TFrm_AddCust dlg(*f.data, Mode::Add, automatic);
+    dlg.findChild<QCheckBox *>("cb_Auto")->setChecked(automatic);
     type(dlg, "Edit_Code", "KH0007");
     type(dlg, "Edit_CustName", "乙");
     type(dlg, "Edit_tel", "2");
-    // Another workstation saves the same code after the checks, before the insert.
-    connect(f.data->Qry_Cust, &RecordSet::rowsInserted, this,
-            [&] { addCustomer(f.db(), "kh0007", "他人", "9"); });
+    if (before)
+        addCustomer(f.db(), "kh0007", "他人", "9");
+    else // after the checks, before the insert
+        connect(f.data->Qry_Cust, &RecordSet::rowsInserted, this,
+                [&] { addCustomer(f.db(), "kh0007", "他人", "9"); });
     clickSave(dlg);
-    QCOMPARE(seams.lastText(), QString("客户编号有重复!"));
-    QCOMPARE(customerCount(f.db()), 1);
-    QCOMPARE(f.data->Qry_Cust->rowCount(), 0);
-    QCOMPARE(text(dlg, "Edit_Code"), QString("KH0008"));
-    QCOMPARE(text(dlg, "Edit_CustName"), QString("乙"));
+    if (!automatic) {
+        QCOMPARE(seams.lastText(), QString("客户编号有重复!"));
+        QCOMPARE(customerCount(f.db()), 1);
+        QCOMPARE(f.data->Qry_Cust->rowCount(), 0);
+        QCOMPARE(text(dlg, "Edit_Code"), QString("KH0007"));
+        QCOMPARE(text(dlg, "Edit_CustName"), QString("乙"));
+        return;
+    }
+    QCOMPARE(seams.lastText(), QString("客户编号 KH0007 已被其他客户使用，本客户已保存为 KH0008"));
+    QCOMPARE(customerCount(f.db()), 2);
+    QCOMPARE(f.db().value("SELECT Company FROM Custom WHERE CustCode = 'KH0008'").toString(),
+             QString("乙"));
+    QCOMPARE(f.data->Qry_Cust->rowCount(), 1);
+    QCOMPARE(text(dlg, "Edit_Code"), QString("KH0009"));
 }
 
 void TestCustomerEditor::failedInsertKeepsTheBoxes()

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 void setText(QWidget &dlg, const QString &name, const QString &text)
@@ -91,6 +93,8 @@ private slots:
     void backupProgress_data();
     void backupProgress();
     void backupDialogCancel();
+    void backupTarget_data();
+    void backupTarget();
     void backupThroughAServerList();
     void clearing_data();
     void clearing();
@@ -277,6 +281,80 @@ void TestMaintenance::backupDialogCancel()
     QCOMPARE(count(db, "Custom"), 2);
 }
 
+void TestMaintenance::backupTarget_data()
+{
+    QTest::addColumn<QString>("target"); // live, symlink, hardlink, existing
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the live file itself") << "live" << 0 << false;
+    QTest::newRow("a link to the live file") << "symlink" << 0 << false;
+    QTest::newRow("a hard link to the live file") << "hardlink" << 0 << false;
+    QTest::newRow("an earlier backup, 否") << "existing" << int(Seams::No) << false;
+    QTest::newRow("an earlier backup, 是") << "existing" << int(Seams::Yes) << true;
+}
+
+// The open database file is never the target, under any name; an earlier backup is replaced
+// only when the operator says so (否 the default).
+void TestMaintenance::backupTarget()
+{
+    QFETCH(QString, target);
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    if (holder.isPostgres() && target != "existing")
+        QSKIP("the database is on the server, not a file here");
+    FakeSeams seams;
+    if (answer)
+        seams.answers << answer;
+    addCustomers(db);
+    IniFile ini(holder.dir() + "/Config.ini");
+    const QString live = db.params().database;
+    const QString other = holder.dir() + "/其他";
+    QVERIFY(QDir().mkpath(other));
+    QString folder = other, name = "k7.bak";
+    if (target == "live") {
+        folder = QFileInfo(live).absolutePath();
+        name = QFileInfo(live).fileName();
+    } else if (target == "symlink") {
+        QVERIFY(QFile::link(live, other + "/k7.bak"));
+    } else if (target == "hardlink") {
+        QCOMPARE(::link(QFile::encodeName(live).constData(),
+                        QFile::encodeName(other + "/k7.bak").constData()),
+                 0);
+    } else {
+        QFile old(other + "/k7.bak");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    ini.setValue("config", "DirectoryList", folder);
+    const QByteArray liveBefore = [&] {
+        QFile f(live);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    TFrm_Backup dlg(db, ini);
+    setText(dlg, "Edit_Name", name);
+    QCOMPARE(dlg.start(), written);
+    if (target == "existing") {
+        QCOMPARE(seams.shown.first().text,
+                 QStringLiteral("文件 %1 已存在，是否替换？").arg(other + "/k7.bak"));
+        QVERIFY(seams.shown.first().buttons & Seams::SafeDefault);
+        QFile f(other + "/k7.bak");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll() == "earlier", !written);
+    } else {
+        QVERIFY2(seams.lastText().startsWith(QStringLiteral("备份失败！\n") +
+                                             DatabaseBackup::kLiveFile),
+                 qPrintable(seams.lastText()));
+        QFile f(live);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), liveBefore);
+    }
+    QVERIFY(!seams.lastText().contains(QStringLiteral("成功")) || written);
+    QCOMPARE(count(db, "Custom"), 2);
+}
+
 // Hosts and ports listed as the connection settings allow them: pg_dump tries them in turn, as
 // the program does, instead of the first port alone.
 void TestMaintenance::backupThroughAServerList()
@@ -302,30 +380,33 @@ void TestMaintenance::backupThroughAServerList()
 void TestMaintenance::clearing_data()
 {
     QTest::addColumn<QStringList>("untick");
-    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("customers");
     QTest::addColumn<int>("contacts");
     QTest::addColumn<QString>("message");
     const QString ok = QStringLiteral("数据初始化成功!");
-    const QString failed = QStringLiteral("数据初始化失败!");
+    const QString failed = QStringLiteral("数据初始化失败，没有清除任何数据!\n");
     const QStringList all{"清除客户资料", "清除收件单位", "清除联系活动",
                           "清除报价记录", "清除交易记录", "清除货物明细"};
-    QTest::newRow("all") << QStringList() << false << int(Seams::Yes) << 0 << 0 << ok;
+    const QString none;
+    QTest::newRow("all") << QStringList() << none << int(Seams::Yes) << 0 << 0 << ok;
     QTest::newRow("only recipients kept")
-        << QStringList{"清除收件单位"} << false << int(Seams::Yes) << 0 << 2 << ok;
-    QTest::newRow("none ticked") << all << false << int(Seams::Yes) << 2 << 2 << ok;
-    QTest::newRow("answer no") << QStringList() << false << int(Seams::No) << 2 << 2
+        << QStringList{"清除收件单位"} << none << int(Seams::Yes) << 0 << 2 << ok;
+    QTest::newRow("none ticked") << all << none << int(Seams::Yes) << 2 << 2 << ok;
+    QTest::newRow("answer no") << QStringList() << none << int(Seams::No) << 2 << 2
                                << QStringLiteral(
                                       "提醒,执行本操作您将丢失所有的数据,您确定要数据初始化吗?");
     QTest::newRow("one fails, none stays")
-        << QStringList() << true << int(Seams::Yes) << 2 << 2 << failed;
+        << QStringList() << "statement" << int(Seams::Yes) << 2 << 2 << failed;
+    QTest::newRow("list unreadable, none stays")
+        << QStringList() << "list" << int(Seams::Yes) << 2 << 2 << failed;
 }
 
 void TestMaintenance::clearing()
 {
     QFETCH(QStringList, untick);
-    QFETCH(bool, failing);
+    QFETCH(QString, failing);
     QFETCH(int, answer);
     QFETCH(int, customers);
     QFETCH(int, contacts);
@@ -334,7 +415,7 @@ void TestMaintenance::clearing()
     FakeSeams seams;
     seams.answers << answer;
     addCustomers(db);
-    if (failing)
+    if (failing == "statement")
         K7_VERIFY_SQL(db, exec("INSERT INTO Dict_ClearData (Action, SQL, F_Flag) "
                                "VALUES ('坏的', 'delete from NoSuchTable', 1)"));
     // Offered but stored nowhere any more: skipped without a word.
@@ -343,7 +424,7 @@ void TestMaintenance::clearing()
 
     TFrm_ClearData dlg(db);
     QListWidget *list = dlg.findChild<QListWidget *>("CLB_Data");
-    QCOMPARE(list->count(), failing ? 7 : 6);
+    QCOMPARE(list->count(), failing == "statement" ? 7 : 6);
     auto *ghost = new QListWidgetItem(QStringLiteral("没有这一行"), list);
     ghost->setCheckState(Qt::Checked);
     for (int i = 0; i < list->count(); ++i) {
@@ -352,8 +433,14 @@ void TestMaintenance::clearing()
         else
             QCOMPARE(list->item(i)->checkState(), Qt::Checked);
     }
+    // The list was read when the screen opened; by the time of the run it cannot be.
+    if (failing == "list")
+        K7_VERIFY_SQL(db, exec("ALTER TABLE Dict_ClearData RENAME TO Dict_ClearData_gone"));
     dlg.clear();
-    QCOMPARE(seams.lastText(), message);
+    if (failing.isEmpty())
+        QCOMPARE(seams.lastText(), message);
+    else
+        QVERIFY2(seams.lastText().startsWith(message), qPrintable(seams.lastText()));
     QCOMPARE(count(db, "Custom"), customers);
     QCOMPARE(count(db, "Contact"), contacts);
 }
