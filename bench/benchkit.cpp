@@ -1,6 +1,7 @@
 #include "benchkit.h"
 
 #include "model/recordset.h"
+#include "widgets/seams.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

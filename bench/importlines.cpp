@@ -7,6 +7,7 @@
 #include "model/database.h"
 #include "model/datamodule.h"
 #include "model/schema.h"
+#include "widgets/seams.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

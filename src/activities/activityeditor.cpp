@@ -8,6 +8,7 @@
 #include "widgets/dropdowncombo.h"
 #include "widgets/recordnavigator.h"
 #include "widgets/seams.h"
+#include "widgets/showrefusal.h"
 #include "widgets/tickdateedit.h"
 
 #include <QCheckBox>

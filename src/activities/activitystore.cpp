@@ -134,14 +134,17 @@ bool ActivityStore::remove(RecordSet &set, int row, QString *error)
 
 bool ActivityStore::openDue(RecordSet &set, const QDate &day)
 {
-    // Keyed: a day's reminders across the whole office can run long.
-    return set.openKeyed(kTable, kKey, QStringLiteral("AwokeDate = ?"), {midnight(day)}, kKey);
+    // Keyed: a day's reminders across the whole office can run long. An activity whose
+    // 需要提醒 was cleared keeps its date but asked for no reminder.
+    return set.openKeyed(kTable, kKey, QStringLiteral("AwokeDate = ? AND Awoke <> 0"),
+                         {midnight(day)}, kKey);
 }
 
 bool ActivityStore::anyDue(Database &db, const QDate &day, bool *due, QString *error)
 {
-    QSqlQuery q = db.query(QStringLiteral("SELECT 1 FROM T_Schedule WHERE AwokeDate = ? LIMIT 1"),
-                           {midnight(day)});
+    QSqlQuery q = db.query(
+        QStringLiteral("SELECT 1 FROM T_Schedule WHERE AwokeDate = ? AND Awoke <> 0 LIMIT 1"),
+        {midnight(day)});
     if (!q.isActive()) {
         *error = db.lastError();
         return false;

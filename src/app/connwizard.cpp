@@ -3,6 +3,8 @@
 #include "model/apphome.h"
 #include "model/connectionconfig.h"
 #include "model/inifile.h"
+#include "widgets/passwordbox.h"
+#include "widgets/saveshortcut.h"
 #include "widgets/seams.h"
 
 #include <QComboBox>
@@ -35,7 +37,7 @@ ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(i
     m_database = named(new QLineEdit(this), "Edit_Database");
     m_user = named(new QLineEdit(this), "Edit_User");
     m_password = named(new QLineEdit(this), "Edit_Password");
-    m_password->setEchoMode(QLineEdit::Password);
+    hideAsStars(m_password);
     form->addRow(QStringLiteral("数据库类型："), m_driver);
     form->addRow(QStringLiteral("服务器："), m_server);
     form->addRow(QStringLiteral("端口："), m_port);
@@ -48,6 +50,7 @@ ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(i
     test->setObjectName(QStringLiteral("Btn_Test"));
     auto *ok = buttons->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("Btn_OK"));
+    addSaveShortcut(ok);
     auto *cancel = buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     auto *layout = new QVBoxLayout(this);

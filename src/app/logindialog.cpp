@@ -4,6 +4,7 @@
 #include "model/database.h"
 #include "model/datamodule.h"
 #include "model/passwords.h"
+#include "widgets/passwordbox.h"
 #include "widgets/seams.h"
 
 #include <QComboBox>
@@ -45,7 +46,7 @@ TFrm_Login::TFrm_Login(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_da
     l3->setObjectName(QStringLiteral("Label3"));
     m_pass = new QLineEdit(this);
     m_pass->setObjectName(QStringLiteral("Edit_Pass"));
-    m_pass->setEchoMode(QLineEdit::Password);
+    hideAsStars(m_pass);
     grid->addWidget(l1, 0, 0);
     grid->addWidget(m_user, 0, 1);
     grid->addWidget(l3, 1, 0);
@@ -96,7 +97,9 @@ void TFrm_Login::prepare()
     while (q.next())
         m_user->addItem(q.value(0).toString());
     const int pos = m_data.ini().intValue(QStringLiteral("login"), QStringLiteral("username"), -1);
-    m_user->setCurrentIndex(pos >= 0 && pos < m_user->count() ? pos : -1);
+    // Nobody chosen before: with a single operator (a new installation) there is no choice.
+    const bool remembered = pos >= 0 && pos < m_user->count();
+    m_user->setCurrentIndex(remembered ? pos : (m_user->count() == 1 ? 0 : -1));
     m_pass->setFocus();
 }
 

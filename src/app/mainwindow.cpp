@@ -105,6 +105,43 @@ void TFrm_Main::runHandler(const QString &command)
     ExceptionGuard::run(this, caption, handler);
 }
 
+namespace {
+// Menu items with names of their own that run a command: the item is a second action that
+// shows the command's caption and state and triggers it.
+const char *menuItemOf(const char *command)
+{
+    static const std::pair<const char *, const char *> items[] = {{"M_Backup", "Sys_Backup"},
+                                                                  {"Cust_Category", "CustContact1"},
+                                                                  {"M_Goods", "N39"},
+                                                                  {"AddGoods", "A1"},
+                                                                  {"EditGoods", "E1"},
+                                                                  {"DelGoods", "D1"},
+                                                                  {"m_bj", "N10"},
+                                                                  {"M_jy", "Mjy1"}};
+    for (const auto &[cmd, item] : items)
+        if (qstrcmp(cmd, command) == 0)
+            return item;
+    return nullptr;
+}
+} // namespace
+
+QAction *TFrm_Main::boundMenuItem(const QString &name, QAction *command)
+{
+    auto *item = new QAction(this);
+    item->setObjectName(name);
+    auto follow = [item, command] {
+        item->setText(command->text());
+        item->setIcon(command->icon());
+        item->setEnabled(command->isEnabled());
+        item->setVisible(command->isVisible());
+        item->setToolTip(command->toolTip());
+    };
+    follow();
+    connect(command, &QAction::changed, item, follow);
+    connect(item, &QAction::triggered, command, [command] { command->trigger(); });
+    return item;
+}
+
 void TFrm_Main::buildMenus()
 {
     auto act = [this](const char *n) { return m_commands->action(QString::fromLatin1(n)); };
@@ -112,6 +149,8 @@ void TFrm_Main::buildMenus()
         for (const char *n : names) {
             if (!n)
                 menu->addSeparator();
+            else if (const char *item = menuItemOf(n))
+                menu->addAction(boundMenuItem(QString::fromLatin1(item), act(n)));
             else
                 menu->addAction(act(n));
         }
@@ -206,6 +245,7 @@ void TFrm_Main::buildToolBar()
     nav->setMenu(navMenu);
     nav->setPopupMode(QToolButton::MenuButtonPopup);
     nav->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    nav->setMinimumSize(95, 30);
     m_toolBar->addWidget(nav);
     m_toolBar->setIconSize(QSize(24, 24));
     nav->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));

@@ -7,6 +7,7 @@
 #include <functional>
 
 class Commands;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -61,6 +62,7 @@ protected:
 
 private:
     void buildMenus();
+    QAction *boundMenuItem(const QString &name, QAction *command);
     void buildToolBar();
     void buildStatusBar();
     void fillWindowMenu();

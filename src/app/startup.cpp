@@ -8,6 +8,7 @@
 #include "connwizard.h"
 #include "contacts/contactentry.h"
 #include "customercommands.h"
+#include "customers/customercode.h"
 #include "demo/demodata.h"
 #include "dictionarycommands.h"
 #include "entrycommands.h"
@@ -26,6 +27,7 @@
 #include "printing/reportrunner.h"
 #include "quotations/quotationentry.h"
 #include "statisticscommands.h"
+#include "termtranslator.h"
 #include "widgets/exceptionguard.h"
 #include "widgets/seams.h"
 
@@ -82,6 +84,23 @@ bool headless(int argc, char **argv)
 
 namespace Startup {
 
+bool fillDemo(Database &db, IniFile &ini, int customers, QString *error)
+{
+    DemoData::Options demo;
+    if (customers > 0)
+        demo.customers = customers;
+    if (!DemoData::fill(db, demo, error))
+        return false;
+    // With 自动 ticked the next new customer follows the demo's codes instead of starting empty.
+    const QString last = db.value(QStringLiteral("SELECT max(CustCode) FROM Custom")).toString();
+    const QString next = nextFreeCustomerCode(db, last);
+    if (!next.isEmpty())
+        ini.setValue(QStringLiteral("Other"), QStringLiteral("custCode"), next);
+    // The demo office shows its reminders at login.
+    ReminderSetting::setPopUpWanted(ini, true);
+    return true;
+}
+
 bool installQtTranslations()
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -92,6 +111,7 @@ bool installQtTranslations()
         return false;
     }
     QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(new TermTranslator(QCoreApplication::instance()));
     return true;
 }
 
@@ -198,16 +218,9 @@ int runK7(int argc, char **argv)
     auto db = Startup::openDatabase(ini);
     if (!db || !Startup::ensureSchema(*db))
         return 1;
-    if (parser.isSet(demoOpt)) {
-        DemoData::Options demo;
-        const int n = parser.positionalArguments().value(0).toInt();
-        if (n > 0)
-            demo.customers = n;
-        if (!DemoData::fill(*db, demo, &error))
-            Prompt::info(nullptr, QStringLiteral("提示"), error);
-        // The demo office shows its reminders at login.
-        ReminderSetting::setPopUpWanted(ini, true);
-    }
+    if (parser.isSet(demoOpt) &&
+        !Startup::fillDemo(*db, ini, parser.positionalArguments().value(0).toInt(), &error))
+        Prompt::info(nullptr, QStringLiteral("提示"), error);
 
     TFrm_Data data(std::move(db), ini);
     TFrm_Main main(data);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class Database;
@@ -22,6 +24,9 @@ bool ensureSchema(Database &db);
 // Qt's own Chinese texts for the standard dialogs and buttons (qtbase_zh_CN). False when the
 // translation files are not installed; the program then runs with Qt's English texts.
 bool installQtTranslations();
+// Fills an empty register with the demo office, leaves automatic customer numbering at the
+// code after its customers and asks for the reminders at login. False with the reason.
+bool fillDemo(Database &db, IniFile &ini, int customers, QString *error);
 // Gives every command of the main window its work (printing aside, which needs the reports).
 void installCommands(TFrm_Main &main);
 

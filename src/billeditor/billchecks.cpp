@@ -1,8 +1,8 @@
 #include "billchecks.h"
 
 #include "bills/money.h"
+#include "model/numberrule.h"
 #include "model/recordset.h"
-#include "widgets/numberrule.h"
 
 namespace BillChecks {
 

@@ -16,8 +16,10 @@
 #include "widgets/dropdowncombo.h"
 #include "widgets/gridsettings.h"
 #include "widgets/numbervalidator.h"
-#include "widgets/refusal.h"
 #include "widgets/reportprinter.h"
+#include "widgets/saveshortcut.h"
+#include "widgets/seams.h"
+#include "widgets/showrefusal.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -300,6 +302,7 @@ QWidget *TFrm_AddBill::buildButtons()
         return b;
     };
     m_save = button("Btn_ok", "保 存");
+    addSaveShortcut(m_save);
     connect(m_save, &QPushButton::clicked, this, &TFrm_AddBill::save);
     connect(button("tuichu", "退 出"), &QPushButton::clicked, this, &TFrm_AddBill::leave);
     // The statement and the payment request print the lines this window holds.
@@ -651,9 +654,9 @@ bool TFrm_AddBill::hasChanges() const
 void TFrm_AddBill::reject()
 {
     if (hasChanges() &&
-        Seams::current().message(this, QStringLiteral("警告"),
-                                 QStringLiteral("确定要退出以前 点击保存按钮！"),
-                                 Seams::Icon::Information, Seams::Yes | Seams::No) != Seams::Yes)
+        Seams::current().message(
+            this, QStringLiteral("警告"), QStringLiteral("确定要退出以前 点击保存按钮！"),
+            Seams::Icon::Information, Seams::Yes | Seams::No | Seams::SafeDefault) != Seams::Yes)
         return;
     QDialog::reject();
 }

@@ -7,6 +7,7 @@
 #include "model/recordset.h"
 #include "widgets/editorentry.h"
 #include "widgets/seams.h"
+#include "widgets/showrefusal.h"
 
 using EditorEntry::hasCurrentRow;
 

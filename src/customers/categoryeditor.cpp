@@ -7,7 +7,10 @@
 #include "model/datamodule.h"
 #include "model/schema.h"
 #include "widgets/dropdowncombo.h"
-#include "widgets/refusal.h"
+#include "widgets/saveshortcut.h"
+#include "widgets/seams.h"
+#include "widgets/showrefusal.h"
+#include "widgets/unsavedinput.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -59,6 +62,7 @@ TFrm_Tree::TFrm_Tree(TFrm_Data &data, const QString &table, const QString &rootC
     m_edit = toolButton(this, "Btn_Edit", QStringLiteral("编辑&E"));
     m_delete = toolButton(this, "Btn_Del", QStringLiteral("删除&D"));
     m_save = toolButton(this, "Btn_Save", QStringLiteral("保存&S"));
+    addSaveShortcut(m_save);
     m_cancel = toolButton(this, "Btn_Cancel", QStringLiteral("取消&C"));
     m_select = toolButton(this, "Btn_Select", QStringLiteral("选择&C"));
     auto *refreshButton = toolButton(this, "Btn_Refresh", QStringLiteral("刷新&R"));
@@ -233,6 +237,24 @@ void TFrm_Tree::cancelEdit()
     m_name->setEnabled(false);
 }
 
+bool TFrm_Tree::hasTypedInput() const
+{
+    const QString name = m_name->text().trimmed();
+    if (m_state == State::Renaming)
+        return name != categoryName(m_tree->currentItem());
+    return m_state != State::Browsing && !name.isEmpty();
+}
+
+void TFrm_Tree::reject()
+{
+    const bool mayGo = mayDropInput(this, hasTypedInput(), [this] {
+        save();
+        return m_state == State::Browsing;
+    });
+    if (mayGo)
+        QDialog::reject();
+}
+
 void TFrm_Tree::save()
 {
     if (m_state == State::Renaming)
@@ -272,7 +294,7 @@ void TFrm_Tree::saveRename()
     const QString code = item && item->parent() ? categoryCode(item) : QString();
     const QString again = QStringLiteral("请点击取消按钮再重新选择一个节点进行编辑!");
     if (code.isEmpty())
-        return showRefusal(this, {kCaption, again, {}, Seams::Icon::Question});
+        return showRefusal(this, {kCaption, again, {}, Refusal::Icon::Question});
     CategoryStore store(m_data.db(), m_table);
     const std::optional<bool> there = store.exists(code);
     if (!there)
@@ -280,7 +302,7 @@ void TFrm_Tree::saveRename()
     if (!*there)
         return showRefusal(
             this,
-            {kCaption, QStringLiteral("您选择的节点不存在,") + again, {}, Seams::Icon::Question});
+            {kCaption, QStringLiteral("您选择的节点不存在,") + again, {}, Refusal::Icon::Question});
     const QString name = m_name->text().trimmed();
     if (!store.rename(code, name))
         return dbError();

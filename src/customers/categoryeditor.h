@@ -36,6 +36,8 @@ public:
     void deleteSelected();
     void refresh();
     void pick();
+    // Esc, 退出 and the window's close ask before a typed category is dropped.
+    void reject() override;
 
 signals:
     // The chosen category: its code (empty for the root) and its name (the root caption).
@@ -48,6 +50,7 @@ private:
     void showNode(QTreeWidgetItem *item);
     void setState(State state);
     void dbError();
+    bool hasTypedInput() const;
 
     TFrm_Data &m_data;
     QString m_table;

@@ -7,7 +7,7 @@ CategoryStore::CategoryStore(Database &db, QString table) : m_db(db), m_table(st
 
 Refusal CategoryStore::failure() const
 {
-    return Refusal{QStringLiteral("错误"), m_db.lastError(), {}, Seams::Icon::Error};
+    return Refusal{QStringLiteral("错误"), m_db.lastError(), {}, Refusal::Icon::Error};
 }
 
 std::optional<bool> CategoryStore::exists(const QString &code) const

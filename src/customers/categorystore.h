@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/refusal.h"
+#include "model/refusal.h"
 
 #include <QString>
 

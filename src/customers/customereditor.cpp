@@ -10,7 +10,9 @@
 #include "pinyin.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/recordnavigator.h"
-#include "widgets/refusal.h"
+#include "widgets/saveshortcut.h"
+#include "widgets/seams.h"
+#include "widgets/showrefusal.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -79,6 +81,7 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     bottom->addWidget(m_nav);
     m_ok = new QPushButton(QStringLiteral("保存(&S)"), this);
     m_ok->setObjectName(QStringLiteral("Btn_OK"));
+    addSaveShortcut(m_ok);
     m_ok->setAutoDefault(false);
     auto *cancel = new QPushButton(QStringLiteral("关闭(&Q)"), this);
     cancel->setObjectName(QStringLiteral("Btn_Cancel"));
@@ -280,8 +283,7 @@ void TFrm_AddCust::buildDetailPage(QWidget *page)
     auto *g = new QGridLayout(page);
     auto label = [page](const QString &t) { return new QLabel(t, page); };
     auto *country = addCombo("Combo_Country", "country");
-    country->setSource(
-        [this] { return listOf(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")); });
+    country->setSource([this] { return m_data.countryNames(); });
     auto *province = addCombo("Combo_Province", "province");
     province->setSource([this] {
         return listOf(QStringLiteral("SELECT spro FROM citytel GROUP BY spro ORDER BY MIN(ID)"));
@@ -422,7 +424,7 @@ bool TFrm_AddCust::eventFilter(QObject *watched, QEvent *event)
 void TFrm_AddCust::refuse(const Refusal &r)
 {
     // A check's message comes with the first page in front; a failed write leaves the page.
-    if (r.icon != Seams::Icon::Error)
+    if (r.icon != Refusal::Icon::Error)
         m_pages->setCurrentIndex(0);
     showRefusal(this, r);
 }
@@ -492,7 +494,7 @@ bool TFrm_AddCust::saveNew()
         refuse(Refusal{CustomerRules::kCaption,
                        CustomerRules::kSaveFailed + u'\n' + error,
                        {},
-                       Seams::Icon::Error});
+                       Refusal::Icon::Error});
         return false;
     }
     ++m_saved;

@@ -13,7 +13,7 @@ Refusal refusal(const QString &text, const QString &focus)
 
 Refusal dbFailure(Database &db)
 {
-    return Refusal{kCaption, kSaveFailed + u'\n' + db.lastError(), {}, Seams::Icon::Error};
+    return Refusal{kCaption, kSaveFailed + u'\n' + db.lastError(), {}, Refusal::Icon::Error};
 }
 } // namespace
 
@@ -37,7 +37,7 @@ std::optional<Refusal> checkNumbering(const CustomerKeys &k, bool autoNumbering)
     if (!autoNumbering || customerCodeEndsInNumber(k.code))
         return std::nullopt;
     auto r = refusal(QStringLiteral("请保持客户编码最后四位为数字"), QStringLiteral("Edit_Code"));
-    r.icon = Seams::Icon::Question;
+    r.icon = Refusal::Icon::Question;
     return r;
 }
 

@@ -45,9 +45,7 @@ TFrm_S_Cust::TFrm_S_Cust(TFrm_Data &data, QWidget *parent) : QDialog(parent), m_
     m_type = addCombo("Combo_type");
     m_type->setSource([this] { return m_data.nameList(QStringLiteral("Dict_custType")); });
     m_country = addCombo("Combo_country");
-    m_country->setSource([&db] {
-        return columnValues(db, QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID"));
-    });
+    m_country->setSource([this] { return m_data.countryNames(); });
     m_province = addCombo("Combo_province");
     m_province->setSource([&db] {
         return columnValues(db, QStringLiteral("SELECT spro FROM citytel GROUP BY spro "

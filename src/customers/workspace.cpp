@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -468,8 +469,13 @@ void TFrm_Custom::mailCustomer()
     if (list->currentRow() < 0)
         return;
     QUrl url(QStringLiteral("mailto:") + list->value(QStringLiteral("email")).toString().trimmed());
-    url.setQuery(QStringLiteral("subject=") + list->value(QStringLiteral("Company")).toString() +
-                 QStringLiteral("你好"));
+    // Through QUrlQuery so that "&", "=", "+" and "#" in a company name stay in the subject.
+    QUrlQuery query;
+    query.addQueryItem(
+        QStringLiteral("subject"),
+        QString(QUrl::toPercentEncoding(list->value(QStringLiteral("Company")).toString() +
+                                        QStringLiteral("你好"))));
+    url.setQuery(query);
     Prompt::open(this, url);
 }
 
@@ -478,8 +484,9 @@ void TFrm_Custom::openHomePage()
     RecordSet *list = m_data.Qry_Cust;
     if (list->currentRow() < 0)
         return;
-    Prompt::open(this, QUrl(QStringLiteral("http://") +
-                            list->value(QStringLiteral("url")).toString().trimmed()));
+    // As the editor does: an address that has its scheme keeps it.
+    Prompt::open(this,
+                 QUrl::fromUserInput(list->value(QStringLiteral("url")).toString().trimmed()));
 }
 
 QList<int> TFrm_Custom::selectedCustomers() const

@@ -5,6 +5,7 @@
 #include "model/datamodule.h"
 #include "model/recordset.h"
 #include "model/schema.h"
+#include "widgets/saveshortcut.h"
 #include "widgets/seams.h"
 
 #include <QFormLayout>
@@ -50,6 +51,7 @@ DictionaryEditor::DictionaryEditor(TFrm_Data &data, const DictionaryKind &kind, 
     bottom->addStretch();
     m_ok = new QPushButton(this);
     m_ok->setObjectName(QStringLiteral("Btn_OK"));
+    addSaveShortcut(m_ok);
     m_ok->setDefault(true);
     auto *exit = new QPushButton(QStringLiteral("关闭(&Q)"), this);
     exit->setObjectName(QStringLiteral("Bit_Exit"));

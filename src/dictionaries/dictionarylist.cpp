@@ -79,9 +79,15 @@ DictionaryList::DictionaryList(TFrm_Data &data, const DictionaryKind &kind, QWid
     }
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &at) { menu->exec(m_grid->viewport()->mapToGlobal(at)); });
+    // Opened to pick (the quotation's 选择, the bill's bank): a double-click chooses, as in
+    // the other pickers, instead of opening the editor.
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (m_edit->isEnabled())
+        if (m_picking) {
+            if (m_select->isEnabled())
+                pick();
+        } else if (m_edit->isEnabled()) {
             editRow();
+        }
     });
 
     auto *bar = new QStatusBar(this);

@@ -6,7 +6,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/gridsettings.h"
 #include "widgets/seams.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

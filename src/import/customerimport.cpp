@@ -6,7 +6,7 @@
 #include "model/database.h"
 #include "model/rowstatement.h"
 #include "model/schema.h"
-#include "widgets/textlimit.h"
+#include "model/textlimit.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -10,7 +10,7 @@
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
 #include "widgets/seams.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 
 #include <QApplication>
 #include <QComboBox>

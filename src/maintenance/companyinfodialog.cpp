@@ -3,6 +3,7 @@
 #include "model/database.h"
 #include "model/schema.h"
 #include "settingsstore.h"
+#include "widgets/saveshortcut.h"
 #include "widgets/seams.h"
 
 #include <QFormLayout>
@@ -39,6 +40,7 @@ TFrm_Softinfo::TFrm_Softinfo(Database &db, QWidget *parent) : QDialog(parent), m
     }
     auto *ok = new QPushButton(QStringLiteral("确定(&Y)"), this);
     ok->setObjectName(QStringLiteral("Btn_OK"));
+    addSaveShortcut(ok);
     ok->setDefault(true);
     auto *exit = new QPushButton(QStringLiteral("退出(&E)"), this);
     exit->setObjectName(QStringLiteral("Btn_Exit"));

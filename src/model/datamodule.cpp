@@ -178,8 +178,10 @@ QStringList TFrm_Data::nameList(const QString &table, NameOrder order)
 QStringList TFrm_Data::countryNames()
 {
     QStringList out;
-    for (const QVariantList &r :
-         m_db->rows(QStringLiteral("SELECT zw FROM Dict_Country ORDER BY ID")))
+    // By pinyin, as operators look a country up by its Chinese name.
+    const QString sql = QStringLiteral("SELECT zw FROM Dict_Country ORDER BY %1, ID")
+                            .arg(m_db->sortedText(QStringLiteral("zw")));
+    for (const QVariantList &r : m_db->rows(sql))
         out << r.value(0).toString().trimmed();
     return out;
 }

@@ -965,9 +965,13 @@ bool RecordSet::sort(const QList<SortKey> &keys)
     if (!leaveRow(m_current))
         return false;
     if (m_mode != Mode::Keyed) {
-        if (m_mode == Mode::Held ? !sortInMemory(keys) : !sortNumbered(keys))
-            return false;
+        // Set before the rows are reset, so that views asking for the order see the new one.
+        const QList<SortKey> old = m_sort;
         m_sort = keys;
+        if (m_mode == Mode::Held ? !sortInMemory(keys) : !sortNumbered(keys)) {
+            m_sort = old;
+            return false;
+        }
         emit currentRowChanged(m_current);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "model/datamodule.h"
 #include "operatorstore.h"
+#include "widgets/passwordbox.h"
 #include "widgets/seams.h"
 
 #include <QFormLayout>
@@ -18,7 +19,7 @@ TFrm_ChangePass::TFrm_ChangePass(TFrm_Data &data, QWidget *parent) : QDialog(par
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         if (password)
-            e->setEchoMode(QLineEdit::Password);
+            hideAsStars(e);
         return e;
     };
     m_user = box("Edit_User", false);

@@ -4,7 +4,7 @@
 #include "model/database.h"
 #include "model/passwords.h"
 #include "model/schema.h"
-#include "widgets/textlimit.h"
+#include "model/textlimit.h"
 
 #include <QSqlQuery>
 

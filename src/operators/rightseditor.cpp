@@ -3,8 +3,10 @@
 #include "model/datamodule.h"
 #include "model/schema.h"
 #include "operatorstore.h"
+#include "widgets/passwordbox.h"
+#include "widgets/saveshortcut.h"
 #include "widgets/seams.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -85,7 +87,7 @@ void TFrm_UserLimit::buildUi()
                      Schema::maxLength(QStringLiteral("admin"), QStringLiteral("UserName")));
     m_pass = new QLineEdit(info);
     m_pass->setObjectName(QStringLiteral("Edit_Pass"));
-    m_pass->setEchoMode(QLineEdit::Password);
+    hideAsStars(m_pass);
     m_role = new QComboBox(info);
     m_role->setObjectName(QStringLiteral("Combo_User"));
     m_remark = new QPlainTextEdit(info);
@@ -111,6 +113,7 @@ void TFrm_UserLimit::buildUi()
     auto *note = new QLabel(QStringLiteral("设置权限重新登录即可生效"), this);
     note->setObjectName(QStringLiteral("Label5"));
     m_save = new QPushButton(QStringLiteral("保存(&S)"), this);
+    addSaveShortcut(m_save);
     m_save->setObjectName(QStringLiteral("btSave"));
     auto *close = new QPushButton(QStringLiteral("退出(&Q)"), this);
     close->setObjectName(QStringLiteral("btClose"));

@@ -8,7 +8,8 @@
 #include "quotationstore.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/recordnavigator.h"
-#include "widgets/refusal.h"
+#include "widgets/seams.h"
+#include "widgets/showrefusal.h"
 
 #include <QDateEdit>
 #include <QFrame>

@@ -137,7 +137,8 @@ StatisticsDefinition consignees()
         if (data.op().right(kSeeAllRecipients))
             return QString();
         params << data.op().name();
-        return QStringLiteral("F_User = ?");
+        // As the customer list compares owners: without regard to case on both databases.
+        return data.db().equalsNoCase(QStringLiteral("F_User"));
     };
     return s;
 }

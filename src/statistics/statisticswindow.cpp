@@ -242,6 +242,12 @@ bool StatisticsWindow::refresh()
 
 void StatisticsWindow::exportExcel()
 {
+    // Before the first search the list shows only its titles: nothing was asked for yet.
+    if (m_last.sql.isEmpty()) {
+        Prompt::info(this, QStringLiteral("提示"),
+                     QStringLiteral("数据没有显示不能导出成Excel文件!"));
+        return;
+    }
     ExportGridToExcel(m_set, m_grid);
 }
 

@@ -1,9 +1,9 @@
 #include "boxbinding.h"
 
 #include "model/recordset.h"
+#include "model/refusal.h"
 #include "model/schema.h"
-#include "refusal.h"
-#include "textlimit.h"
+#include "textlimitbox.h"
 #include "tickdateedit.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "celleditdelegate.h"
 
 #include "datagrid.h"
+#include "model/numberrule.h"
 #include "model/recordset.h"
 #include "model/schema.h"
-#include "numberrule.h"
-#include "textlimit.h"
+#include "textlimitbox.h"
 
 #include <QLineEdit>
 

@@ -272,6 +272,8 @@ void DataGrid::setRecordSet(RecordSet *set)
     };
     m_setLinks << connect(set, &RecordSet::wasReset, this, sumsStale);
     m_setLinks << connect(set, &RecordSet::wasReset, this, [this] { m_kinds.clear(); });
+    // The title arrows tell the order the rows are in, whoever reread or sorted them.
+    m_setLinks << connect(set, &RecordSet::wasReset, this, &DataGrid::followSetOrder);
     // Rows that came or went, or a new statement, make kept row numbers wrong.
     const auto forget = [this] { forgetSelection(); };
     m_setLinks << connect(set, &RecordSet::wasReset, this, forget);
@@ -285,6 +287,7 @@ void DataGrid::setRecordSet(RecordSet *set)
             sumsStale();
     });
     followSet(set->currentRow());
+    followSetOrder();
 }
 
 void DataGrid::setEditable(bool on)
@@ -374,6 +377,25 @@ void DataGrid::setSortMarkers(const QList<SortMarker> &markers)
 {
     m_markers = markers;
     horizontalHeader()->viewport()->update();
+}
+
+void DataGrid::followSetOrder()
+{
+    if (!m_set)
+        return;
+    QList<SortMarker> markers;
+    for (const SortKey &key : m_set->sortKeys()) {
+        const int column = m_set->fieldIndex(key.field);
+        if (column < 0)
+            return; // an order the titles cannot show: leave them as they are
+        markers << SortMarker{column, key.descending};
+    }
+    const bool same = std::equal(markers.cbegin(), markers.cend(), m_markers.cbegin(),
+                                 m_markers.cend(), [](const SortMarker &a, const SortMarker &b) {
+                                     return a.column == b.column && a.up == b.up;
+                                 });
+    if (!same)
+        setSortMarkers(markers);
 }
 
 void DataGrid::titleClicked(int column, bool add)

@@ -75,6 +75,8 @@ public:
     QList<SortMarker> sortMarkers() const { return m_markers; }
     void setSortMarkers(const QList<SortMarker> &markers);
     void clearSortMarkers() { setSortMarkers({}); }
+    // Sets the markers to the set's own order.
+    void followSetOrder();
     // What a title click does: without `add`, sets or flips this column's marker and clears
     // the others; with `add` (Ctrl), adds or flips it keeping the others. Then sorts.
     void titleClicked(int column, bool add);

@@ -2,7 +2,7 @@
 
 #include "model/datamodule.h"
 #include "model/schema.h"
-#include "textlimit.h"
+#include "textlimitbox.h"
 
 #include <QApplication>
 #include <QLineEdit>

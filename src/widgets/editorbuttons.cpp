@@ -1,6 +1,7 @@
 #include "editorbuttons.h"
 
 #include "recordnavigator.h"
+#include "saveshortcut.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@ EditorButtons::EditorButtons(QDialog *dialog) : QWidget(dialog)
     m_ok = new QPushButton(this);
     m_ok->setObjectName(QStringLiteral("Btn_OK"));
     m_ok->setDefault(true);
+    addSaveShortcut(m_ok);
     auto *exit = new QPushButton(QStringLiteral("退出(&Q)"), this);
     exit->setObjectName(QStringLiteral("Btn_Exit"));
     exit->setAutoDefault(false);

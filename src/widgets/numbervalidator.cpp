@@ -1,6 +1,6 @@
 #include "numbervalidator.h"
 
-#include "numberrule.h"
+#include "model/numberrule.h"
 
 #include <QLineEdit>
 

@@ -76,14 +76,15 @@ void TestReminders::dueToday_data()
     QTest::addColumn<QString>("owner");
     QTest::addColumn<bool>("listed");
     QTest::newRow("today") << 0 << true << "张三" << true;
-    QTest::newRow("today, 需要提醒 cleared") << 0 << false << "张三" << true;
+    QTest::newRow("today, 需要提醒 cleared") << 0 << false << "张三" << false;
     QTest::newRow("today, another's") << 0 << true << "李四" << true;
     QTest::newRow("yesterday") << -1 << true << "张三" << false;
     QTest::newRow("tomorrow") << 1 << true << "张三" << false;
     QTest::newRow("no reminder date") << 99 << true << "张三" << false;
 }
 
-// Every operator sees every activity due today; the flag and the owner are not tested.
+// Every operator sees every activity due today that asked for a reminder; the owner is not
+// tested.
 void TestReminders::dueToday()
 {
     QFETCH(int, daysFromToday);

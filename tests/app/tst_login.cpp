@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 class TestLogin : public QObject
@@ -19,6 +20,9 @@ private slots:
     void inactiveOperatorIsNotListed();
     void rememberedPositionIsTheListPosition();
     void failedAttemptKeepsPreviousOperator();
+    void singleOperatorIsChosen_data();
+    void singleOperatorIsChosen();
+    void passwordShowsStars();
 };
 
 namespace {
@@ -167,6 +171,40 @@ void TestLogin::failedAttemptKeepsPreviousOperator()
     choose(again, "李四", "nope");
     QCOMPARE(f.data->op().name(), QString("Admin"));
     QVERIFY(f.data->op().right(34));
+}
+
+void TestLogin::singleOperatorIsChosen_data()
+{
+    QTest::addColumn<int>("remembered");
+    QTest::addColumn<int>("current");
+    QTest::newRow("nothing remembered") << -1 << 0;
+    QTest::newRow("a position past the list") << 4 << 0;
+}
+
+// A new installation lists only Admin: he is chosen, nothing is left to pick.
+void TestLogin::singleOperatorIsChosen()
+{
+    QFETCH(int, remembered);
+    QFETCH(int, current);
+    K7_DATA_MODULE(TestDataModule, f);
+    FakeSeams seams;
+    f.data->ini().setValue("login", "username", remembered);
+    TFrm_Login dlg(*f.data);
+    dlg.prepare();
+    auto *combo = dlg.findChild<QComboBox *>("Combo_User");
+    QCOMPARE(combo->count(), 1);
+    QCOMPARE(combo->currentIndex(), current);
+    QCOMPARE(combo->currentText(), QString("Admin"));
+}
+
+void TestLogin::passwordShowsStars()
+{
+    K7_FIXTURE(f);
+    TFrm_Login dlg(*f.data);
+    auto *pass = dlg.findChild<QLineEdit *>("Edit_Pass");
+    QCOMPARE(pass->echoMode(), QLineEdit::Password);
+    QCOMPARE(pass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pass),
+             int(u'*'));
 }
 
 QTEST_MAIN(TestLogin)

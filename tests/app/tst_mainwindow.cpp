@@ -29,6 +29,8 @@ private slots:
     void eachPositionEnablesItsCommands();
     void seedTemplatePutsFunctionsAtTheirPositions();
     void customerItemsRunHandlersWhileCommandsAreOff();
+    void namedMenuItemsFollowTheirCommands_data();
+    void namedMenuItemsFollowTheirCommands();
     void deleteItemFollowsTheRole_data();
     void deleteItemFollowsTheRole();
     void handlersGoOnlyToRegisteredCommands();
@@ -125,6 +127,49 @@ void TestMainWindow::seedTemplatePutsFunctionsAtTheirPositions()
     }
     QCOMPARE(f.data->db().value("SELECT count(*) FROM T_PartAuthority WHERE Code = '0813'").toInt(),
              2);
+}
+
+void TestMainWindow::namedMenuItemsFollowTheirCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("command");
+    const char *pairs[][2] = {{"Sys_Backup", "M_Backup"},
+                              {"CustContact1", "Cust_Category"},
+                              {"N39", "M_Goods"},
+                              {"A1", "AddGoods"},
+                              {"E1", "EditGoods"},
+                              {"D1", "DelGoods"},
+                              {"N10", "m_bj"},
+                              {"Mjy1", "M_jy"}};
+    for (const auto &p : pairs)
+        QTest::newRow(p[0]) << QString(p[0]) << QString(p[1]);
+}
+
+// The items the menus know by their own names show their command's caption and state and run it.
+void TestMainWindow::namedMenuItemsFollowTheirCommands()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, command);
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    int ran = 0;
+    main.setHandler(command, [&ran] { ++ran; });
+    QAction *cmd = main.commands().action(command);
+    QAction *a = main.findChild<QAction *>(item);
+    QVERIFY(a);
+    QVERIFY(a != cmd);
+    bool inAMenu = false;
+    for (QMenu *m : main.findChildren<QMenu *>())
+        inAMenu = inAMenu || m->actions().contains(a);
+    QVERIFY(inAMenu);
+    QCOMPARE(a->text(), cmd->text());
+    cmd->setEnabled(false);
+    QVERIFY(!a->isEnabled());
+    cmd->setEnabled(true);
+    QVERIFY(a->isEnabled());
+    a->trigger();
+    QCOMPARE(ran, 1);
 }
 
 void TestMainWindow::customerItemsRunHandlersWhileCommandsAreOff()

@@ -9,6 +9,7 @@
 #include "support/testdatabase.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +26,7 @@ private slots:
     void failedConnectionOffersTheTool_data();
     void failedConnectionOffersTheTool();
     void serverDatabaseWithoutTables();
+    void demoLeavesNumberingAfterItsCustomers();
     void passwordWithSeparatorsConnects();
     void lockedFileIsReported();
     void standardDialogsSpeakChinese();
@@ -145,6 +147,21 @@ void TestStartup::serverDatabaseWithoutTables()
     QCOMPARE(db.value("SELECT count(*) FROM admin").toInt(), 1);
 }
 
+void TestStartup::demoLeavesNumberingAfterItsCustomers()
+{
+    K7_TEST_DB(db);
+    QTemporaryDir home;
+    IniFile ini(home.filePath("Config.ini"));
+    QString error;
+    QVERIFY2(Startup::fillDemo(db, ini, 12, &error), qPrintable(error));
+    QCOMPARE(db.value("SELECT count(*) FROM Custom").toInt(), 12);
+    IniFile again(home.filePath("Config.ini"));
+    QCOMPARE(again.value("Other", "custCode"), QString("KH000013"));
+    // A register that is not empty gets no demo and keeps its numbering.
+    QVERIFY(!Startup::fillDemo(db, again, 12, &error));
+    QCOMPARE(IniFile(home.filePath("Config.ini")).value("Other", "custCode"), QString("KH000013"));
+}
+
 void TestStartup::passwordWithSeparatorsConnects()
 {
     if (!TestDatabase::wantsPostgres())
@@ -211,6 +228,10 @@ void TestStartup::standardDialogsSpeakChinese()
     for (QLabel *l : dialog.findChildren<QLabel *>())
         texts << l->text();
     QVERIFY2(texts.join('|').contains("文件名"), qPrintable(texts.join('|')));
+    // The size of a file is 大小: 体积 is a cargo word here.
+    QFileSystemModel files;
+    QCOMPARE(files.headerData(1, Qt::Horizontal).toString(), QString("大小"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Size"), QString("大小"));
 }
 
 void TestStartup::connWizardTakesServerLists_data()

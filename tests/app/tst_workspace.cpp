@@ -35,6 +35,8 @@ private slots:
     void enterSearchesOnlyWithRight5();
     void commandsWithWorkspaceClosed();
     void mailAndHomePageGoThroughTheShell();
+    void mailSubjectAndHomePageKeepTheirText_data();
+    void mailSubjectAndHomePageKeepTheirText();
     void toolBarReloadUsesRight45();
     void advancedSearchForgetsTheQuickFilter();
     void reloginOpensTheWorkspaceAgain();
@@ -262,6 +264,45 @@ void TestWorkspace::mailAndHomePageGoThroughTheShell()
     QVERIFY2(seams.lastText().startsWith("无法启动浏览器：http://www.hx.cn"),
              qPrintable(seams.lastText()));
     QCOMPARE(seams.shown.size(), 2);
+}
+
+void TestWorkspace::mailSubjectAndHomePageKeepTheirText_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("ampersand") << "A&B贸易"
+                               << "www.ab.cn"
+                               << "http://www.ab.cn";
+    QTest::newRow("equals, hash, plus") << "C=D #1 +E"
+                                        << "http://cd.cn"
+                                        << "http://cd.cn";
+    QTest::newRow("https with a query") << "F?G"
+                                        << "https://fg.cn/a?b=1"
+                                        << "https://fg.cn/a?b=1";
+}
+
+void TestWorkspace::mailSubjectAndHomePageKeepTheirText()
+{
+    QFETCH(QString, company);
+    QFETCH(QString, url);
+    QFETCH(QString, opened);
+    K7_DATA_MODULE(CustomerFixture, f);
+    FakeSeams seams;
+    f.loginWith("Admin", 0, {41});
+    QVERIFY(f.data->db().exec("UPDATE Custom SET Company = ?, url = ? WHERE CustCode = 'C01'",
+                              {company, url}));
+    Screen s = open(f);
+    RecordSet *list = f.data->Qry_Cust;
+    list->setCurrentRow(list->locate("CustCode", "C01"));
+    s.workspace->mailCustomer();
+    s.workspace->openHomePage();
+    QCOMPARE(seams.opened.size(), 2);
+    QCOMPARE(seams.opened[0].path(), QString("a@x.com"));
+    const QUrlQuery query(seams.opened[0]);
+    QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 1);
+    QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), company + "你好");
+    QCOMPARE(seams.opened[1].toString(), opened);
 }
 
 void TestWorkspace::toolBarReloadUsesRight45()

@@ -102,6 +102,7 @@ private slots:
     void codeTakenMeanwhileIsRenumbered();
     void failedSaveKeepsEverything();
     void cancelWritesNothing();
+    void ctrlSSaves();
     void closeAsksOnlyAfterAChange_data();
     void closeAsksOnlyAfterAChange();
     void pickedTextsAreKeptWholeAndCheckedAtSave();
@@ -298,6 +299,24 @@ void TestBillEditor::failedSaveKeepsEverything()
     QVERIFY(lines.hasPendingUpdates());
 }
 
+void TestBillEditor::ctrlSSaves()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    openCustomer(data);
+    TFrm_AddBill dlg(data, Mode::Add);
+    fillHeader(dlg);
+    addLine(*data.Qry_billDetail);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dlg, Qt::Key_S,
+                    Qt::ControlModifier);
+    QTRY_VERIFY(!dlg.isVisible());
+    QCOMPARE(lineCount(data.db(), QStringLiteral("KH000012024010501")), 1);
+}
+
 void TestBillEditor::cancelWritesNothing()
 {
     K7_CUSTOMER_FIXTURE(f);
@@ -310,6 +329,8 @@ void TestBillEditor::cancelWritesNothing()
     seams.answers << Seams::No;
     dlg.leave();
     QCOMPARE(seams.lastText(), QStringLiteral("确定要退出以前 点击保存按钮！"));
+    // Esc then Enter must not throw a changed bill away.
+    QVERIFY(seams.shown.last().buttons & Seams::SafeDefault);
     QCOMPARE(dlg.result(), 0);
     dlg.show();
     QVERIFY(dlg.isVisible());

@@ -2,6 +2,7 @@
 #include "customers/categorytree.h"
 #include "editorfixture.h"
 #include "support/fakeseams.h"
+#include "support/screentest.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -83,6 +84,8 @@ private slots:
     void savedNodeHangsUnderItsParentCode();
     void keyboardSelectionDrivesRenameAndDelete();
     void renameRefusals();
+    void escapeAsksBeforeDroppingInput_data();
+    void escapeAsksBeforeDroppingInput();
     void deleteRules();
     void pick_data();
     void pick();
@@ -314,6 +317,63 @@ void TestCategoryTree::keyboardSelectionDrivesRenameAndDelete()
     // Customers filed under it keep their code.
     QCOMPARE(f.db().value("SELECT Category FROM Custom WHERE CustCode = 'K1'").toString(),
              QString("02"));
+}
+
+void TestCategoryTree::escapeAsksBeforeDroppingInput_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("stored");
+    const QStringList before{"01", "0101"};
+    QTest::newRow("typed, 取消 stays") << "Btn_Add"
+                                       << "新类" << int(Seams::Cancel) << true << true << before;
+    QTest::newRow("typed, 否 drops") << "Btn_Add"
+                                     << "新类" << int(Seams::No) << true << false << before;
+    QTest::newRow("typed, 是 saves")
+        << "Btn_Add"
+        << "新类" << int(Seams::Yes) << true << false << QStringList{"01", "0101", "0102"};
+    QTest::newRow("nothing typed") << "Btn_Add"
+                                   << "" << 0 << false << false << before;
+    QTest::newRow("rename typed, 取消 stays")
+        << "Btn_Edit"
+        << "乙" << int(Seams::Cancel) << true << true << before;
+    QTest::newRow("rename unchanged") << "Btn_Edit"
+                                      << "甲" << 0 << false << false << before;
+}
+
+void TestCategoryTree::escapeAsksBeforeDroppingInput()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, open);
+    QFETCH(QStringList, stored);
+    K7_EDITOR_FIXTURE(f);
+    addRows(f.db(), {"01:甲:李四", "0101:甲一:李四"});
+    FakeSeams seams;
+    if (answer)
+        seams.answers << answer;
+    TFrm_Tree dlg(*f.data, kTable, kRoot);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    keyTo(dlg, "01");
+    click(dlg, qPrintable(button));
+    auto *nameBox = dlg.findChild<QLineEdit *>("Edit_Name");
+    nameBox->clear();
+    typeText(nameBox, name);
+    QTest::keyClick(nameBox, Qt::Key_Escape);
+    QCOMPARE(!seams.shown.isEmpty(), asked);
+    if (asked)
+        QCOMPARE(seams.shown.first().text, QString("数据已修改，是否保存？"));
+    QCOMPARE(dlg.isVisible(), open);
+    if (open)
+        QCOMPARE(nameBox->text(), name);
+    QCOMPARE(codes(f.db()), stored);
 }
 
 void TestCategoryTree::renameRefusals()

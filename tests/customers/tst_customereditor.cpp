@@ -6,7 +6,7 @@
 #include "model/recordset.h"
 #include "support/boxes.h"
 #include "support/fakeseams.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

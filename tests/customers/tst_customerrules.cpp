@@ -120,7 +120,7 @@ void TestCustomerRules::numbering()
         return;
     QCOMPARE(r->text, QStringLiteral("请保持客户编码最后四位为数字"));
     QCOMPARE(r->focus, QStringLiteral("Edit_Code"));
-    QCOMPARE(r->icon, Seams::Icon::Question);
+    QCOMPARE(r->icon, Refusal::Icon::Question);
 }
 
 // One register, every case against it.

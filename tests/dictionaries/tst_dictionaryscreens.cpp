@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const DictionaryKind &kindOf(int id)
@@ -65,6 +67,8 @@ private slots:
     void pickHandsBackTheRow_data();
     void pickHandsBackTheRow();
     void pickOnEmptyListKeepsTheOpenersBoxes();
+    void doubleClickPicksWhilePicking_data();
+    void doubleClickPicksWhilePicking();
     void bankPickNeedsRight15();
     void menuCommandsBeforeTheListWasOpened();
 };
@@ -480,6 +484,41 @@ void TestDictionaryScreens::pickOnEmptyListKeepsTheOpenersBoxes()
     QCOMPARE(seams.texts(), QStringList{"没有可选择的员工记录。"});
     QVERIFY(list.isVisible());
     QCOMPARE(list.picked(), QStringList());
+}
+
+void TestDictionaryScreens::doubleClickPicksWhilePicking_data()
+{
+    QTest::addColumn<bool>("picking");
+    // The list first: its editor ends its whenModal; the picker's looks on for a second.
+    QTest::newRow("list") << false;
+    QTest::newRow("picker") << true;
+}
+
+void TestDictionaryScreens::doubleClickPicksWhilePicking()
+{
+    QFETCH(bool, picking);
+    K7_DICTIONARY_FIXTURE(f);
+    FakeSeams seams;
+    grantAll(*f.data);
+    DictionaryList list(*f.data, kindOf(DictionaryKind::Employees));
+    list.setPicking(picking);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    auto *grid = list.findChild<DataGrid *>("DBGridEh1");
+    QVERIFY(grid->model()->rowCount() > 0);
+    // Outlives the test when no editor comes: whenModal keeps looking for a second.
+    auto editorOpened = std::make_shared<bool>(false);
+    whenModal("TFrm_Addyg", [editorOpened](QWidget *dlg) {
+        *editorOpened = true;
+        QTest::mouseClick(button(dlg, "Bit_Exit"), Qt::LeftButton);
+    });
+    const QPoint at =
+        grid->visualRect(grid->model()->index(0, grid->shownColumns().value(0))).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(*editorOpened, !picking);
+    QCOMPARE(list.picked().isEmpty(), !picking);
+    QCOMPARE(list.isVisible(), !picking);
 }
 
 void TestDictionaryScreens::bankPickNeedsRight15()

@@ -4,7 +4,7 @@
 #include "support/fakeseams.h"
 #include "support/screentest.h"
 #include "widgets/datagrid.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -16,7 +16,7 @@
 #include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 #include "xlsxfixture.h"
 
 #include <QComboBox>

@@ -1,6 +1,8 @@
 #include "model/database.h"
+#include "model/datamodule.h"
 #include "model/recordset.h"
 #include "support/testdatabase.h"
+#include "support/testdatamodule.h"
 
 #include <QtTest>
 
@@ -11,6 +13,7 @@ class TestChineseCollation : public QObject
 private slots:
     void sortsByPinyin_data();
     void sortsByPinyin();
+    void countryListsByPinyin();
 };
 
 void TestChineseCollation::sortsByPinyin_data()
@@ -50,6 +53,18 @@ void TestChineseCollation::sortsByPinyin()
             got << set.value(row, "Company").toString();
     }
     QCOMPARE(got, expected);
+}
+
+// The country boxes of the editors and statistics: by pinyin, not by the order of entry.
+void TestChineseCollation::countryListsByPinyin()
+{
+    K7_DATA_MODULE(TestDataModule, f);
+    Database &db = f.data->db();
+    K7_VERIFY_SQL(db, exec("DELETE FROM Dict_Country"));
+    for (const char *name : {"中国", "安道尔", "巴西", "德国"})
+        K7_VERIFY_SQL(db, exec("INSERT INTO Dict_Country (jm, zw) VALUES ('x', ?)",
+                               {QString::fromUtf8(name)}));
+    QCOMPARE(f.data->countryNames(), QStringList({"安道尔", "巴西", "德国", "中国"}));
 }
 
 QTEST_GUILESS_MAIN(TestChineseCollation)

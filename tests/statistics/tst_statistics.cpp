@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -156,27 +157,32 @@ void TestStatistics::joinOrderFollowsTheScreen()
 
 void TestStatistics::consigneesByOwner_data()
 {
+    QTest::addColumn<QString>("who");
     QTest::addColumn<QList<int>>("rights");
     QTest::addColumn<QStringList>("found");
-    QTest::newRow("own only") << QList<int>{} << QStringList{"王一", "王三"};
-    QTest::newRow("right 45") << QList<int>{45} << QStringList{"王一", "王二", "王三"};
+    QTest::newRow("own only") << "张三" << QList<int>{} << QStringList{"王一", "王三"};
+    QTest::newRow("right 45") << "张三" << QList<int>{45}
+                              << QStringList{"王一", "王二", "王三", "王五"};
+    // Operator names are matched without regard to case on both databases.
+    QTest::newRow("own, name in other case") << "ZHAO" << QList<int>{} << QStringList{"王五"};
 }
 
 void TestStatistics::consigneesByOwner()
 {
+    QFETCH(QString, who);
     QFETCH(QList<int>, rights);
     QFETCH(QStringList, found);
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     Database &db = f.data->db();
     K7_VERIFY_SQL(db, exec("DELETE FROM Contact"));
-    for (const char *row : {"王一|张三", "王二|李四", "老王|张三", "王三|张三"}) {
+    for (const char *row : {"王一|张三", "王二|李四", "老王|张三", "王三|张三", "王五|zhao"}) {
         const QStringList p = QString::fromUtf8(row).split('|');
         K7_VERIFY_SQL(
             db, exec("INSERT INTO Contact (CustCode, ContactName, F_User) VALUES ('C01', ?, ?)",
                      {p[0], p[1]}));
     }
-    f.loginWith("张三", 1, rights);
+    f.loginWith(who, 1, rights);
     StatisticsWindow w(*f.data, StatisticsScreens::consignees());
     QVERIFY(!w.search());
     QCOMPARE(seams.lastText(), QStringLiteral("没有查询项目!"));
@@ -272,6 +278,10 @@ void TestStatistics::laidOutBeforeTheFirstSearch()
     QVERIFY(!w.grid()->isColumnHidden(column));
     QCOMPARE(w.grid()->model()->headerData(column, Qt::Horizontal).toString(), title);
     QVERIFY(seams.shown.isEmpty());
+    // Nothing was searched yet: the export says so, and asks for no file.
+    QTest::mouseClick(w.findChild<QPushButton *>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(seams.lastText(), QStringLiteral("数据没有显示不能导出成Excel文件!"));
+    QCOMPARE(seams.shown.size(), 1);
 }
 
 void TestStatistics::enterInACriterionSearches()

@@ -64,6 +64,8 @@ private slots:
     void buildColumnsEdgeCases();
     void saveLayoutAfterDrag();
     void titleClicksSortTheSet();
+    void markersGoWhenANewStatementDropsTheOrder_data();
+    void markersGoWhenANewStatementDropsTheOrder();
     void currentRowFollowsBothWays();
     void untouchedAppendedRowDisappears();
     void footerSums_data();
@@ -362,6 +364,45 @@ void TestDataGrid::titleClicksSortTheSet()
     grid.titleClicked(tel, false);
     QCOMPARE(grid.sortMarkers().size(), 1);
     QVERIFY(grid.sortMarkers().first().up);
+    QVERIFY(seams.shown.isEmpty());
+}
+
+void TestDataGrid::markersGoWhenANewStatementDropsTheOrder_data()
+{
+    QTest::addColumn<int>("mode"); // 0 held, 1 keyed, 2 numbered
+    QTest::newRow("held") << 0;
+    QTest::newRow("keyed") << 1;
+    QTest::newRow("numbered") << 2;
+}
+
+// The arrow on a title shows the order of the rows: a sort keeps it, a reread keeps it with
+// its order, a new statement in its own order takes it away.
+void TestDataGrid::markersGoWhenANewStatementDropsTheOrder()
+{
+    QFETCH(int, mode);
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    QVERIFY(addCustomers(db, 4));
+    RecordSet set(db);
+    auto openAnew = [&] {
+        if (mode == 0)
+            return set.open("SELECT * FROM Custom ORDER BY CustCode");
+        if (mode == 1)
+            return set.openKeyed("Custom", "CustID", {}, {}, "CustCode");
+        return set.openNumbered("SELECT * FROM Custom ORDER BY CustCode");
+    };
+    QVERIFY(openAnew());
+    DataGrid grid;
+    BuildGridColumns(&grid, &set, "Custom");
+    grid.titleClicked(set.fieldIndex("Company"), false);
+    grid.titleClicked(set.fieldIndex("Company"), false);
+    QCOMPARE(grid.sortMarkers().size(), 1);
+    QCOMPARE(set.sortKeys().size(), 1);
+    QVERIFY(set.reopen());
+    QCOMPARE(grid.sortMarkers().size(), 1);
+    QVERIFY(openAnew());
+    QVERIFY(set.sortKeys().isEmpty());
+    QVERIFY(grid.sortMarkers().isEmpty());
     QVERIFY(seams.shown.isEmpty());
 }
 

@@ -1,11 +1,11 @@
+#include "model/numberrule.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
 #include "support/testdatabase.h"
 #include "widgets/celleditdelegate.h"
 #include "widgets/datagrid.h"
-#include "widgets/numberrule.h"
 #include "widgets/numbervalidator.h"
-#include "widgets/textlimit.h"
+#include "widgets/textlimitbox.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/schema.h"
+#include "schema.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,6 @@
-#include "refusal.h"
+#include "showrefusal.h"
+
+#include "seams.h"
 
 #include <QStackedWidget>
 #include <QWidget>
@@ -11,11 +13,26 @@ void bringToFront(QWidget *w)
         if (auto *stack = qobject_cast<QStackedWidget *>(p))
             stack->setCurrentWidget(child);
 }
+
+Seams::Icon iconOf(Refusal::Icon icon)
+{
+    switch (icon) {
+    case Refusal::Icon::Warning:
+        return Seams::Icon::Warning;
+    case Refusal::Icon::Error:
+        return Seams::Icon::Error;
+    case Refusal::Icon::Question:
+        return Seams::Icon::Question;
+    case Refusal::Icon::Information:
+        break;
+    }
+    return Seams::Icon::Information;
+}
 } // namespace
 
 void showRefusal(QWidget *screen, const Refusal &r)
 {
-    Seams::current().message(screen, r.caption, r.text, r.icon, Seams::Ok);
+    Seams::current().message(screen, r.caption, r.text, iconOf(r.icon), Seams::Ok);
     if (r.focus.isEmpty() || !screen)
         return;
     if (auto *w = screen->findChild<QWidget *>(r.focus)) {

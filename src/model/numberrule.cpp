@@ -1,6 +1,6 @@
 #include "numberrule.h"
 
-#include "model/recordset.h"
+#include "recordset.h"
 
 #include <QLocale>
 #include <QRegularExpression>
