@@ -5,6 +5,7 @@
 #include "model/apphome.h"
 #include "model/datamodule.h"
 #include "widgets/commands.h"
+#include "widgets/exceptionguard.h"
 #include "widgets/seams.h"
 #include "widgets/taborder.h"
 
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -96,7 +98,11 @@ void TFrm_Main::runHandler(const QString &command)
         Prompt::notYet(this);
         return;
     }
-    (*it)();
+    // A command that throws (out of memory, say) ends with a message; the program goes on.
+    const Handler handler = *it;
+    QString caption = m_commands->action(command)->text();
+    caption.remove(QRegularExpression(QStringLiteral(R"(\(?&\w\)?$)"))).remove(u'&');
+    ExceptionGuard::run(this, caption, handler);
 }
 
 namespace {

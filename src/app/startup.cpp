@@ -29,6 +29,7 @@
 #include "quotations/quotationentry.h"
 #include "statisticscommands.h"
 #include "termtranslator.h"
+#include "widgets/exceptionguard.h"
 #include "widgets/seams.h"
 
 #include <QApplication>
@@ -176,7 +177,7 @@ int runK7(int argc, char **argv)
     if (headless(argc, argv))
         appHolder = std::make_unique<QCoreApplication>(argc, argv);
     else
-        appHolder = std::make_unique<QApplication>(argc, argv);
+        appHolder = std::make_unique<GuardedApplication>(argc, argv);
     QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("k7"));
     if (auto *gui = qobject_cast<QApplication *>(&app))
@@ -265,7 +266,7 @@ int runK7(int argc, char **argv)
 
 int runConnWizard(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     app.setWindowIcon(appIcon());
     Startup::installQtTranslations();
     QCommandLineParser parser;

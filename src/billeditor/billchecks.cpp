@@ -52,10 +52,12 @@ std::optional<Refusal> numbers(const QHash<QString, QString> &texts, const Recor
         const NumberReading r = NumberRule::read(QStringView(texts.value(QLatin1String(box))));
         if (r.ok() || (r.status == NumberReading::Status::Empty && !emptyIsBad))
             continue;
-        const auto status =
-            r.status == NumberReading::Status::Empty ? NumberReading::Status::NotNumber : r.status;
+        const QString name = QString::fromUtf8(label);
         return Refusal{QStringLiteral("提示"),
-                       NumberRule::refusal(QString::fromUtf8(label), status), QLatin1String(box)};
+                       r.status == NumberReading::Status::Empty
+                           ? NumberRule::refusal(name, NumberReading::Status::NotNumber)
+                           : NumberRule::refusal(name, r),
+                       QLatin1String(box)};
     }
     static const QHash<QString, QString> labels = {
         {"chang", "长"},       {"kuan", "宽"},        {"gao", "高"},       {"number", "件数"},

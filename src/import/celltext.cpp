@@ -1,6 +1,7 @@
 #include "celltext.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 
 #include <cmath>
@@ -531,17 +532,47 @@ QDateTime serialDateTime(double serial, bool date1904)
     return QDateTime(base.addDays(days), QTime(0, 0).addMSecs(int(ms % 86400000)));
 }
 
+namespace {
+
+// A format code taken apart: its sections and their tokens.
+struct ParsedCode
+{
+    QStringList sections;
+    QList<QList<Token>> tokens;
+};
+
+const ParsedCode &parsed(const QString &code)
+{
+    // A workbook has a few dozen codes; a bound keeps a hostile one from growing this.
+    thread_local QHash<QString, ParsedCode> cache;
+    auto found = cache.constFind(code);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() >= 4096)
+        cache.clear();
+    ParsedCode p;
+    p.sections = sections(code);
+    for (const QString &section : std::as_const(p.sections))
+        p.tokens.append(tokens(section));
+    return *cache.insert(code, p);
+}
+
+} // namespace
+
 QString formatted(double value, const QString &code, bool date1904)
 {
     if (!std::isfinite(value))
         return QString();
-    const QStringList parts = sections(code);
+    if (code.size() > kMaxCodeLength)
+        return number(value);
+    const ParsedCode &p = parsed(code);
+    const QStringList &parts = p.sections;
     qsizetype which = 0;
     if (value < 0 && parts.size() >= 2 && !parts[1].isEmpty())
         which = 1;
     else if (value == 0 && parts.size() >= 3)
         which = 2;
-    const QList<Token> ts = tokens(parts[which]);
+    const QList<Token> &ts = p.tokens[which];
     if (ts.isEmpty())
         return which == 0 && parts[0].isEmpty() ? number(value) : QString();
     if (isDateSection(ts))

@@ -89,9 +89,34 @@ struct Target
     QString caption; // the sheet's header, for the operator
 };
 
+// Where a NUL, half a surrogate pair, a noncharacter (U+FFFE, U+FFFF) or a leading byte order
+// mark stands: none is stored as it is on both databases (PostgreSQL refuses a NUL, the
+// drivers change the others, SQLite drops a leading U+FEFF). -1 when there is none.
+qsizetype unstorable(const QString &s)
+{
+    if (s.startsWith(QChar(0xFEFF)))
+        return 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        else if (c == 0 || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF)
+            return i;
+    }
+    return -1;
+}
+
 // The cell as the column stores it; an empty QVariant with *reason when it cannot.
 QVariant columnValue(const Target &t, const QString &cell, QString *reason)
 {
+    const QString stored = t.def->kind == ColumnKind::Memo ? cell : cell.trimmed();
+    if (const qsizetype at = unstorable(stored); at >= 0) {
+        *reason = QStringLiteral("%1 的第 %2 个字符(U+%3)不能保存")
+                      .arg(t.caption)
+                      .arg(at + 1)
+                      .arg(stored[at].unicode(), 4, 16, QLatin1Char('0'));
+        return {};
+    }
     switch (t.def->kind) {
     case ColumnKind::Memo:
         return cell;

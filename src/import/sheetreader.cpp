@@ -1,5 +1,6 @@
 #include "sheetreader.h"
 
+#include "sparsesheet.h"
 #include "xlsreader.h"
 #include "xlsxreader.h"
 
@@ -22,31 +23,93 @@ Kind sniff(const QByteArray &head)
     return Kind::Unknown;
 }
 
-bool isEmptyRow(const QStringList &row)
+bool isBlank(const SparseSheet::Row &row, int width)
 {
-    for (const QString &cell : row)
-        if (!cell.trimmed().isEmpty())
+    for (auto it = row.begin(); it != row.end() && it->first < width; ++it)
+        if (!it->second.trimmed().isEmpty())
             return false;
     return true;
 }
 
-// Drops empty rows at the end and gives every row the width of the headers: a column without a
-// header cannot be mapped, and a stray cell far to the right must not widen every row.
-void fitToHeaders(QList<QStringList> *cells)
+// A row as wide as the headers: a column without a header cannot be mapped, and a stray cell
+// far to the right must not widen every row.
+QStringList dense(SparseSheet::Row &row, int width)
 {
-    while (!cells->isEmpty() && isEmptyRow(cells->last()))
-        cells->removeLast();
-    if (cells->isEmpty())
-        return;
-    const QStringList &headers = cells->first();
-    qsizetype width = headers.size();
-    while (width > 0 && headers[width - 1].trimmed().isEmpty())
-        --width;
-    for (QStringList &row : *cells)
-        row.resize(width);
+    QStringList out(width);
+    for (auto it = row.begin(); it != row.end() && it->first < width; ++it)
+        out[it->first] = std::move(it->second);
+    return out;
+}
+
+bool toSheetData(SparseSheet &cells, SheetData *sheet, QString *error)
+{
+    auto &rows = cells.rows();
+    // Rows with nothing at all at the end are not part of the used range.
+    int lastRow = -1;
+    for (auto it = rows.rbegin(); it != rows.rend() && lastRow < 0; ++it)
+        if (!isBlank(it->second, cells.maxColumns()))
+            lastRow = it->first;
+    if (lastRow < 0)
+        return true;
+    const auto header = rows.find(0);
+    int width = 0;
+    if (header != rows.end())
+        for (const auto &[col, text] : header->second)
+            if (!text.trimmed().isEmpty())
+                width = col + 1;
+    qint64 dataRows = 0;
+    for (const auto &[row, line] : rows)
+        if (row > 0 && row <= lastRow && !isBlank(line, width))
+            ++dataRows;
+    // Each data row takes as many cells as there are headers: a sheet far emptier than that
+    // (a header far to the right, rows with one cell each) would take memory out of all
+    // proportion to what it holds.
+    const qint64 present = cells.cellCount();
+    if (dataRows * width > std::max<qint64>(Q_INT64_C(4) << 20, 8 * present)) {
+        *error = QStringLiteral("表格太空：%1 行 × %2 列中只有 %3 个单元格有内容，"
+                                "请删去多余的列标题后再导入")
+                     .arg(dataRows)
+                     .arg(width)
+                     .arg(present);
+        return false;
+    }
+    if (header != rows.end())
+        sheet->headers = dense(header->second, width);
+    else
+        sheet->headers = QStringList(width);
+    sheet->rows.reserve(dataRows);
+    sheet->sheetRows.reserve(dataRows);
+    for (auto &[row, line] : rows) {
+        if (row == 0 || row > lastRow || isBlank(line, width))
+            continue;
+        sheet->rows.append(dense(line, width));
+        sheet->sheetRows.append(row + 1);
+        line.clear();
+    }
+    sheet->blankRows = lastRow - int(dataRows);
+    return true;
 }
 
 } // namespace
+
+bool fromBytes(const QByteArray &data, SheetData *sheet, QString *error)
+{
+    *sheet = SheetData();
+    const Kind kind = sniff(data.left(8));
+    bool ok = false;
+    if (kind == Kind::Xlsx) {
+        SparseSheet cells(XlsxReader::kMaxRows, XlsxReader::kMaxColumns);
+        ok = XlsxReader::read(data, &cells, error) && toSheetData(cells, sheet, error);
+    } else if (kind == Kind::Xls) {
+        SparseSheet cells(XlsReader::kMaxRows, XlsReader::kMaxColumns);
+        ok = XlsReader::read(data, &cells, error) && toSheetData(cells, sheet, error);
+    } else {
+        *error = QStringLiteral("不是Excel工作簿(.xls或.xlsx)");
+    }
+    if (!ok)
+        *sheet = SheetData();
+    return ok;
+}
 
 bool read(const QString &path, SheetData *sheet, QString *error)
 {
@@ -60,33 +123,7 @@ bool read(const QString &path, SheetData *sheet, QString *error)
         *error = QStringLiteral("文件无法打开(%1)").arg(file.errorString());
         return false;
     }
-    const Kind kind = sniff(file.read(8));
-    file.close();
-    QList<QStringList> cells;
-    bool ok = false;
-    if (kind == Kind::Xlsx)
-        ok = XlsxReader::read(path, &cells, error);
-    else if (kind == Kind::Xls)
-        ok = XlsReader::read(path, &cells, error);
-    else
-        *error = QStringLiteral("不是Excel工作簿(.xls或.xlsx)");
-    if (!ok)
-        return false;
-    fitToHeaders(&cells);
-    if (cells.isEmpty())
-        return true;
-    sheet->headers = cells.takeFirst();
-    sheet->rows.reserve(cells.size());
-    sheet->sheetRows.reserve(cells.size());
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (isEmptyRow(cells[i])) {
-            ++sheet->blankRows;
-            continue;
-        }
-        sheet->rows.append(std::move(cells[i]));
-        sheet->sheetRows.append(int(i) + 2);
-    }
-    return true;
+    return fromBytes(file.readAll(), sheet, error);
 }
 
 } // namespace SheetReader

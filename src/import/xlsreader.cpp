@@ -1,8 +1,9 @@
 #include "xlsreader.h"
 
 #include "celltext.h"
+#include "mergedareas.h"
+#include "sparsesheet.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -59,6 +60,7 @@ public:
         if (shift != 9 && shift != 12)
             throw Broken{QStringLiteral("扇区大小不对")};
         m_sector = 1 << shift;
+        m_sectors = quint32(std::max<qsizetype>(0, data.size() / m_sector - 1));
         m_miniCutoff = u32(data, 0x38);
         readFat();
         readDirectory();
@@ -94,7 +96,8 @@ private:
     {
         QByteArray out;
         quint32 n = start;
-        qsizetype guard = m_fat.size() + 1;
+        // No chain has more sectors than the file: a longer one loops.
+        qsizetype guard = qsizetype(m_sectors) + 1;
         while (n < 0xFFFFFFFA && (size < 0 || out.size() < size)) {
             if (n >= quint32(m_fat.size()) || --guard < 0)
                 throw Broken{QStringLiteral("分配表损坏")};
@@ -113,7 +116,7 @@ private:
     {
         QByteArray out;
         quint32 n = start;
-        qsizetype guard = m_miniFat.size() + 1;
+        qsizetype guard = m_miniStream.size() / 64 + 1;
         while (n < 0xFFFFFFFA && out.size() < size) {
             if (n >= quint32(m_miniFat.size()) || --guard < 0)
                 throw Broken{QStringLiteral("小分配表损坏")};
@@ -139,9 +142,8 @@ private:
         }
         quint32 difat = u32(m_data, 0x44);
         // A damaged count or a chain that loops can ask for no more sectors than the file has.
-        const quint32 most = quint32(m_data.size() / std::max(m_sector, 1));
-        for (quint32 count = std::min(u32(m_data, 0x48), most); count > 0 && difat < 0xFFFFFFFA;
-             --count) {
+        for (quint32 count = std::min(u32(m_data, 0x48), m_sectors);
+             count > 0 && difat < 0xFFFFFFFA; --count) {
             const QByteArray d = sector(difat);
             const int n = m_sector / 4 - 1;
             for (int i = 0; i < n; ++i) {
@@ -149,6 +151,8 @@ private:
                 if (s < 0xFFFFFFFA)
                     fatSectors << s;
             }
+            if (quint32(fatSectors.size()) > m_sectors)
+                throw Broken{QStringLiteral("分配表的扇区比文件的扇区还多")};
             difat = u32(d, n * 4);
         }
         for (quint32 s : fatSectors) {
@@ -182,6 +186,7 @@ private:
 
     const QByteArray &m_data;
     int m_sector = 512;
+    quint32 m_sectors = 0; // after the header
     quint32 m_miniCutoff = 4096;
     QList<quint32> m_fat;
     QList<quint32> m_miniFat;
@@ -266,7 +271,13 @@ public:
     qsizetype position() const { return m_at; }
 
 private:
-    bool atBoundary() const { return m_r.continues.contains(m_at); }
+    // The position only grows: the next boundary is found by walking on, not by searching.
+    bool atBoundary()
+    {
+        while (m_next < m_r.continues.size() && m_r.continues[m_next] < m_at)
+            ++m_next;
+        return m_next < m_r.continues.size() && m_r.continues[m_next] == m_at;
+    }
     char byte()
     {
         const qsizetype at = take(1);
@@ -283,6 +294,7 @@ private:
 
     const Record &m_r;
     qsizetype m_at;
+    qsizetype m_next = 0;
 };
 
 double rkValue(quint32 rk)
@@ -353,7 +365,11 @@ Globals globals(Records &records)
             break;
         case 0x041E: { // FORMAT
             StringReader s(r, 2);
-            g.formats.insert(u16(r.data, 0), s.read(2));
+            const QString code = s.read(2);
+            if (code.size() > CellText::kMaxCodeLength)
+                throw Broken{QStringLiteral("数字格式代码超过 %1 个字符")
+                                 .arg(CellText::kMaxCodeLength)};
+            g.formats.insert(u16(r.data, 0), code);
             break;
         }
         case 0x00E0: // XF
@@ -376,7 +392,7 @@ Globals globals(Records &records)
 class SheetCells
 {
 public:
-    SheetCells(const Globals &g, QList<QStringList> *cells) : m_g(g), m_cells(cells) {}
+    SheetCells(const Globals &g, SparseSheet *cells) : m_g(g), m_cells(cells) {}
 
     void read(Records &records)
     {
@@ -436,15 +452,15 @@ public:
             case 0x00E5: { // MERGEDCELLS
                 const int n = u16(r.data, 0);
                 for (int i = 0; i < n; ++i)
-                    m_merges << QList<int>{u16(r.data, 2 + i * 8), u16(r.data, 4 + i * 8),
-                                           u16(r.data, 6 + i * 8), u16(r.data, 8 + i * 8)};
+                    m_merges.add(*m_cells, u16(r.data, 2 + i * 8), u16(r.data, 6 + i * 8),
+                                 u16(r.data, 4 + i * 8), u16(r.data, 8 + i * 8));
                 break;
             }
             default:
                 break;
             }
         }
-        clearCovered();
+        m_merges.clearCovered(m_cells);
     }
 
 private:
@@ -459,43 +475,17 @@ private:
 
     void put(const Record &r, const QString &text) { set(u16(r.data, 0), u16(r.data, 2), text); }
 
-    void set(int row, int col, const QString &text)
-    {
-        if (text.isEmpty())
-            return;
-        if (m_cells->size() <= row)
-            m_cells->resize(row + 1);
-        QStringList &line = (*m_cells)[row];
-        if (line.size() <= col)
-            line.resize(col + 1);
-        line[col] = text;
-    }
-
-    void clearCovered()
-    {
-        for (const QList<int> &m : m_merges)
-            for (int r = m[0]; r <= m[1] && r < m_cells->size(); ++r)
-                for (int c = m[2]; c <= m[3] && c < (*m_cells)[r].size(); ++c)
-                    if (r != m[0] || c != m[2])
-                        (*m_cells)[r][c].clear();
-    }
+    void set(int row, int col, const QString &text) { m_cells->set(row, col, text); }
 
     const Globals &m_g;
-    QList<QStringList> *m_cells;
-    QList<QList<int>> m_merges; // first row, last row, first column, last column
+    SparseSheet *m_cells;
+    MergedAreas m_merges;
 };
 
 } // namespace
 
-bool read(const QString &path, QList<QStringList> *cells, QString *error)
+bool read(const QByteArray &data, SparseSheet *cells, QString *error)
 {
-    cells->clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("文件不存在或无法打开(%1)").arg(file.errorString());
-        return false;
-    }
-    const QByteArray data = file.readAll();
     try {
         const CompoundFile cf(data);
         const QByteArray book = cf.stream(QStringLiteral("Workbook"));
@@ -514,17 +504,14 @@ bool read(const QString &path, QList<QStringList> *cells, QString *error)
         const qsizetype pick = std::max<qsizetype>(0, g.sheetTabs.indexOf(g.activeTab));
         records.seek(g.sheetOffsets[pick]);
         SheetCells(g, cells).read(records);
-        qsizetype width = 0;
-        for (const QStringList &row : *cells)
-            width = std::max(width, row.size());
-        for (QStringList &row : *cells)
-            row.resize(width);
         return true;
     } catch (const Broken &b) {
-        cells->clear();
         *error = QStringLiteral("文件已损坏或不是.xls工作簿(%1)").arg(b.reason);
-        return false;
+    } catch (const SparseSheet::Refusal &r) {
+        *error = r.reason;
     }
+    cells->rows().clear();
+    return false;
 }
 
 } // namespace XlsReader

@@ -1,52 +1,17 @@
 #include "xlsxreader.h"
 
 #include "celltext.h"
+#include "mergedareas.h"
 #include "xmlscanner.h"
+#include "zippackage.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
-
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
-
-#include <exception>
-#include <memory>
-#include <vector>
 
 namespace XlsxReader {
 
 namespace {
-
-// The parts of the package, read on demand.
-class Package
-{
-public:
-    explicit Package(const QString &path)
-        : m_stream(QFile::encodeName(path).constData()), m_zip(&m_stream)
-    {
-        m_zip.load();
-    }
-
-    // The part's bytes; empty when the package has no such part.
-    QByteArray part(const QString &name) const
-    {
-        std::vector<unsigned char> buf;
-        const QByteArray utf8 = name.toUtf8();
-        if (!m_zip.read_file_entry(std::string_view(utf8.constData(), utf8.size()), buf))
-            return {};
-        // orcus ends the buffer with a terminating zero, which is no part of the XML.
-        qsizetype size = qsizetype(buf.size());
-        while (size > 0 && buf[size - 1] == 0)
-            --size;
-        return QByteArray(reinterpret_cast<const char *>(buf.data()), size);
-    }
-
-private:
-    orcus::zip_archive_stream_fd m_stream;
-    orcus::zip_archive m_zip;
-};
 
 // What the workbook part says about its sheets.
 struct Workbook
@@ -136,10 +101,16 @@ QString stringItem(XmlScanner &x)
     return out;
 }
 
+// A part that is not well formed.
+struct BadPart
+{
+    QString reason;
+};
+
 void throwOnError(const XmlScanner &x)
 {
     if (x.hasError())
-        throw std::runtime_error(x.errorString().toStdString());
+        throw BadPart{x.errorString()};
 }
 
 QStringList sharedStrings(const QByteArray &xml)
@@ -169,8 +140,12 @@ QStringList styleFormats(const QByteArray &xml)
             continue;
         const QXmlStreamAttributes a = r.attributes();
         if (r.name() == u"numFmt") {
-            codes.insert(a.value(QStringLiteral("numFmtId")).toInt(),
-                         a.value(QStringLiteral("formatCode")).toString());
+            const QString code = a.value(QStringLiteral("formatCode")).toString();
+            if (code.size() > CellText::kMaxCodeLength)
+                throw SparseSheet::Refusal{
+                    QStringLiteral("文件已损坏：数字格式代码超过 %1 个字符")
+                        .arg(CellText::kMaxCodeLength)};
+            codes.insert(a.value(QStringLiteral("numFmtId")).toInt(), code);
         } else if (r.name() == u"cellXfs") {
             inCellXfs = true;
         } else if (inCellXfs && r.name() == u"xf") {
@@ -189,24 +164,41 @@ int wholeNumber(QByteArrayView digits)
     return ok ? n : 0;
 }
 
-// "AB12" -> column 27, row 11 (zero-based); false when it is no cell reference.
-bool cellRef(QByteArrayView ref, int *row, int *col)
+// A row number as written ("1" is the first row): -1 when it is no number; numbers past the
+// sheet come back as they are, capped where they cannot overflow.
+qint64 rowNumber(QByteArrayView digits)
 {
-    int c = 0, i = 0;
+    if (digits.isEmpty() || digits.size() > 12)
+        return digits.isEmpty() ? -1 : Q_INT64_C(999999999999);
+    qint64 n = 0;
+    for (char d : digits) {
+        if (d < '0' || d > '9')
+            return -1;
+        n = n * 10 + (d - '0');
+    }
+    return n;
+}
+
+// "AB12" -> column 27, row 11 (zero-based); false when it is no cell reference. Positions past
+// the sheet are given as they are, for the sheet to refuse by number.
+bool cellRef(QByteArrayView ref, qint64 *row, qint64 *col)
+{
+    qint64 c = 0;
+    qsizetype i = 0;
     for (; i < ref.size() && i < 4 && QChar::isLetter(uchar(ref[i])); ++i)
         c = c * 26 + (QChar::toUpper(uchar(ref[i])) - 'A' + 1);
-    bool ok = false;
-    const int r = ref.sliced(i).toByteArray().toInt(&ok);
-    if (i == 0 || !ok || r < 1 || c > 16384)
+    const qint64 r = rowNumber(ref.sliced(i));
+    if (i == 0 || r < 1)
         return false;
     *row = r - 1;
     *col = c - 1;
     return true;
 }
 
-bool cellRef(const QString &ref, int *row, int *col)
+bool cellRef(const QString &ref, qint64 *row, qint64 *col)
 {
-    return cellRef(QByteArrayView(ref.toLatin1()), row, col);
+    const QByteArray latin = ref.toLatin1();
+    return cellRef(QByteArrayView(latin), row, col);
 }
 
 class SheetParser
@@ -217,69 +209,49 @@ public:
     {
     }
 
-    void parse(const QByteArray &xml, QList<QStringList> *cells)
+    // Positions are checked as they are read: the row number against the sheet before the
+    // next row counts on from it, every cell's position before it is kept.
+    void parse(const QByteArray &xml, SparseSheet *cells)
     {
         XmlScanner x(xml);
-        int row = -1;
-        int col = -1;
+        qint64 row = -1;
+        qint64 col = -1;
+        MergedAreas merges;
         for (XmlScanner::Token t;
              (t = x.next()) != XmlScanner::EndDocument && t != XmlScanner::Invalid;) {
             if (t != XmlScanner::StartElement)
                 continue;
             const QByteArrayView name = x.name();
             if (name == "row") {
-                const int given = wholeNumber(x.rawAttribute("r"));
+                const qint64 given = rowNumber(x.rawAttribute("r"));
                 row = given > 0 ? given - 1 : row + 1;
+                cells->checkRow(row);
                 col = -1;
             } else if (name == "c") {
-                int at = row, c = col + 1;
-                cellRef(x.rawAttribute("r"), &at, &c);
+                qint64 at = row, c = col + 1;
+                const QByteArrayView ref = x.rawAttribute("r");
+                if (!ref.isEmpty() && !cellRef(ref, &at, &c))
+                    throw SparseSheet::Refusal{QStringLiteral("文件已损坏：单元格位置“%1”无效")
+                                                   .arg(QString::fromLatin1(ref.first(std::min<qsizetype>(ref.size(), 20))))};
                 col = c;
                 if (at < 0) {
                     x.skipElement();
                     continue;
                 }
                 const QString text = cell(x, at == 0);
-                if (!text.isEmpty())
-                    put(cells, at, c, text);
+                cells->set(at, c, text);
             } else if (name == "mergeCell") {
-                m_merges << x.attribute("ref");
+                const QStringList ends = x.attribute("ref").split(u':');
+                qint64 r1, c1, r2, c2;
+                if (ends.size() == 2 && cellRef(ends[0], &r1, &c1) && cellRef(ends[1], &r2, &c2))
+                    merges.add(*cells, r1, c1, r2, c2);
             }
         }
         throwOnError(x);
-        clearCovered(cells);
+        merges.clearCovered(cells);
     }
 
 private:
-    void put(QList<QStringList> *cells, int row, int col, const QString &text)
-    {
-        if (cells->size() <= row)
-            cells->resize(row + 1);
-        QStringList &line = (*cells)[row];
-        if (line.size() <= col) {
-            // Rows are about as wide as the widest so far: one allocation per row, not per cell.
-            m_width = std::max(m_width, col + 1);
-            line.reserve(m_width);
-            line.resize(col + 1);
-        }
-        line[col] = text;
-    }
-
-    // Covered cells of a merged area show nothing, whatever the file kept in them.
-    void clearCovered(QList<QStringList> *cells) const
-    {
-        for (const QString &ref : m_merges) {
-            const QStringList ends = ref.split(u':');
-            int r1, c1, r2, c2;
-            if (ends.size() != 2 || !cellRef(ends[0], &r1, &c1) || !cellRef(ends[1], &r2, &c2))
-                continue;
-            for (int r = r1; r <= r2 && r < cells->size(); ++r)
-                for (int c = c1; c <= c2 && c < (*cells)[r].size(); ++c)
-                    if (r != r1 || c != c1)
-                        (*cells)[r][c].clear();
-        }
-    }
-
     // The cell's text; `plain` gives numbers without their format (the header row).
     QString cell(XmlScanner &x, bool plain)
     {
@@ -327,17 +299,18 @@ private:
     const QStringList &m_strings;
     const QStringList &m_formats;
     bool m_date1904;
-    QStringList m_merges;
-    int m_width = 0;
 };
 
 } // namespace
 
-bool read(const QString &path, QList<QStringList> *cells, QString *error)
+bool read(const QByteArray &data, SparseSheet *cells, QString *error)
 {
-    cells->clear();
     try {
-        const Package package(path);
+        ZipPackage package;
+        if (!package.open(data, error)) {
+            *error = QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(*error);
+            return false;
+        }
         const QByteArray book = package.part(QStringLiteral("xl/workbook.xml"));
         if (book.isEmpty()) {
             *error = QStringLiteral("文件不是.xlsx工作簿(没有workbook.xml)");
@@ -358,19 +331,34 @@ bool read(const QString &path, QList<QStringList> *cells, QString *error)
             *error = QStringLiteral("工作簿中缺少工作表 %1").arg(sheetPart);
             return false;
         }
-        const QStringList strings = sharedStrings(package.part(rels.byType.value(
-            QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml"))));
-        const QStringList formats = styleFormats(package.part(
-            rels.byType.value(QStringLiteral("styles"), QStringLiteral("xl/styles.xml"))));
-        // Rows as long as their last cell; the sheet reader gives them the headers' width.
-        SheetParser(strings, formats, wb.date1904).parse(sheetXml, cells);
-        return true;
-    } catch (const std::exception &e) {
-        cells->clear();
-        *error =
-            QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(QString::fromLocal8Bit(e.what()));
-        return false;
+        return readParts(sheetXml,
+                         package.part(rels.byType.value(QStringLiteral("sharedStrings"),
+                                                        QStringLiteral("xl/sharedStrings.xml"))),
+                         package.part(rels.byType.value(QStringLiteral("styles"),
+                                                        QStringLiteral("xl/styles.xml"))),
+                         wb.date1904, cells, error);
+    } catch (const ZipPackage::Broken &b) {
+        *error = QStringLiteral("文件已损坏：%1").arg(b.reason);
     }
+    cells->rows().clear();
+    return false;
+}
+
+bool readParts(const QByteArray &sheetXml, const QByteArray &sharedStringsXml,
+               const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error)
+{
+    try {
+        const QStringList strings = sharedStrings(sharedStringsXml);
+        const QStringList formats = styleFormats(stylesXml);
+        SheetParser(strings, formats, date1904).parse(sheetXml, cells);
+        return true;
+    } catch (const BadPart &b) {
+        *error = QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(b.reason);
+    } catch (const SparseSheet::Refusal &r) {
+        *error = r.reason;
+    }
+    cells->rows().clear();
+    return false;
 }
 
 } // namespace XlsxReader

@@ -1,17 +1,25 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "sparsesheet.h"
 
-// Reads an .xlsx workbook: the zip container through orcus, the parts as XML.
+#include <QByteArray>
+#include <QString>
+
+// Reads an .xlsx workbook: the zip container (ZipPackage), the parts as XML.
 namespace XlsxReader {
 
-// The active sheet (the first when none is marked) from A1 to its last used cell: row 0 as
-// cell values turned into text, the rows below as the sheet displays them (shared, inline
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
+
+// The cells of the active sheet (the first when none is marked) of the file's bytes: row 0
+// as cell values turned into text, the rows below as the sheet displays them (shared, inline
 // and rich texts, booleans, errors, stored formula results, numbers under their format);
-// covered cells of merged areas are empty. False, with the reason in *error, when the
-// workbook cannot be read.
-bool read(const QString &path, QList<QStringList> *cells, QString *error);
+// covered cells of merged areas are left out. False, with the reason in *error and no cells,
+// when the workbook cannot be read or a cell lies outside the sheet.
+bool read(const QByteArray &data, SparseSheet *cells, QString *error);
+
+// The same from the parts already unpacked (the sheet, its shared strings and styles).
+bool readParts(const QByteArray &sheetXml, const QByteArray &sharedStringsXml,
+               const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error);
 
 } // namespace XlsxReader

@@ -119,10 +119,13 @@ XmlScanner::Token XmlScanner::next()
             m_cdata = true;
             return Characters;
         } else if (rest.startsWith("<!")) {
-            // A document type declaration: its internal subset ends with "]>".
-            const qsizetype bracket = rest.indexOf('[');
+            // A document type declaration: its internal subset ends with "]>". The bracket is
+            // looked for before the first '>' only, so each declaration costs its own length.
             const qsizetype close = rest.indexOf('>');
-            if (!skipPast(bracket >= 0 && bracket < close ? "]>" : ">"))
+            if (close < 0)
+                return fail("declaration not closed");
+            const bool subset = rest.first(close).contains('[');
+            if (!skipPast(subset ? "]>" : ">"))
                 return fail("declaration not closed");
         } else if (rest.startsWith("</")) {
             return endTag();

@@ -64,6 +64,10 @@ NumberReading read(QStringView text, ColumnKind kind)
     const bool whole = kind == ColumnKind::Int;
     if (!(whole ? integerPattern() : decimalPattern()).match(t).hasMatch()) {
         r.status = NumberReading::Status::NotNumber;
+        QString pointed = t;
+        pointed.replace(u'，', u',');
+        r.commaPoint = pointed.count(u',') == 1 &&
+                       decimalPattern().match(pointed.replace(u',', u'.')).hasMatch();
         return r;
     }
     bool ok = false;
@@ -111,6 +115,13 @@ QString refusal(const QString &label, NumberReading::Status status)
     }
 }
 
+QString refusal(const QString &label, const NumberReading &reading)
+{
+    if (reading.status == NumberReading::Status::NotNumber && reading.commaPoint)
+        return label + QStringLiteral("必须是数字，小数点请用“.”");
+    return refusal(label, reading.status);
+}
+
 std::optional<QString> checkRows(const RecordSet &set, const QHash<QString, QString> &labels,
                                  int *row)
 {
@@ -137,7 +148,7 @@ std::optional<QString> checkRows(const RecordSet &set, const QHash<QString, QStr
                 continue;
             if (row)
                 *row = r;
-            return refusal(f.label, n.status);
+            return refusal(f.label, n);
         }
     return std::nullopt;
 }

@@ -19,6 +19,8 @@ struct NumberReading
     enum class Status { Ok, Empty, NotNumber, OutOfRange };
     Status status = Status::Empty;
     double value = 0;
+    // NotNumber only because a comma stands where the decimal point goes ("1,5").
+    bool commaPoint = false;
     bool ok() const { return status == Status::Ok; }
 };
 
@@ -38,6 +40,8 @@ NumberReading read(const QVariant &value, ColumnKind kind = ColumnKind::Float);
 bool isPrefix(QStringView text, ColumnKind kind = ColumnKind::Float);
 // "长必须是数字" / "保价金额超出范围"; empty for Ok and Empty.
 QString refusal(const QString &label, NumberReading::Status status);
+// The same from a reading: "长必须是数字，小数点请用“.”" for a comma in place of the point.
+QString refusal(const QString &label, const NumberReading &reading);
 
 // The first numeric cell of `set` (its update table's Money, Float and Int columns) that is
 // not empty and not a number the column can hold, in row order. *row gets its row; the text

@@ -114,9 +114,11 @@ std::optional<QDate> dateOf(const QVariant &value)
     // A date stored as text (SQLite).
     static const QRegularExpression stamp(QString::fromLatin1(
         R"(^(\d{4}-\d\d-\d\d)([T ]\d\d:\d\d(:\d\d(\.\d+)?)?(Z|[+-]\d\d:?\d\d)?)?$)"));
+    // "2024-02-30" is a text that looks like a date, and shows as written.
     if (value.typeId() == QMetaType::QString)
         if (const auto m = stamp.match(value.toString()); m.hasMatch())
-            return QDate::fromString(m.captured(1), Qt::ISODate);
+            if (const QDate d = QDate::fromString(m.captured(1), Qt::ISODate); d.isValid())
+                return d;
     return std::nullopt;
 }
 

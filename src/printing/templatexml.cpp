@@ -23,11 +23,60 @@ QString num(double v)
     return QString::number(v, 'g', 10);
 }
 
-double attr(const QXmlStreamAttributes &a, const char *name, double fallback)
+// Thrown by the readers below for a value no template can hold; read() names it.
+struct Unreadable
+{
+    QString reason;
+};
+
+// Millimetres and points: a page is well under ten metres.
+constexpr double kMost = 10000;
+
+// A number attribute: absent or not a number gives the fallback; a number outside lo..hi
+// (1e10 columns, an infinite width) makes the template unreadable.
+double attr(const QXmlStreamAttributes &a, const char *name, double fallback, double lo = -kMost,
+            double hi = kMost)
 {
     bool ok = false;
-    const double v = a.value(QLatin1String(name)).toDouble(&ok);
-    return ok ? v : fallback;
+    const QStringView text = a.value(QLatin1String(name));
+    const double v = text.toDouble(&ok);
+    if (!ok)
+        return fallback;
+    if (!(v >= lo && v <= hi))
+        throw Unreadable{QStringLiteral("%1=“%2”超出范围(%3 至 %4)")
+                             .arg(QLatin1String(name), text.left(40).toString())
+                             .arg(lo)
+                             .arg(hi)};
+    return v;
+}
+
+// The first character that XML 1.0 cannot carry (controls, lone surrogates, U+FFFE/FFFF);
+// -1 when there is none.
+qsizetype badCharacter(QStringView s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || QChar::isSurrogate(c) ||
+            c == 0xFFFE || c == 0xFFFF)
+            return i;
+    }
+    return -1;
+}
+
+// A text read from the template; one that could not be written back is refused now.
+QString checked(const QString &text, const char *what)
+{
+    const qsizetype at = badCharacter(text);
+    if (at >= 0)
+        throw Unreadable{QStringLiteral("%1中第 %2 个字符(U+%3)不能保存在模板中")
+                             .arg(QString::fromUtf8(what))
+                             .arg(at + 1)
+                             .arg(text[at].unicode(), 4, 16, QLatin1Char('0'))};
+    return text;
 }
 
 bool flag(const QXmlStreamAttributes &a, const char *name)
@@ -77,6 +126,18 @@ void writeExtras(QXmlStreamWriter &w, const ReportObject &o)
         w.writeAttribute(QStringLiteral("width"), num(o.lineWidth));
 }
 
+// A reader turns a bare carriage return into a line feed; written as a reference it stays.
+void writeText(QXmlStreamWriter &w, const QString &text)
+{
+    const QStringList lines = text.split(u'\r');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            w.writeEntityReference(QStringLiteral("#13"));
+        if (!lines[i].isEmpty())
+            w.writeCharacters(lines[i]);
+    }
+}
+
 void writeObject(QXmlStreamWriter &w, const ReportObject &o)
 {
     if (o.kind == ReportObject::Kind::Line) {
@@ -111,7 +172,7 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
     if (o.kind == ReportObject::Kind::Picture && !o.image.isEmpty())
         w.writeCharacters(QString::fromLatin1(o.image.toBase64()));
     else
-        w.writeCharacters(o.text);
+        writeText(w, o.text);
     w.writeEndElement();
 }
 
@@ -120,10 +181,10 @@ ReportObject readText(QXmlStreamReader &r, ReportObject::Kind kind)
     const QXmlStreamAttributes a = r.attributes();
     ReportObject o;
     o.kind = kind;
-    o.name = a.value(QLatin1String("name")).toString();
+    o.name = checked(a.value(QLatin1String("name")).toString(), "对象名");
     o.rect = QRectF(attr(a, "x", 0), attr(a, "y", 0), attr(a, "w", 20), attr(a, "h", 5));
-    o.family = a.value(QLatin1String("family")).toString();
-    o.fontSize = attr(a, "size", 10);
+    o.family = checked(a.value(QLatin1String("family")).toString(), "字体");
+    o.fontSize = attr(a, "size", 10, -1000, 1000);
     if (o.fontSize <= 0)
         o.fontSize = 10;
     o.bold = flag(a, "bold");
@@ -132,21 +193,21 @@ ReportObject readText(QXmlStreamReader &r, ReportObject::Kind kind)
     if (a.hasAttribute(QLatin1String("align")))
         o.align = TemplateXml::alignFromName(a.value(QLatin1String("align")).toString());
     o.frame = flag(a, "frame");
-    o.borders = int(attr(a, "borders", 0)) & ReportObject::AllSides;
+    o.borders = int(attr(a, "borders", 0, 0, ReportObject::AllSides));
     if (a.hasAttribute(QLatin1String("fill")))
         o.fill = QColor(a.value(QLatin1String("fill")).toString());
     o.stretch = flag(a, "stretch");
-    o.format = a.value(QLatin1String("format")).toString();
-    o.imageFile = a.value(QLatin1String("file")).toString();
+    o.format = checked(a.value(QLatin1String("format")).toString(), "显示格式");
+    o.imageFile = checked(a.value(QLatin1String("file")).toString(), "图片文件名");
     if (a.value(QLatin1String("symbology")) == QLatin1String("qr"))
         o.barcode = ReportObject::Barcode::QrCode;
     if (kind == ReportObject::Kind::Rect)
-        o.lineWidth = attr(a, "width", 0.2);
+        o.lineWidth = attr(a, "width", 0.2, 0, 100);
     const QString body = r.readElementText(QXmlStreamReader::IncludeChildElements);
     if (kind == ReportObject::Kind::Picture)
         o.image = QByteArray::fromBase64(body.trimmed().toLatin1());
     else
-        o.text = body;
+        o.text = checked(body, "对象的文字");
     return o;
 }
 
@@ -155,10 +216,10 @@ ReportObject readLine(QXmlStreamReader &r)
     const QXmlStreamAttributes a = r.attributes();
     ReportObject o;
     o.kind = ReportObject::Kind::Line;
-    o.name = a.value(QLatin1String("name")).toString();
+    o.name = checked(a.value(QLatin1String("name")).toString(), "对象名");
     o.rect = QRectF(QPointF(attr(a, "x1", 0), attr(a, "y1", 0)),
                     QPointF(attr(a, "x2", 0), attr(a, "y2", 0)));
-    o.lineWidth = attr(a, "width", 0.2);
+    o.lineWidth = attr(a, "width", 0.2, 0, 100);
     r.skipCurrentElement();
     return o;
 }
@@ -175,7 +236,7 @@ void readPage(QXmlStreamReader &r, ReportPage *page)
     page->top = attr(a, "top", 10);
     page->right = attr(a, "right", 10);
     page->bottom = attr(a, "bottom", 10);
-    page->columns = std::max(1, int(attr(a, "columns", 1)));
+    page->columns = std::max(1, int(attr(a, "columns", 1, 1, 100)));
     page->columnWidth = std::max(0.0, attr(a, "columnWidth", 0));
     r.skipCurrentElement();
 }
@@ -187,11 +248,11 @@ bool readBand(QXmlStreamReader &r, ReportBand *band, QString *error)
         *error = QStringLiteral("未知的区域类型：") + a.value(QLatin1String("type")).toString();
         return false;
     }
-    band->name = a.value(QLatin1String("name")).toString();
+    band->name = checked(a.value(QLatin1String("name")).toString(), "区域名");
     band->height = std::max(0.0, attr(a, "height", 10));
-    band->dataSet = a.value(QLatin1String("dataSet")).toString();
+    band->dataSet = checked(a.value(QLatin1String("dataSet")).toString(), "数据集");
     band->newPageAfterRow = flag(a, "newPageAfterRow");
-    band->condition = a.value(QLatin1String("condition")).toString();
+    band->condition = checked(a.value(QLatin1String("condition")).toString(), "分组条件");
     while (r.readNextStartElement()) {
         bool known = false;
         for (const KindName &k : kKinds)
@@ -271,7 +332,7 @@ QByteArray write(const ReportTemplate &tpl)
     }
     w.writeEndElement();
     w.writeEndDocument();
-    return out;
+    return w.hasError() ? QByteArray() : out;
 }
 
 bool read(const QByteArray &xml, ReportTemplate *tpl, QString *error)
@@ -283,16 +344,20 @@ bool read(const QByteArray &xml, ReportTemplate *tpl, QString *error)
         reason = r.hasError() ? r.errorString() : QStringLiteral("不是报表模板");
     } else {
         ReportTemplate out;
-        while (reason.isEmpty() && r.readNextStartElement()) {
-            if (r.name() == QLatin1String("page")) {
-                readPage(r, &out.page);
-            } else if (r.name() == QLatin1String("band")) {
-                ReportBand band;
-                if (readBand(r, &band, &reason))
-                    out.bands << band;
-            } else {
-                r.skipCurrentElement();
+        try {
+            while (reason.isEmpty() && r.readNextStartElement()) {
+                if (r.name() == QLatin1String("page")) {
+                    readPage(r, &out.page);
+                } else if (r.name() == QLatin1String("band")) {
+                    ReportBand band;
+                    if (readBand(r, &band, &reason))
+                        out.bands << band;
+                } else {
+                    r.skipCurrentElement();
+                }
             }
+        } catch (const Unreadable &u) {
+            reason = QStringLiteral("第 %1 行：%2").arg(r.lineNumber()).arg(u.reason);
         }
         if (reason.isEmpty() && r.hasError())
             reason = r.errorString();
@@ -316,10 +381,44 @@ bool load(const QString &path, ReportTemplate *tpl, QString *error)
     return read(f.readAll(), tpl, error);
 }
 
+bool write(const ReportTemplate &tpl, QByteArray *out, QString *error)
+{
+    // What XML cannot carry is named here: a file written with it would not load again.
+    const auto bad = [](const QString &text, const QString &where) {
+        const qsizetype at = badCharacter(text);
+        return at < 0 ? QString()
+                      : QStringLiteral("%1中第 %2 个字符(U+%3)不能保存在模板中")
+                            .arg(where)
+                            .arg(at + 1)
+                            .arg(text[at].unicode(), 4, 16, QLatin1Char('0'));
+    };
+    QString reason;
+    for (const ReportBand &b : tpl.bands) {
+        for (const QString &t : {b.name, b.dataSet, b.condition})
+            if (reason.isEmpty())
+                reason = bad(t, QStringLiteral("区域 %1 ").arg(b.name));
+        for (const ReportObject &o : b.objects)
+            for (const QString &t : {o.name, o.family, o.format, o.imageFile, o.text})
+                if (reason.isEmpty())
+                    reason = bad(t, QStringLiteral("对象 %1 ").arg(o.name));
+    }
+    if (reason.isEmpty()) {
+        *out = write(tpl);
+        if (out->isEmpty())
+            reason = QStringLiteral("模板无法写成XML");
+    }
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
 bool save(const QString &path, const ReportTemplate &tpl, QString *error)
 {
+    QByteArray xml;
+    if (!write(tpl, &xml, error))
+        return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(write(tpl)) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit()) {
         if (error)
             *error = f.errorString();
         return false;

@@ -25,13 +25,19 @@
 // before.
 namespace TemplateXml {
 
+// Empty when the writer failed.
 QByteArray write(const ReportTemplate &tpl);
-// False, with the reason, on text that is not such a template (`tpl` is then empty).
+// False, with the reason naming the object, when a text holds what XML cannot carry (control
+// characters, lone surrogates) or the writer failed: nothing is then in *out.
+bool write(const ReportTemplate &tpl, QByteArray *out, QString *error);
+// False, with the reason, on text that is not such a template (`tpl` is then empty): also
+// for a number no template holds (columns="1e10") and for a text that could not be saved
+// again (a lone surrogate from a file in another encoding), each named with its line.
 bool read(const QByteArray &xml, ReportTemplate *tpl, QString *error = nullptr);
 
 // A missing or unreadable file gives an empty template and false.
 bool load(const QString &path, ReportTemplate *tpl, QString *error = nullptr);
-// Written whole or not at all.
+// Written whole or not at all; false, never a success, when the writer failed.
 bool save(const QString &path, const ReportTemplate &tpl, QString *error = nullptr);
 
 QString alignName(Qt::Alignment align);

@@ -4,7 +4,6 @@
 #include "model/numberrule.h"
 #include "model/recordset.h"
 #include "model/schema.h"
-#include "numbervalidator.h"
 #include "textlimitbox.h"
 
 #include <QLineEdit>
@@ -31,7 +30,8 @@ QWidget *CellEditDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         auto *edit = new QLineEdit(parent);
         edit->setFrame(false);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        NumberValidator::apply(edit, def->kind);
+        // No validator: the view would neither commit nor keep a text it does not accept, and
+        // a dropped key turns "1,5" into 15. The text goes in as typed; the save names it.
         return edit;
     }
     if (def->kind == ColumnKind::Text || def->kind == ColumnKind::Char) {

@@ -5,9 +5,10 @@
 class DataGrid;
 
 // The editors of an editable grid follow the columns of the set's update table: a text
-// column takes as many whole characters as it holds, a numeric column only numbers it can
-// hold (typed and shown at full precision, never rounded by a spin box), and the grid's
-// read-only fields get no editor at all. The same on both databases, since the limits come
+// column takes as many whole characters as it holds, a numeric column keeps every key typed
+// (a number goes in at full precision, never rounded by a spin box; anything else goes in as
+// typed and the save refuses it naming the column), and the grid's read-only fields get no
+// editor at all. The same on both databases, since the limits come
 // from the program's own column definitions.
 class CellEditDelegate : public QStyledItemDelegate
 {

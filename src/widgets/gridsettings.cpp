@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // The cost columns (DotSize 1 and 3) need right "0813" of the operator at the screen, whatever
@@ -60,7 +62,8 @@ void BuildGridColumns(DataGrid *grid, RecordSet *set, const QString &key)
             continue; // one column per field, the first row wins
         order << f;
         set->setCaption(set->fieldName(f), r.value(1).toString());
-        widths.insert(f, r.value(2).toInt());
+        // A stored width past any screen (or past int) would overflow the header's sums.
+        widths.insert(f, int(std::clamp(r.value(2).toLongLong(), 0LL, 4000LL)));
         if (r.value(3).toInt() == 1)
             sums.insert(f);
         if (r.value(4).toInt() == 1)

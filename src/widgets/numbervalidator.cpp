@@ -14,10 +14,9 @@ QValidator::State NumberValidator::validate(QString &input, int &) const
     const NumberReading r = NumberRule::read(QStringView(input), m_kind);
     if (r.ok())
         return Acceptable;
-    // Too big stays typable only as far as it is a prefix; the save names the column.
-    if (r.status == NumberReading::Status::OutOfRange)
-        return Intermediate;
-    return NumberRule::isPrefix(QStringView(input).trimmed(), m_kind) ? Intermediate : Invalid;
+    // Never Invalid: a box that dropped the keys it does not take would turn "1,5" into 15
+    // without a word. What is typed stays; the save refuses it naming the column.
+    return Intermediate;
 }
 
 void NumberValidator::apply(QLineEdit *edit, ColumnKind kind)

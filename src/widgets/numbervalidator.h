@@ -6,8 +6,9 @@
 
 class QLineEdit;
 
-// Lets a box take only what NumberRule reads as a number of the column (or the start of one),
-// so "1,5" and letters never get in whatever the desktop's locale.
+// Marks a box's text acceptable only when NumberRule reads it as a number of the column,
+// whatever the desktop's locale. It never refuses a keystroke: what is typed stays on screen
+// and the save refuses it naming the column ("长必须是数字，小数点请用“.”").
 class NumberValidator : public QValidator
 {
     Q_OBJECT

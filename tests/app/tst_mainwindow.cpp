@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -33,6 +34,8 @@ private slots:
     void deleteItemFollowsTheRole_data();
     void deleteItemFollowsTheRole();
     void handlersGoOnlyToRegisteredCommands();
+    void throwingCommandIsReportedAndTheProgramGoesOn_data();
+    void throwingCommandIsReportedAndTheProgramGoesOn();
     void oneChildPerKind();
     void showPreparesFoldersAndTitle();
     void folderFailureIsReportedAndStartGoesOn();
@@ -189,6 +192,46 @@ void TestMainWindow::customerItemsRunHandlersWhileCommandsAreOff()
     main.commands().action("M_yh")->setEnabled(true);
     main.commands().action("M_yh")->trigger();
     QCOMPARE(seams.lastText(), QString("该功能尚未完成"));
+}
+
+void TestMainWindow::throwingCommandIsReportedAndTheProgramGoesOn_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("out of memory") << 0 << "新增失败：内存不足";
+    QTest::newRow("a library's error") << 1 << "新增失败：程序出错(stoi)";
+    QTest::newRow("anything else") << 2 << "新增失败：程序出错，";
+}
+
+// Out of memory, or anything else thrown inside a command, ends that command with a message
+// through the seams; the frame, its other commands and what is typed stay.
+void TestMainWindow::throwingCommandIsReportedAndTheProgramGoesOn()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, said);
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    f.data->op().login(f.data->db(), "Admin", 1);
+    QLineEdit typed(&main);
+    typed.setText(QStringLiteral("未保存的输入"));
+    main.setHandler("AddCust", [kind] {
+        if (kind == 0)
+            throw std::bad_alloc();
+        if (kind == 1)
+            (void)std::stoi("x");
+        throw 7;
+    });
+    int ran = 0;
+    main.setHandler("EditCust", [&ran] { ++ran; });
+    main.commands().action("AddCust")->setEnabled(true);
+    main.commands().action("AddCust")->trigger();
+    QVERIFY2(seams.lastText().startsWith(said), qPrintable(seams.lastText()));
+    QCOMPARE(seams.shown.last().icon, Seams::Icon::Error);
+    QCOMPARE(typed.text(), QStringLiteral("未保存的输入"));
+    main.commands().action("EditCust")->setEnabled(true);
+    main.commands().action("EditCust")->trigger();
+    QCOMPARE(ran, 1);
 }
 
 void TestMainWindow::deleteItemFollowsTheRole_data()

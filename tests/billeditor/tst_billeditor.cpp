@@ -751,7 +751,7 @@ void TestBillEditor::numbersAreRefusedByName_data()
                                  << "保价金额超出范围";
     QTest::newRow("fee with a comma") << "edit_bao"
                                       << "1,5"
-                                      << "包装费必须是数字";
+                                      << "包装费必须是数字，小数点请用“.”";
     QTest::newRow("fee left empty") << "edit_tihuo"
                                     << ""
                                     << "提货费必须是数字";
@@ -760,7 +760,7 @@ void TestBillEditor::numbersAreRefusedByName_data()
                                     << "总重量必须是数字";
     QTest::newRow("weight with a comma") << "zzl"
                                          << "1,5"
-                                         << "总重量必须是数字";
+                                         << "总重量必须是数字，小数点请用“.”";
     QTest::newRow("weight overflows") << "zzl"
                                       << "1e400"
                                       << "总重量超出范围";
@@ -789,7 +789,12 @@ void TestBillEditor::numbersAreRefusedByName()
     addLine(lines);
     addLine(lines);
     if (where.front().isUpper() || where.startsWith("edit_")) {
-        set(dlg, where.toLatin1().constData(), typed);
+        // Real keys: the box keeps every one of them, the save names the column.
+        auto *box = dlg.findChild<QLineEdit *>(where);
+        QVERIFY(box);
+        box->clear();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed);
     } else {
         // A pasted or earlier line: every line is checked, not only the current one.
         lines.setValue(0, where, typed);

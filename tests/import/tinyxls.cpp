@@ -132,7 +132,7 @@ QByteArray sheetStream(const QList<QVariantList> &rows)
     return s;
 }
 
-QByteArray workbookStream(const QList<QList<QVariantList>> &sheets)
+QByteArray workbookStream(const QList<QByteArray> &sheets, const QByteArray &extraGlobals = {})
 {
     QByteArray globals;
     record(globals, 0x0809, bof(0x0005));
@@ -143,6 +143,7 @@ QByteArray workbookStream(const QList<QList<QVariantList>> &sheets)
         record(globals, 0x00E0, xf(0));
     record(globals, 0x00E0, xf(0));
     record(globals, 0x00E0, xf(14));
+    globals += extraGlobals;
     QByteArray window;
     window.append(10, '\0');
     put16(window, quint16(sheets.size() - 1)); // the last sheet is the active one
@@ -165,11 +166,8 @@ QByteArray workbookStream(const QList<QList<QVariantList>> &sheets)
     QByteArray stream = globals;
     for (qsizetype i = 0; i < sheets.size(); ++i) {
         qToLittleEndian(quint32(stream.size()), stream.data() + entries[i]);
-        stream += sheetStream(sheets[i]);
+        stream += sheets[i];
     }
-    // Streams under 4096 bytes would belong in the mini stream; pad past it instead.
-    if (stream.size() < 4096)
-        stream.append(4096 - stream.size(), '\0');
     return stream;
 }
 
@@ -195,16 +193,48 @@ QByteArray directoryEntry(const QString &name, quint8 type, quint32 child, quint
 
 } // namespace
 
+QByteArray xlsRecord(quint16 type, const QByteArray &body)
+{
+    QByteArray out;
+    record(out, type, body);
+    return out;
+}
+
 bool writeTinyXls(const QString &path, const QList<QVariantList> &rows,
                   const QList<QVariantList> &inactiveFirst)
 {
+    return writeCompound(path, inactiveFirst.isEmpty()
+                                   ? workbookStream({sheetStream(rows)})
+                                   : workbookStream({sheetStream(inactiveFirst), sheetStream(rows)}));
+}
+
+bool writeXlsRecords(const QString &path, const QByteArray &sheetRecords,
+                     const QByteArray &globalRecords)
+{
+    QByteArray sheet;
+    record(sheet, 0x0809, bof(0x0010));
+    sheet += sheetRecords;
+    record(sheet, 0x000A, {});
+    return writeCompound(path, workbookStream({sheet}, globalRecords));
+}
+
+bool writeCompound(const QString &path, QByteArray stream)
+{
     const quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
-    QByteArray stream =
-        workbookStream(inactiveFirst.isEmpty() ? QList<QList<QVariantList>>{rows}
-                                               : QList<QList<QVariantList>>{inactiveFirst, rows});
+    // Streams under 4096 bytes would belong in the mini stream; pad past it instead.
+    if (stream.size() < 4096)
+        stream.append(4096 - stream.size(), '\0');
     const quint32 size = quint32(stream.size());
     stream.append((512 - stream.size() % 512) % 512, '\0');
     const quint32 sectors = quint32(stream.size() / 512);
+    // The allocation table first (as many sectors as it takes), then the directory, then
+    // the workbook stream.
+    quint32 fatSectors = 1;
+    while (fatSectors * 128 < fatSectors + 1 + sectors)
+        ++fatSectors;
+    if (fatSectors > 109)
+        return false;
+    const quint32 dirSector = fatSectors, first = fatSectors + 1;
 
     QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     header.append(16, '\0');
@@ -215,33 +245,34 @@ bool writeTinyXls(const QString &path, const QList<QVariantList> &rows,
     put16(header, 6);
     header.append(6, '\0');
     put32(header, 0); // directory sectors (version 3)
-    put32(header, 1); // FAT sectors
-    put32(header, 1); // first directory sector
+    put32(header, fatSectors);
+    put32(header, dirSector);
     put32(header, 0);
     put32(header, 4096);
     put32(header, kEnd);
     put32(header, 0);
     put32(header, kEnd);
     put32(header, 0);
-    put32(header, 0); // the FAT is sector 0
-    for (int i = 1; i < 109; ++i)
-        put32(header, kFree);
+    for (quint32 i = 0; i < 109; ++i)
+        put32(header, i < fatSectors ? i : kFree);
 
     QByteArray fat;
-    put32(fat, 0xFFFFFFFD);
-    put32(fat, kEnd);
+    for (quint32 i = 0; i < fatSectors; ++i)
+        put32(fat, 0xFFFFFFFD);
+    put32(fat, kEnd); // the directory
     for (quint32 i = 0; i < sectors; ++i)
-        put32(fat, i + 1 < sectors ? 3 + i : kEnd);
-    while (fat.size() < 512)
+        put32(fat, i + 1 < sectors ? first + i + 1 : kEnd);
+    while (fat.size() < qsizetype(fatSectors) * 512)
         put32(fat, kFree);
 
     QByteArray dir = directoryEntry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
-                     directoryEntry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, size) +
+                     directoryEntry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, first, size) +
                      directoryEntry(QString(), 0, 0xFFFFFFFF, 0, 0) +
                      directoryEntry(QString(), 0, 0xFFFFFFFF, 0, 0);
 
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    return f.write(header + fat + dir + stream) == 512 * 3 + stream.size();
+    const QByteArray all = header + fat + dir + stream;
+    return f.write(all) == all.size();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -11,3 +12,12 @@
 // so the fixture's content is in plain sight.
 bool writeTinyXls(const QString &path, const QList<QVariantList> &rows,
                   const QList<QVariantList> &inactiveFirst = {});
+
+// One record: type, length, body.
+QByteArray xlsRecord(quint16 type, const QByteArray &body);
+// A workbook whose one sheet holds these records (between its BOF and EOF); the globals get
+// `globalRecords` after their XFs (FORMAT, SST).
+bool writeXlsRecords(const QString &path, const QByteArray &sheetRecords,
+                     const QByteArray &globalRecords = {});
+// The compound file around a workbook stream.
+bool writeCompound(const QString &path, QByteArray workbookStream);

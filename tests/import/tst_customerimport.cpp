@@ -8,7 +8,9 @@
 #include "model/clock.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "model/schema.h"
 #include "support/fakeseams.h"
+#include "support/hostiletexts.h"
 #include "support/testdatamodule.h"
 #include "tinyxls.h"
 #include "widgets/datagrid.h"
@@ -91,6 +93,7 @@ class TestCustomerImport : public QObject
 {
     Q_OBJECT
 private slots:
+    void hostileTextsInEveryColumn();
     void prefill();
     void activeMappings();
     void checkMappings_data();
@@ -738,6 +741,57 @@ void TestCustomerImport::roundTripOfExport()
                          qPrintable(QStringLiteral("%1 of %2: %3 became %4")
                                         .arg(columns[c], source[r][0].toString(),
                                              text(source[r][c]), text(imported[r][c]))));
+}
+
+// Every hostile text in every column the import can feed: each row is stored as the sheet
+// shows it (texts trimmed, memos whole) or refused with the column named; nothing is changed
+// on the way in.
+void TestCustomerImport::hostileTextsInEveryColumn()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    const QStringList texts = hostileTexts();
+    SheetData sheet;
+    Mappings mappings;
+    QList<const ColumnDef *> defs;
+    for (const ColumnDef &c : Schema::table("Custom")->columns) {
+        if (c.kind == ColumnKind::Identity)
+            continue;
+        sheet.headers << QStringLiteral("列") + QLatin1String(c.name);
+        mappings << Mapping{sheet.headers.last(), QLatin1String(c.name)};
+        defs << &c;
+    }
+    const qsizetype codeColumn = sheet.headers.indexOf(QStringLiteral("列CustCode"));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QStringList row;
+        for (const ColumnDef *def : defs)
+            row << (def->kind == ColumnKind::DateTime && i % 2 ? QString() : texts[i]);
+        row[codeColumn] = QStringLiteral("H%1").arg(i);
+        sheet.rows << row;
+    }
+    const CustomerImport::Outcome out =
+        CustomerImport::importRows(f.db(), sheet, mappings, "Admin");
+    QCOMPARE(out.succeeded + out.failed, int(texts.size()));
+    QVERIFY(out.succeeded > 0);
+    QHash<int, QString> refused;
+    for (const CustomerImport::Failure &failure : out.failedRows)
+        refused.insert(failure.dataRow, failure.reason);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString code = QStringLiteral("H%1").arg(i);
+        if (refused.contains(int(i))) {
+            const QString &why = refused[int(i)];
+            QVERIFY2(why.contains(u'列') || why.startsWith(QStringLiteral("客户名称不能为空")),
+                     qPrintable(QString("row %1: %2").arg(i).arg(why)));
+            QCOMPARE(customer(f.db(), code, "Company"), QVariant());
+            continue;
+        }
+        for (const ColumnDef *def : defs) {
+            if (def->kind == ColumnKind::DateTime || QLatin1String(def->name) == "CustCode")
+                continue;
+            const QString expected =
+                def->kind == ColumnKind::Memo ? texts[i] : texts[i].trimmed();
+            QCOMPARE(customer(f.db(), code, def->name).toString(), expected);
+        }
+    }
 }
 
 QTEST_MAIN(TestCustomerImport)

@@ -3,11 +3,15 @@
 #include "import/xmlscanner.h"
 #include "tinyxls.h"
 #include "xlsxfixture.h"
+#include "zipfixture.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 class TestSheetReader : public QObject
 {
@@ -28,6 +32,8 @@ private slots:
     void unreadable();
     void xmlScanner_data();
     void xmlScanner();
+    void hostileWorkbooks_data();
+    void hostileWorkbooks();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
@@ -372,6 +378,240 @@ void TestSheetReader::xmlScanner()
     } else {
         QVERIFY2(!x.hasError(), qPrintable(x.errorString()));
         QCOMPARE(got.join(u'|'), texts);
+    }
+}
+
+namespace {
+
+QByteArray le16(quint16 v)
+{
+    QByteArray b(2, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray le32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// A LABEL cell: UTF-16 text at (row, column).
+QByteArray label(quint16 row, quint16 col, const QString &text)
+{
+    QByteArray b = le16(row) + le16(col) + le16(0) + le16(quint16(text.size())) + '\x01';
+    for (QChar c : text)
+        b += le16(c.unicode());
+    return xlsRecord(0x0204, b);
+}
+
+QByteArray numberCell(quint16 row, quint16 col, quint16 xf, double v)
+{
+    QByteArray b = le16(row) + le16(col) + le16(xf);
+    b.append(reinterpret_cast<const char *>(&v), 8);
+    return xlsRecord(0x0203, b);
+}
+
+QByteArray mergedCells(const QList<std::array<quint16, 4>> &areas) // rows, then columns
+{
+    QByteArray b = le16(quint16(areas.size()));
+    for (const auto &a : areas)
+        b += le16(a[0]) + le16(a[1]) + le16(a[2]) + le16(a[3]);
+    return xlsRecord(0x00E5, b);
+}
+
+QByteArray xlsOf(const QByteArray &sheet, const QByteArray &globals = {})
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.xls");
+    if (!writeXlsRecords(file, sheet, globals))
+        return {};
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QByteArray xlsxOf(const QByteArray &sheetBody, const QByteArray &styles = {})
+{
+    return ZipFixture::zipOf(ZipFixture::workbookParts(sheetBody, styles));
+}
+
+// Rows `first` to `last` of `row`, with %1 for the row number.
+QByteArray rowsXml(int first, int last, const QByteArray &row)
+{
+    QByteArray out;
+    for (int r = first; r <= last; ++r)
+        out += QByteArray(row).replace("%1", QByteArray::number(r));
+    return out;
+}
+
+long peakKilobytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+} // namespace
+
+void TestSheetReader::hostileWorkbooks_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusal"); // a part of the message; empty: read
+    QTest::addColumn<int>("rows");        // data rows when read
+    QTest::addColumn<int>("columns");
+
+    // .xls: rows are never padded to the widest; a column past IV is refused.
+    QTest::newRow("xls column past the sheet")
+        << xlsOf(label(0, 0, "客户代码") + label(0, 65535, "x") + label(65535, 0, "y"))
+        << "第 1 行第 65536 列超出工作表范围" << 0 << 0;
+    QTest::newRow("xls far corners")
+        << xlsOf(label(0, 255, "备注") + label(65535, 0, "y")) << "" << 1 << 256;
+    {
+        // Every sector of the file is listed as a DIFAT sector pointing at itself.
+        QByteArray b = xlsOf(label(0, 0, "客户代码"));
+        const qsizetype start = b.size();
+        for (int i = 0; i < 2000; ++i) {
+            const quint32 self = quint32((start + i * 512) / 512 - 1);
+            QByteArray sector;
+            for (int k = 0; k < 127; ++k)
+                sector += le32(0);
+            b += sector + le32(self);
+        }
+        qToLittleEndian(quint32(start / 512 - 1), b.data() + 0x44);
+        qToLittleEndian(quint32(2000), b.data() + 0x48);
+        QTest::newRow("xls self-chaining DIFAT") << b << "分配表" << 0 << 0;
+    }
+    {
+        // Overlapping merged areas, each over the whole sheet, on many cells.
+        QByteArray cells = label(0, 0, "客户代码") + label(0, 1, "客户名称");
+        for (quint16 r = 1; r <= 4000; ++r)
+            cells += label(r, 0, "K") + label(r, 1, "N");
+        QList<std::array<quint16, 4>> whole(1000, {0, 65535, 0, 255});
+        QTest::newRow("xls overlapping merges") << xlsOf(cells + mergedCells(whole))
+                                                << "合并单元格" << 0 << 0;
+        QList<std::array<quint16, 4>> pairs;
+        for (quint16 r = 1; r <= 4000; r += 2)
+            pairs.append({r, quint16(r + 1), 1, 1});
+        QTest::newRow("xls many merges") << xlsOf(cells + mergedCells(pairs)) << "" << 4000 << 2;
+    }
+    {
+        // One shared string of 60 000 characters over 8 000 CONTINUE records.
+        const QByteArray chars(60000, 'a');
+        QByteArray sst = xlsRecord(0x00FC, le32(1) + le32(1) + le16(60000) + '\0' + chars.left(8));
+        for (qsizetype at = 8; at < chars.size(); at += 8)
+            sst += xlsRecord(0x003C, '\0' + chars.mid(at, 8));
+        const QByteArray cell = xlsRecord(0x00FD, le16(0) + le16(0) + le16(0) + le32(0));
+        QTest::newRow("xls long continued string") << xlsOf(cell + label(1, 0, "x"), sst) << ""
+                                                   << 1 << 1;
+        // A format code past the spreadsheets' limit.
+        const QByteArray code(60000, '0');
+        QByteArray format = le16(200) + le16(60000) + '\0' + code.left(8000);
+        QByteArray formats = xlsRecord(0x041E, format);
+        for (qsizetype at = 8000; at < code.size(); at += 8000)
+            formats += xlsRecord(0x003C, '\0' + code.mid(at, 8000));
+        QTest::newRow("xls long format code")
+            << xlsOf(label(0, 0, "金额") + numberCell(1, 0, 0, 1.0), formats)
+            << "数字格式代码超过 255 个字符" << 0 << 0;
+    }
+
+    // .xlsx: the zip's own claims are checked before anything is unpacked.
+    {
+        QList<ZipPart> parts = ZipFixture::workbookParts("<sheetData/>");
+        parts[0].claimedSize = 0xFFFFFFF0;
+        QTest::newRow("xlsx claiming 4 GB") << ZipFixture::zipOf(parts) << "xl/workbook.xml" << 0
+                                            << 0;
+        QList<ZipPart> bomb = ZipFixture::workbookParts(
+            "<sheetData/>" + QByteArray(64 << 20, ' '));
+        QTest::newRow("xlsx deflate bomb") << ZipFixture::zipOf(bomb) << "倍以上" << 0 << 0;
+        bomb[2].claimedSize = 1000;
+        QTest::newRow("xlsx bomb claiming little")
+            << ZipFixture::zipOf(bomb) << "解压后的大小与记录的不符" << 0 << 0;
+    }
+    QTest::newRow("xlsx row past the sheet")
+        << xlsxOf("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>客户代码</t></is>"
+                  "</c></row><row r=\"100000000\"><c r=\"A100000000\"><v>1</v></c></row>"
+                  "</sheetData>")
+        << "第 100000000 行超出工作表范围" << 0 << 0;
+    QTest::newRow("xlsx cell past the sheet")
+        << xlsxOf("<sheetData><row><c r=\"A100000000\"><v>1</v></c></row></sheetData>")
+        << "第 100000000 行超出工作表范围" << 0 << 0;
+    QTest::newRow("xlsx last row")
+        << xlsxOf("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>代码</t></is>"
+                  "</c></row><row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c></row>"
+                  "</sheetData>")
+        << "" << 1 << 1;
+    QTest::newRow("xlsx row number overflows")
+        << xlsxOf("<sheetData><row r=\"2147483647\"/><row><c><v>1</v></c></row></sheetData>")
+        << "第 2147483647 行超出工作表范围" << 0 << 0;
+    QTest::newRow("xlsx column XFD on every row")
+        << xlsxOf("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>代码</t></is></c>"
+                  "</row>" +
+                  rowsXml(2, 20001, "<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c><c r=\"A%1\">"
+                                    "<v>2</v></c></row>") +
+                  "</sheetData>")
+        << "" << 20000 << 1;
+    QTest::newRow("xlsx header in XFD, one cell a row")
+        << xlsxOf("<sheetData><row r=\"1\"><c r=\"XFD1\" t=\"inlineStr\"><is><t>备注</t></is></c>"
+                  "</row>" +
+                  rowsXml(2, 20001, "<row r=\"%1\"><c r=\"A%1\"><v>2</v></c></row>") +
+                  "</sheetData>")
+        << "表格太空" << 0 << 0;
+    QTest::newRow("xlsx column past the sheet")
+        << xlsxOf("<sheetData><row><c r=\"XFE1\"><v>1</v></c></row></sheetData>")
+        << "第 1 行第 16385 列超出工作表范围" << 0 << 0;
+    QByteArray declarations;
+    for (int i = 0; i < 300000; ++i)
+        declarations += "<!x " + QByteArray::number(qint64(i) * 7919 % 1000003) + ">";
+    QTest::newRow("xlsx many declarations")
+        << xlsxOf("<sheetData/>" + declarations) << "" << 0 << 0;
+    QTest::newRow("xlsx overlapping merges")
+        << xlsxOf("<sheetData>" +
+                  rowsXml(1, 3000, "<row><c t=\"inlineStr\"><is><t>a</t></is></c></row>") +
+                  "</sheetData>" +
+                  "<mergeCells>" + QByteArray("<mergeCell ref=\"A1:A1048576\"/>").repeated(3000) +
+                  "</mergeCells>")
+        << "合并单元格" << 0 << 0;
+    {
+        const QByteArray code(60000, '0');
+        QTest::newRow("xlsx long format code")
+            << xlsxOf("<sheetData>" + rowsXml(1, 3000, "<row><c s=\"0\"><v>1</v></c></row>") +
+                          "</sheetData>",
+                      "<styleSheet><numFmts><numFmt numFmtId=\"200\" formatCode=\"" + code +
+                          "\"/></numFmts><cellXfs><xf numFmtId=\"200\"/></cellXfs></styleSheet>")
+            << "数字格式代码超过 255 个字符" << 0 << 0;
+    }
+}
+
+// Files made to hurt: each is refused naming what is wrong, or read, within a bound of
+// memory and time that has nothing to do with the sizes they claim.
+void TestSheetReader::hostileWorkbooks()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusal);
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QVERIFY(!file.isEmpty());
+    const long before = peakKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    SheetData sheet;
+    QString error;
+    const bool read = SheetReader::fromBytes(file, &sheet, &error);
+    const qint64 ms = clock.elapsed();
+    const long grown = peakKilobytes() - before;
+    QVERIFY2(grown < 256 * 1024 + file.size() / 1024 * 4,
+             qPrintable(QString("peak grew by %1 MB").arg(grown / 1024)));
+    QVERIFY2(ms < 15000, qPrintable(QString("took %1 ms").arg(ms)));
+    if (refusal.isEmpty()) {
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(sheet.rows.size(), rows);
+        QCOMPARE(sheet.columnCount(), columns);
+    } else {
+        QVERIFY(!read);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QVERIFY(sheet.rows.isEmpty());
     }
 }
 

@@ -40,6 +40,8 @@ private slots:
     void readsNumbers();
     void validatorWhileTyping_data();
     void validatorWhileTyping();
+    void gridEditorKeepsTheKeys_data();
+    void gridEditorKeepsTheKeys();
     void cutsWholeCharacters_data();
     void cutsWholeCharacters();
     void boxTakesWholeCharacters_data();
@@ -98,29 +100,76 @@ void TestInputRules::readsNumbers()
 void TestInputRules::validatorWhileTyping_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("comma never gets in") << "1,5"
-                                         << "15";
-    QTest::newRow("letters never get in") << "1a2b"
-                                          << "12";
-    QTest::newRow("decimal") << "-12.75"
-                             << "-12.75";
-    QTest::newRow("exponent") << "2e3"
-                              << "2e3";
+    QTest::addColumn<bool>("acceptable");
+    QTest::newRow("comma stays") << "1,5" << false;
+    QTest::newRow("full-width comma stays") << "1，5" << false;
+    QTest::newRow("letters stay") << "1a2b" << false;
+    QTest::newRow("decimal") << "-12.75" << true;
+    QTest::newRow("exponent") << "2e3" << true;
 }
 
+// Every key typed stays on screen: a box that dropped the ones it does not take would turn
+// "1,5" into 15 without a word. Only a number counts as acceptable input.
 void TestInputRules::validatorWhileTyping()
 {
     QFETCH(QString, keys);
-    QFETCH(QString, shown);
+    QFETCH(bool, acceptable);
     QLineEdit box;
     NumberValidator::apply(&box);
-    QTest::keyClicks(&box, keys);
-    QCOMPARE(box.text(), shown);
-    // A paste that is no number is refused whole.
-    box.clear();
-    box.insert(QStringLiteral("1,5"));
-    QCOMPARE(box.text(), QString());
+    if (keys.toLatin1() == keys.toUtf8()) { // key clicks take Latin-1 only
+        QTest::keyClicks(&box, keys);
+        QCOMPARE(box.text(), keys);
+        QCOMPARE(box.hasAcceptableInput(), acceptable);
+        box.clear();
+    }
+    box.insert(keys); // a paste or an input method
+    QCOMPARE(box.text(), keys);
+    QCOMPARE(box.hasAcceptableInput(), acceptable);
+}
+
+void TestInputRules::gridEditorKeepsTheKeys_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("weight with a comma") << "zzl" << "1,5" << "总重量必须是数字，小数点请用“.”";
+    QTest::newRow("length with a comma") << "chang" << "1,5" << "长必须是数字，小数点请用“.”";
+    QTest::newRow("pieces with a comma") << "Number" << "1,5" << "件数必须是数字，小数点请用“.”";
+    QTest::newRow("length with letters") << "chang" << "1a2" << "长必须是数字";
+    QTest::newRow("weight") << "zzl" << "12.5" << "";
+}
+
+// Keys typed into the grid's own editor: what was typed is what the cell holds and shows,
+// and a text that is no number is refused naming the column.
+void TestInputRules::gridEditorKeepsTheKeys()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QString, refusal);
+    K7_TEST_DB(db);
+    RecordSet lines(db);
+    QVERIFY(lines.open("SELECT * FROM T_SaleDetail WHERE 1 = 0"));
+    lines.setUpdateTable("T_SaleDetail", "SaleDetailID");
+    DataGrid grid;
+    grid.setEditable(true);
+    grid.setRecordSet(&lines);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    lines.append();
+    const QModelIndex cell = grid.model()->index(0, lines.fieldIndex(field));
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    QLineEdit *edit = nullptr;
+    QTRY_VERIFY((edit = grid.viewport()->findChild<QLineEdit *>()));
+    QTest::keyClicks(edit, keys);
+    QCOMPARE(edit->text(), keys);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_VERIFY(!grid.viewport()->findChild<QLineEdit *>() ||
+                !grid.viewport()->findChild<QLineEdit *>()->isVisible());
+    QCOMPARE(grid.model()->data(cell).toString(), keys);
+    const QHash<QString, QString> labels = {
+        {"chang", "长"}, {"zzl", "总重量"}, {"number", "件数"}};
+    QCOMPARE(NumberRule::checkRows(lines, labels).value_or(QString()), refusal);
 }
 
 void TestInputRules::cutsWholeCharacters_data()
@@ -270,7 +319,8 @@ void TestInputRules::setRefusalNamesTheColumn_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("text in a measure") << "chang" << QVariant("abc") << "长必须是数字";
-    QTest::newRow("comma") << "zzl" << QVariant("1,5") << "总重量必须是数字";
+    QTest::newRow("comma") << "zzl" << QVariant("1,5") << "总重量必须是数字，小数点请用“.”";
+    QTest::newRow("comma and letters") << "zzl" << QVariant("1,5a") << "总重量必须是数字";
     QTest::newRow("overflow") << "SalePrice" << QVariant("1e400") << "单价超出范围";
     QTest::newRow("too big a number") << "Number" << QVariant(1e17) << "件数超出范围";
     QTest::newRow("fine") << "kuan" << QVariant("2.5") << "";
