@@ -662,7 +662,7 @@ int RecordSet::rowIndexOf(const StoredRow *row, int hint) const
 // Rows count as stored only once the outermost transaction is: a unit rolled back leaves them
 // pending, so the next save writes them again.
 void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int hint,
-                            QVector<QVariant> deletedKeys)
+                            QVector<std::pair<QVariant, QVariant>> deletedKeys)
 {
     const bool later = m_db.inTransaction();
     QPointer<RecordSet> self(this);
@@ -679,8 +679,8 @@ void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int
             target->status = RowStatus::Unchanged;
             target->dirty.fill(false);
         }
-        for (const QVariant &key : deleted)
-            self->m_deletedKeys.removeOne(key);
+        for (const auto &keyAndVersion : deleted)
+            self->m_deletedKeys.removeOne(keyAndVersion);
     });
 }
 

@@ -191,7 +191,7 @@ private:
     bool leaveRow(int row);
     int rowIndexOf(const StoredRow *row, int hint) const;
     void markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int hint,
-                     QVector<QVariant> deletedKeys = {});
+                     QVector<std::pair<QVariant, QVariant>> deletedKeys = {});
 
     Database &m_db;
     bool m_open = false;
