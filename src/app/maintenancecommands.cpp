@@ -41,7 +41,7 @@ void installMaintenanceCommands(TFrm_Main &main)
     main.setHandler(QStringLiteral("N25"), [m] { clearData(*m); });
     main.setHandler(QStringLiteral("N28"), [m] { customFieldNames(*m); });
     main.setHandler(QStringLiteral("N27"), [m] {
-        Tfrm_optionsetup dlg(m->data().db(), m);
+        Tfrm_optionsetup dlg(m->data().db(), m->data().ini(), m);
         dlg.exec();
     });
     const auto company = [m] {

@@ -18,7 +18,9 @@ bool bars(ReportObject::Barcode type, const QString &data, const QRectF &box, QL
         return false;
     }
     const bool qr = type == ReportObject::Barcode::QrCode;
-    symbol->symbology = qr ? BARCODE_QRCODE : BARCODE_CODE128;
+    symbol->symbology = qr ? BARCODE_QRCODE
+                        : type == ReportObject::Barcode::Ean13 ? BARCODE_EANX
+                                                               : BARCODE_CODE128;
     symbol->input_mode = UNICODE_MODE;
     symbol->show_hrt = 0;
     const QByteArray utf8 = data.toUtf8();

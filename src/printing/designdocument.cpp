@@ -305,6 +305,125 @@ DesignDocument::Ref DesignDocument::moveToBand(const Ref &ref, int band)
     return out;
 }
 
+void DesignDocument::editObject(const Ref &ref, const QString &what, const QString &box,
+                                const std::function<void(ReportObject &)> &change)
+{
+    if (!object(ref))
+        return;
+    const QString run = QStringLiteral("%1:%2:%3").arg(box).arg(ref.band).arg(ref.index);
+    edit(
+        what, [&](ReportTemplate &t) { change(t.bands[ref.band].objects[ref.index]); }, run);
+}
+
+bool DesignDocument::rename(const Ref &ref, const QString &name)
+{
+    const QString wanted = name.trimmed();
+    const ReportObject *o = object(ref);
+    if (!o || wanted.isEmpty())
+        return false;
+    for (int b = 0; b < m_tpl.bands.size(); ++b)
+        for (int i = 0; i < m_tpl.bands[b].objects.size(); ++i)
+            if (Ref{b, i} != ref &&
+                m_tpl.bands[b].objects[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
+                return false;
+    editObject(ref, QStringLiteral("名称"), QStringLiteral("name"),
+               [&](ReportObject &x) { x.name = wanted; });
+    return true;
+}
+
+void DesignDocument::setFormat(const Ref &ref, const QString &format)
+{
+    editObject(ref, QStringLiteral("显示格式"), QStringLiteral("format"),
+               [&](ReportObject &x) { x.format = format.trimmed(); });
+}
+
+void DesignDocument::setFill(const Ref &ref, const QColor &fill)
+{
+    editObject(ref, QStringLiteral("底色"), QString(), [&](ReportObject &x) { x.fill = fill; });
+}
+
+void DesignDocument::setBorders(const Ref &ref, int sides)
+{
+    editObject(ref, QStringLiteral("边框"), QString(), [&](ReportObject &x) {
+        x.frame = (sides & ReportObject::AllSides) == ReportObject::AllSides;
+        x.borders = x.frame ? 0 : sides & ReportObject::AllSides;
+    });
+}
+
+void DesignDocument::setLineWidth(const Ref &ref, double mm)
+{
+    editObject(ref, QStringLiteral("线宽"), QStringLiteral("lineWidth"),
+               [&](ReportObject &x) { x.lineWidth = std::clamp(mm, 0.05, 10.0); });
+}
+
+void DesignDocument::setBarcode(const Ref &ref, ReportObject::Barcode type)
+{
+    editObject(ref, QStringLiteral("条码类型"), QString(),
+               [&](ReportObject &x) { x.barcode = type; });
+}
+
+void DesignDocument::setGroupCondition(int band, const QString &condition)
+{
+    if (band < 0 || band >= m_tpl.bands.size() ||
+        m_tpl.bands[band].type != ReportBand::Type::GroupHeader)
+        return;
+    edit(
+        QStringLiteral("分组条件"), [&](ReportTemplate &t) { t.bands[band].condition = condition.trimmed(); },
+        QStringLiteral("condition:%1").arg(band));
+}
+
+void DesignDocument::setNewPageAfterRow(int band, bool on)
+{
+    if (band < 0 || band >= m_tpl.bands.size() ||
+        m_tpl.bands[band].type != ReportBand::Type::MasterData)
+        return;
+    edit(QStringLiteral("每行换页"), [&](ReportTemplate &t) { t.bands[band].newPageAfterRow = on; });
+}
+
+void DesignDocument::setColumns(int columns, double width)
+{
+    edit(
+        QStringLiteral("分栏"),
+        [&](ReportTemplate &t) {
+            t.page.columns = std::clamp(columns, 1, 20);
+            t.page.columnWidth = std::clamp(width, 0.0, t.page.printableWidth());
+        },
+        QStringLiteral("columns"));
+}
+
+QString DesignDocument::uniqueBandName(const ReportTemplate &tpl, const QString &stem) const
+{
+    for (int n = 1;; ++n) {
+        const QString name = stem + QString::number(n);
+        bool used = false;
+        for (const ReportBand &b : tpl.bands)
+            used = used || b.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!used)
+            return name;
+    }
+}
+
+int DesignDocument::addGroup(int master, const QString &condition)
+{
+    if (master < 0 || master >= m_tpl.bands.size() ||
+        m_tpl.bands[master].type != ReportBand::Type::MasterData)
+        return -1;
+    edit(QStringLiteral("新增分组"), [&](ReportTemplate &t) {
+        ReportBand header;
+        header.type = ReportBand::Type::GroupHeader;
+        header.name = uniqueBandName(t, QStringLiteral("GroupHeader"));
+        header.height = 8;
+        header.condition = condition.trimmed();
+        ReportBand footer;
+        footer.type = ReportBand::Type::GroupFooter;
+        footer.name = uniqueBandName(t, QStringLiteral("GroupFooter"));
+        footer.height = 8;
+        t.bands.insert(master + 1, footer);
+        t.bands.insert(master, header);
+    });
+    return master;
+}
+
 bool DesignDocument::mayClose(QWidget *parent, const std::function<bool()> &save)
 {
     if (!isModified())

@@ -69,6 +69,26 @@ public:
     // Moves an object to another band, keeping its place on the page where that band has room.
     Ref moveToBand(const Ref &ref, int band);
 
+    // The properties the engine prints, each one undoable step; typing into one box for one
+    // object (or band) merges into one step. An object's name must be unique: false, with
+    // nothing changed, when it is empty or another object has it.
+    bool rename(const Ref &ref, const QString &name);
+    void setFormat(const Ref &ref, const QString &format);
+    void setFill(const Ref &ref, const QColor &fill);
+    // ReportObject::Side flags; all four is the whole frame.
+    void setBorders(const Ref &ref, int sides);
+    void setLineWidth(const Ref &ref, double mm);
+    void setBarcode(const Ref &ref, ReportObject::Barcode type);
+    // A group header's condition: the expression whose change starts a new group.
+    void setGroupCondition(int band, const QString &condition);
+    // A master band: a new page after each of its rows.
+    void setNewPageAfterRow(int band, bool on);
+    // Columns of the page, and their width (0: the printable width shared out).
+    void setColumns(int columns, double width);
+    // A group header over `condition` before the master band `master`, and a group footer
+    // after it; the header's index.
+    int addGroup(int master, const QString &condition);
+
     // The rectangle moved and shrunk, if need be, into the printable width and the band.
     QRectF keptOnPage(int band, const QRectF &rect) const;
 
@@ -85,6 +105,10 @@ signals:
 private:
     class Step;
     void set(const ReportTemplate &tpl);
+    // One step on one object; `box` names the box typed into, for merging.
+    void editObject(const Ref &ref, const QString &what, const QString &box,
+                    const std::function<void(ReportObject &)> &change);
+    QString uniqueBandName(const ReportTemplate &tpl, const QString &stem) const;
     void keepAllOnPage(ReportTemplate &tpl) const;
     QString uniqueName(const ReportTemplate &tpl, const QString &stem) const;
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColor>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -412,10 +413,21 @@ QWidget *TFrm_Designer::buildObjectBox()
     auto *col = new QVBoxLayout(box);
     auto *form = new QFormLayout;
     // Several lines: a line break in the text is one on the page.
+    m_name = new QLineEdit(box);
+    m_name->setObjectName(QStringLiteral("Edit_Name"));
+    form->addRow(QStringLiteral("名称"), m_name);
     m_text = new QPlainTextEdit(box);
     m_text->setObjectName(QStringLiteral("Edit_Text"));
     m_text->setFixedHeight(70);
     form->addRow(QStringLiteral("文本"), m_text);
+    m_format = new QComboBox(box);
+    m_format->setObjectName(QStringLiteral("Combo_Format"));
+    m_format->setEditable(true);
+    m_format->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("0.00"),
+                        QStringLiteral("yyyy-mm-dd"), QStringLiteral("yyyy年m月d日"),
+                        QStringLiteral("yyyy-mm-dd hh:nn:ss")});
+    m_format->setToolTip(QStringLiteral("数字：#,##0.00（千位分隔、两位小数）；日期：yyyy-mm-dd"));
+    form->addRow(QStringLiteral("显示格式"), m_format);
     m_family = new QLineEdit(box);
     m_family->setObjectName(QStringLiteral("Edit_Family"));
     m_family->setPlaceholderText(ReportTemplate::defaultFamily());
@@ -436,6 +448,48 @@ QWidget *TFrm_Designer::buildObjectBox()
     m_frame = new QCheckBox(QStringLiteral("边框"), box);
     m_frame->setObjectName(QStringLiteral("Check_Frame"));
     form->addRow(m_frame);
+    auto *sides = new QHBoxLayout;
+    const char *sideNames[] = {"Check_Left", "Check_Top", "Check_Right", "Check_Bottom"};
+    const char16_t *sideCaptions[] = {u"左", u"上", u"右", u"下"};
+    for (int i = 0; i < 4; ++i) {
+        m_sides[i] = new QCheckBox(QString::fromUtf16(sideCaptions[i]), box);
+        m_sides[i]->setObjectName(QLatin1String(sideNames[i]));
+        sides->addWidget(m_sides[i]);
+        connect(m_sides[i], &QCheckBox::toggled, this, [this] {
+            const int wanted = sidesChecked();
+            editSelected([this, wanted](const DesignDocument::Ref &ref) {
+                m_doc->setBorders(ref, wanted);
+            });
+            m_showing = true;
+            m_frame->setChecked(wanted == ReportObject::AllSides);
+            m_showing = false;
+        });
+    }
+    form->addRow(QStringLiteral("边线"), sides);
+    m_lineWidth = new QDoubleSpinBox(box);
+    m_lineWidth->setObjectName(QStringLiteral("Spin_LineWidth"));
+    m_lineWidth->setRange(0.05, 10);
+    m_lineWidth->setDecimals(2);
+    m_lineWidth->setSingleStep(0.1);
+    form->addRow(QStringLiteral("线宽(mm)"), m_lineWidth);
+    m_fill = new QComboBox(box);
+    m_fill->setObjectName(QStringLiteral("Combo_Fill"));
+    const std::pair<const char16_t *, QColor> fills[] = {
+        {u"无", QColor()},
+        {u"浅灰", QColor(238, 238, 238)},
+        {u"浅黄", QColor(255, 248, 204)},
+        {u"浅蓝", QColor(221, 235, 255)},
+        {u"浅绿", QColor(226, 244, 226)},
+        {u"浅红", QColor(255, 228, 228)}};
+    for (const auto &[caption, color] : fills)
+        m_fill->addItem(QString::fromUtf16(caption), QVariant::fromValue(color));
+    form->addRow(QStringLiteral("底色"), m_fill);
+    m_barcode = new QComboBox(box);
+    m_barcode->setObjectName(QStringLiteral("Combo_Barcode"));
+    m_barcode->addItem(QStringLiteral("Code 128"), int(ReportObject::Barcode::Code128));
+    m_barcode->addItem(QStringLiteral("EAN-13"), int(ReportObject::Barcode::Ean13));
+    m_barcode->addItem(QStringLiteral("二维码 (QR)"), int(ReportObject::Barcode::QrCode));
+    form->addRow(QStringLiteral("条码类型"), m_barcode);
     m_stretch = new QCheckBox(QStringLiteral("随内容伸展"), box);
     m_stretch->setObjectName(QStringLiteral("Check_Stretch"));
     m_stretch->setToolTip(QStringLiteral("文本换行后变高，所在区域随之变高"));
@@ -471,6 +525,21 @@ QWidget *TFrm_Designer::buildObjectBox()
     connect(m_frame, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_stretch, &QCheckBox::toggled, this, &TFrm_Designer::applyPanel);
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
+    connect(m_name, &QLineEdit::editingFinished, this, &TFrm_Designer::renameSelected);
+    connect(m_format, &QComboBox::editTextChanged, this, [this](const QString &format) {
+        editSelected([this, format](const DesignDocument::Ref &ref) { m_doc->setFormat(ref, format); });
+    });
+    connect(m_lineWidth, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        editSelected([this, mm](const DesignDocument::Ref &ref) { m_doc->setLineWidth(ref, mm); });
+    });
+    connect(m_fill, &QComboBox::activated, this, [this](int index) {
+        const QColor fill = m_fill->itemData(index).value<QColor>();
+        editSelected([this, fill](const DesignDocument::Ref &ref) { m_doc->setFill(ref, fill); });
+    });
+    connect(m_barcode, &QComboBox::activated, this, [this](int index) {
+        const auto type = ReportObject::Barcode(m_barcode->itemData(index).toInt());
+        editSelected([this, type](const DesignDocument::Ref &ref) { m_doc->setBarcode(ref, type); });
+    });
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
     addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });
     addButton(col, "Btn_AddRect", u"新增矩形", [this] { addBox(ReportObject::Kind::Rect); });
@@ -498,6 +567,14 @@ QWidget *TFrm_Designer::buildBandBox()
     m_dataSet->setObjectName(QStringLiteral("Combo_DataSet"));
     m_dataSet->addItems(dataSetNames());
     form->addRow(QStringLiteral("数据集"), m_dataSet);
+    m_newPage = new QCheckBox(QStringLiteral("每行之后换页"), box);
+    m_newPage->setObjectName(QStringLiteral("Check_NewPage"));
+    form->addRow(m_newPage);
+    m_condition = new QComboBox(box);
+    m_condition->setObjectName(QStringLiteral("Combo_Condition"));
+    m_condition->setEditable(true);
+    m_condition->setToolTip(QStringLiteral("此值改变时开始新的一组，如 [S.\"Product\"]"));
+    form->addRow(QStringLiteral("分组条件"), m_condition);
     m_bandType = new QComboBox(box);
     m_bandType->setObjectName(QStringLiteral("Combo_BandType"));
     for (const char16_t *name : kBandNames)
@@ -518,6 +595,22 @@ QWidget *TFrm_Designer::buildBandBox()
     connect(m_dataSet, &QComboBox::currentTextChanged, this, [this](const QString &set) {
         if (!m_showing)
             setBandDataSet(currentBand(), set);
+    });
+    connect(m_newPage, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_showing)
+            return;
+        record(QStringLiteral("修改"));
+        m_doc->setNewPageAfterRow(currentBand(), on);
+        m_tpl = m_doc->tpl();
+    });
+    connect(m_condition, &QComboBox::editTextChanged, this, [this](const QString &condition) {
+        if (m_showing)
+            return;
+        record(QStringLiteral("修改"));
+        m_recording = true;
+        m_doc->setGroupCondition(currentBand(), condition);
+        m_recording = false;
+        m_tpl = m_doc->tpl();
     });
     connect(add, &QPushButton::clicked, this,
             [this] { addBand(ReportBand::Type(m_bandType->currentIndex())); });
@@ -554,6 +647,19 @@ QWidget *TFrm_Designer::buildPageBox()
     m_columns->setRange(1, 20);
     m_columns->setKeyboardTracking(false);
     form->addRow(QStringLiteral("分栏"), m_columns);
+    m_columnWidth = mmBox(box, "Spin_ColumnWidth", 0, 2000);
+    m_columnWidth->setToolTip(QStringLiteral("0：可打印宽度按栏数平分"));
+    form->addRow(QStringLiteral("栏宽(mm)"), m_columnWidth);
+    connect(m_columnWidth, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        if (m_showing)
+            return;
+        record(QStringLiteral("修改"));
+        m_recording = true;
+        m_doc->setColumns(m_columns->value(), mm);
+        m_recording = false;
+        m_tpl = m_doc->tpl();
+        showPage();
+    });
     connect(m_paper, &QComboBox::activated, this, &TFrm_Designer::choosePaper);
     for (QDoubleSpinBox *b :
          {m_paperSize[0], m_paperSize[1], m_margins[0], m_margins[1], m_margins[2], m_margins[3]})
@@ -579,6 +685,7 @@ void TFrm_Designer::showPage()
     for (int i = 0; i < 4; ++i)
         m_margins[i]->setValue(margins[i]);
     m_columns->setValue(p.columns);
+    m_columnWidth->setValue(p.columnWidth);
     m_showing = false;
 }
 
@@ -655,11 +762,19 @@ void TFrm_Designer::setFieldCaptions(const QHash<QString, QString> &captions)
 void TFrm_Designer::setFieldNames(const ReportData::FieldNames &fields)
 {
     m_fields->clear();
+    const bool showing = m_showing;
+    m_showing = true;
+    const QString condition = m_condition->currentText();
+    m_condition->clear();
     for (const auto &[set, names] : fields) {
         auto *top = new QTreeWidgetItem(m_fields, {set});
-        for (const QString &name : names)
+        for (const QString &name : names) {
             new QTreeWidgetItem(top, {name, m_captions.value(name.toLower())});
+            m_condition->addItem(QStringLiteral("[%1.\"%2\"]").arg(set, name));
+        }
     }
+    m_condition->setEditText(condition);
+    m_showing = showing;
 }
 
 void TFrm_Designer::insertChosenField()
@@ -799,6 +914,11 @@ void TFrm_Designer::showBand()
     const bool master = valid && band.type == ReportBand::Type::MasterData;
     m_dataSet->setEnabled(master);
     m_dataSet->setCurrentIndex(master ? int(dataSetNames().indexOf(band.dataSet)) : -1);
+    m_newPage->setEnabled(master);
+    m_newPage->setChecked(master && band.newPageAfterRow);
+    const bool group = valid && band.type == ReportBand::Type::GroupHeader;
+    m_condition->setEnabled(group);
+    m_condition->setEditText(group ? band.condition : QString());
     m_showing = false;
 }
 
@@ -1051,6 +1171,27 @@ void TFrm_Designer::showSelection()
     const bool line = d && o.kind == ReportObject::Kind::Line;
     for (QDoubleSpinBox *s : {m_geometry[2], m_geometry[3]})
         s->setMinimum(line ? -1000 : 0.5);
+    m_name->setEnabled(d);
+    m_name->setText(o.name);
+    m_format->setEnabled(text);
+    m_format->setEditText(o.format);
+    m_lineWidth->setEnabled(d && o.kind != ReportObject::Kind::Barcode);
+    m_lineWidth->setValue(o.lineWidth);
+    m_fill->setEnabled(text);
+    int fill = 0;
+    for (int i = 1; i < m_fill->count(); ++i)
+        if (m_fill->itemData(i).value<QColor>() == o.fill)
+            fill = i;
+    if (o.fill.isValid() && fill == 0) {
+        m_fill->addItem(o.fill.name(), QVariant::fromValue(o.fill));
+        fill = int(m_fill->count()) - 1;
+    }
+    m_fill->setCurrentIndex(fill);
+    m_barcode->setEnabled(d && o.kind == ReportObject::Kind::Barcode);
+    m_barcode->setCurrentIndex(m_barcode->findData(int(o.barcode)));
+    for (QCheckBox *c : m_sides)
+        c->setEnabled(text);
+    showSides(o);
     m_text->setPlainText(o.text);
     m_family->setText(o.family);
     m_size->setValue(o.fontSize);
@@ -1100,8 +1241,68 @@ void TFrm_Designer::applyPanel()
                     m_geometry[3]->value());
     m_showing = true;
     d->setObject(o);
+    showSides(o);
     m_showing = false;
     // Keystrokes in one box for one object are one step to undo.
     const QString box = sender() ? sender()->objectName() : QString();
     record(QStringLiteral("修改"), box.isEmpty() ? QString() : box + u'|' + o.name);
+}
+
+void TFrm_Designer::editSelected(const std::function<void(const DesignDocument::Ref &)> &step)
+{
+    DesignItem *d = selected();
+    if (m_showing || !d)
+        return;
+    // What the scene holds and the document does not yet (a drag) goes in first.
+    record(QStringLiteral("修改"));
+    const QList<DesignDocument::Ref> refs = selectedRefs();
+    if (refs.isEmpty())
+        return;
+    m_recording = true;
+    step(refs.first());
+    m_recording = false;
+    m_tpl = m_doc->tpl();
+    if (const ReportObject *o = m_doc->object(refs.first())) {
+        m_showing = true;
+        d->setObject(*o);
+        m_showing = false;
+    }
+}
+
+void TFrm_Designer::showSides(const ReportObject &o)
+{
+    const int sides = o.sides();
+    const int flags[] = {ReportObject::Left, ReportObject::Top, ReportObject::Right,
+                         ReportObject::Bottom};
+    const bool showing = m_showing;
+    m_showing = true;
+    for (int i = 0; i < 4; ++i)
+        m_sides[i]->setChecked(sides & flags[i]);
+    m_showing = showing;
+}
+
+int TFrm_Designer::sidesChecked() const
+{
+    const int flags[] = {ReportObject::Left, ReportObject::Top, ReportObject::Right,
+                         ReportObject::Bottom};
+    int sides = 0;
+    for (int i = 0; i < 4; ++i)
+        if (m_sides[i]->isChecked())
+            sides |= flags[i];
+    return sides;
+}
+
+void TFrm_Designer::renameSelected()
+{
+    DesignItem *d = selected();
+    const QString wanted = m_name->text().trimmed();
+    if (m_showing || !d || wanted == d->object().name)
+        return;
+    bool taken = false;
+    editSelected([&](const DesignDocument::Ref &ref) { taken = !m_doc->rename(ref, wanted); });
+    // The typed name stays in the box to be corrected.
+    if (taken)
+        Prompt::warn(this, QStringLiteral("名称"),
+                     wanted.isEmpty() ? QStringLiteral("对象名称不能为空")
+                                      : QStringLiteral("名称“%1”已被其他对象使用").arg(wanted));
 }

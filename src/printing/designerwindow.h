@@ -139,6 +139,12 @@ private:
     DesignItem *addObject(ReportObject object, int band);
     void showSelection();
     void applyPanel();
+    // The printed properties' boxes: one document step on the selected object, shown on its
+    // item without drawing the scene afresh (the box being typed into keeps its cursor).
+    void editSelected(const std::function<void(const DesignDocument::Ref &)> &step);
+    void showSides(const ReportObject &o);
+    int sidesChecked() const;
+    void renameSelected();
 
     Report &m_report;
     ReportTemplate m_tpl;
@@ -162,6 +168,15 @@ private:
     QCheckBox *m_stretch = nullptr;
     QComboBox *m_align = nullptr;
     QDoubleSpinBox *m_geometry[4] = {};
+    QLineEdit *m_name = nullptr;
+    QComboBox *m_format = nullptr;
+    QComboBox *m_fill = nullptr;
+    QCheckBox *m_sides[4] = {};
+    QDoubleSpinBox *m_lineWidth = nullptr;
+    QComboBox *m_barcode = nullptr;
+    QComboBox *m_condition = nullptr;
+    QCheckBox *m_newPage = nullptr;
+    QDoubleSpinBox *m_columnWidth = nullptr;
     QComboBox *m_band = nullptr;
     QComboBox *m_moveTo = nullptr;
     QComboBox *m_bandType = nullptr;

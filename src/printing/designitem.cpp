@@ -1,5 +1,6 @@
 #include "designitem.h"
 
+#include "barcode.h"
 #include "designdocument.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -69,6 +70,8 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
             if (image.loadFromData(m_object.image))
                 painter->drawImage(r, image);
         }
+        if (m_object.kind == ReportObject::Kind::Barcode && paintBars(painter, r))
+            return paintSelection(painter, option, r);
         const QString shown = m_object.kind == ReportObject::Kind::Barcode
                                   ? QStringLiteral("条码 ") + m_object.text
                                   : m_object.text;
@@ -86,6 +89,12 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         painter->drawText(big, int(m_object.align) | Qt::TextWordWrap, shown);
         painter->restore();
     }
+    paintSelection(painter, option, r);
+}
+
+void DesignItem::paintSelection(QPainter *painter, const QStyleOptionGraphicsItem *option,
+                                const QRectF &r) const
+{
     if (option->state & QStyle::State_Selected) {
         painter->setPen(QPen(Qt::blue, 0.3, Qt::DashLine));
         if (!isLine())
@@ -93,6 +102,42 @@ void DesignItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option
         painter->fillRect(QRectF(r.bottomRight() - QPointF(kGrip, kGrip), QSizeF(kGrip, kGrip)),
                           Qt::blue);
     }
+}
+
+QString DesignItem::sampleBarcodeData(const ReportObject &o)
+{
+    // A field is not known while designing: a sample of the kind the code will hold.
+    if (!o.text.contains(u'[') && !o.text.trimmed().isEmpty())
+        return o.text.trimmed();
+    switch (o.barcode) {
+    case ReportObject::Barcode::Ean13:
+        return QStringLiteral("6901234567892");
+    case ReportObject::Barcode::QrCode:
+        return QStringLiteral("K7 ") + o.text;
+    case ReportObject::Barcode::Code128:
+        break;
+    }
+    return QStringLiteral("KH2026120100000123");
+}
+
+bool DesignItem::paintBars(QPainter *painter, const QRectF &r)
+{
+    if (m_barsFor != std::pair{m_object.barcode, m_object.text} || m_barsSize != r.size()) {
+        m_barsFor = {m_object.barcode, m_object.text};
+        m_barsSize = r.size();
+        m_bars.clear();
+        Barcode::bars(m_object.barcode, sampleBarcodeData(m_object), QRectF(QPointF(), r.size()),
+                      &m_bars);
+    }
+    if (m_bars.isEmpty())
+        return false;
+    painter->save();
+    painter->translate(r.topLeft());
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    painter->drawRects(m_bars.constData(), int(m_bars.size()));
+    painter->restore();
+    return true;
 }
 
 QVariant DesignItem::itemChange(GraphicsItemChange change, const QVariant &value)

@@ -3,6 +3,9 @@
 #include "reporttemplate.h"
 
 #include <QGraphicsRectItem>
+#include <QList>
+
+#include <utility>
 
 class DesignDocument;
 
@@ -30,11 +33,22 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
 
+    // What a bar code shows while designing: its own data, or a sample when a field fills it.
+    static QString sampleBarcodeData(const ReportObject &o);
+
 private:
     bool isLine() const { return m_object.kind == ReportObject::Kind::Line; }
+    // A bar code's bars over the item's box; false when the sample cannot be encoded.
+    bool paintBars(QPainter *painter, const QRectF &r);
+    void paintSelection(QPainter *painter, const QStyleOptionGraphicsItem *option,
+                        const QRectF &r) const;
 
     ReportObject m_object;
     int m_band;
     bool m_resizing = false;
     const DesignDocument *m_doc = nullptr;
+    // The bars last drawn, for the code and box they were made for.
+    QList<QRectF> m_bars;
+    std::pair<ReportObject::Barcode, QString> m_barsFor{ReportObject::Barcode::Code128, {}};
+    QSizeF m_barsSize;
 };

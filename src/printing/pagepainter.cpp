@@ -45,6 +45,64 @@ QString htmlAlign(Qt::Alignment a)
     return QStringLiteral("left");
 }
 
+QString boxStyle(const PlacedItem &item)
+{
+    QString style = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;"
+                                   "box-sizing:border-box;")
+                        .arg(css(item.rect.x()), css(item.rect.y()), css(item.rect.width()),
+                             css(item.rect.height()));
+    const QString border = css(std::max(item.lineWidth, 0.1)) + QStringLiteral(" solid black;");
+    const std::pair<int, const char *> sides[] = {{ReportObject::Left, "left"},
+                                                  {ReportObject::Top, "top"},
+                                                  {ReportObject::Right, "right"},
+                                                  {ReportObject::Bottom, "bottom"}};
+    for (const auto &[side, name] : sides)
+        if (item.sides & side)
+            style += QStringLiteral("border-%1:").arg(QLatin1String(name)) + border;
+    if (item.fill.isValid() && item.fill.alpha() > 0)
+        style += QStringLiteral("background:%1;").arg(item.fill.name(QColor::HexRgb));
+    return style;
+}
+
+// A text as drawn: its frame sides, fill, font, alignment and its own line breaks.
+QString htmlText(const PlacedItem &item)
+{
+    QString style = boxStyle(item);
+    style += QStringLiteral("font-family:'%1';font-size:%2pt;text-align:%3;white-space:pre-wrap;"
+                            "overflow:hidden;display:flex;flex-direction:column;")
+                 .arg(item.family.toHtmlEscaped(), QString::number(item.fontSize),
+                      htmlAlign(item.align));
+    if (item.align & Qt::AlignVCenter)
+        style += QStringLiteral("justify-content:center;");
+    else if (item.align & Qt::AlignBottom)
+        style += QStringLiteral("justify-content:flex-end;");
+    if (item.bold)
+        style += QStringLiteral("font-weight:bold;");
+    if (item.italic)
+        style += QStringLiteral("font-style:italic;");
+    if (item.underline)
+        style += QStringLiteral("text-decoration:underline;");
+    return QStringLiteral("<div style=\"%1\"><span>%2</span></div>\n")
+        .arg(style, item.text.toHtmlEscaped());
+}
+
+// A picture or a bar code as a PNG inside the page, drawn as the printed page draws it.
+QString htmlImage(const PlacedItem &item)
+{
+    PlacedItem alone = item;
+    alone.translate(-item.rect.x(), -item.rect.y());
+    alone.sides = 0;
+    const QImage img = PagePainter::image(PlacedPage{item.rect.size(), {alone}}, 300);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    PlacedItem frame = item;
+    frame.fill = QColor();
+    return QStringLiteral("<img alt=\"%1\" src=\"data:image/png;base64,%2\" style=\"%3\">\n")
+        .arg(item.text.toHtmlEscaped(), QString::fromLatin1(png.toBase64()), boxStyle(frame));
+}
+
 void drawSides(QPainter &painter, const QRectF &r, int sides, double width)
 {
     if (!sides)
@@ -193,28 +251,37 @@ bool writeHtml(const ReportDocument &doc, const QString &path, QString *error)
                                   "<title>报表</title></head><body>\n");
     for (const PlacedPage &page : doc.pages) {
         html += QStringLiteral("<div style=\"position:relative;width:%1;height:%2;"
-                               "border:1px solid #ccc;margin:8px auto\">\n")
+                               "border:1px solid #ccc;margin:8px auto;overflow:hidden\">\n")
                     .arg(css(page.size.width()), css(page.size.height()));
+        QString lines;
         for (const PlacedItem &item : page.items) {
-            if (item.kind != PlacedItem::Kind::Text)
-                continue;
-            QString style = QStringLiteral("position:absolute;left:%1;top:%2;width:%3;height:%4;")
-                                .arg(css(item.rect.x()), css(item.rect.y()), css(item.rect.width()),
-                                     css(item.rect.height()));
-            style += QStringLiteral("font-family:'%1';font-size:%2pt;text-align:%3;")
-                         .arg(item.family.toHtmlEscaped(), QString::number(item.fontSize),
-                              htmlAlign(item.align));
-            if (item.bold)
-                style += QStringLiteral("font-weight:bold;");
-            if (item.sides == ReportObject::AllSides)
-                style += QStringLiteral("border:1px solid black;");
-            if (item.italic)
-                style += QStringLiteral("font-style:italic;");
-            if (item.underline)
-                style += QStringLiteral("text-decoration:underline;");
-            html += QStringLiteral("<div style=\"%1\">%2</div>\n")
-                        .arg(style, item.text.toHtmlEscaped());
+            switch (item.kind) {
+            case PlacedItem::Kind::Text:
+                html += htmlText(item);
+                break;
+            case PlacedItem::Kind::Line:
+                lines += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" "
+                                        "stroke=\"black\" stroke-width=\"%5\"/>\n")
+                             .arg(item.line.x1())
+                             .arg(item.line.y1())
+                             .arg(item.line.x2())
+                             .arg(item.line.y2())
+                             .arg(std::max(item.lineWidth, 0.1));
+                break;
+            case PlacedItem::Kind::Picture:
+            case PlacedItem::Kind::Bars:
+                html += htmlImage(item);
+                break;
+            }
         }
+        // Lines in one drawing over the page, in millimetres.
+        if (!lines.isEmpty())
+            html += QStringLiteral("<svg style=\"position:absolute;left:0;top:0\" width=\"%1\" "
+                                   "height=\"%2\" viewBox=\"0 0 %3 %4\">\n%5</svg>\n")
+                        .arg(css(page.size.width()), css(page.size.height()))
+                        .arg(page.size.width())
+                        .arg(page.size.height())
+                        .arg(lines);
         html += QStringLiteral("</div>\n");
     }
     html += QStringLiteral("</body></html>\n");

@@ -20,8 +20,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QFileInfo>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +50,18 @@ TFrm_Preview::TFrm_Preview(ReportDocument doc, const QString &title, QWidget *pa
     m_scroll->setWidget(m_view);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildToolBar());
-    layout->addWidget(m_scroll, 1);
+    // The outline beside the pages: the report's groups, each leading to its page.
+    m_outline = new QTreeWidget(this);
+    m_outline->setObjectName(QStringLiteral("Tree_Outline"));
+    m_outline->setHeaderLabel(QStringLiteral("目录"));
+    m_outline->setMaximumWidth(220);
+    connect(m_outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        showOutlineEntry(m_outline->indexOfTopLevelItem(item));
+    });
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(m_outline);
+    middle->addWidget(m_scroll, 1);
+    layout->addLayout(middle, 1);
     // What the report could not fill in, so a wrong template is seen before it is printed.
     if (!m_doc.problems.isEmpty()) {
         auto *problems = new QLabel(m_doc.problems.join(QStringLiteral("；")), this);
@@ -57,7 +71,90 @@ TFrm_Preview::TFrm_Preview(ReportDocument doc, const QString &title, QWidget *pa
         layout->addWidget(problems);
     }
     resize(1000, 760);
+    showOutline();
     showPage();
+}
+
+void TFrm_Preview::showOutline()
+{
+    m_outline->clear();
+    for (const ReportDocument::OutlineEntry &e : std::as_const(m_doc.outline))
+        new QTreeWidgetItem(m_outline, {e.text.isEmpty() ? QStringLiteral("（空）") : e.text});
+    m_outline->setVisible(!m_doc.outline.isEmpty());
+}
+
+int TFrm_Preview::outlineCount() const
+{
+    return int(m_doc.outline.size());
+}
+
+void TFrm_Preview::showOutlineEntry(int index)
+{
+    if (index >= 0 && index < m_doc.outline.size())
+        setPage(m_doc.outline[index].page);
+}
+
+void TFrm_Preview::setDocument(ReportDocument doc)
+{
+    m_doc = std::move(doc);
+    if (m_doc.pages.isEmpty())
+        m_doc.pages << PlacedPage{QSizeF(210, 297), {}};
+    m_foundPage = m_foundItem = -1;
+    m_page = 0;
+    showOutline();
+    showPage();
+}
+
+bool TFrm_Preview::savePrepared()
+{
+    const QString path =
+        askFile(QStringLiteral("保存报表"), QStringLiteral("K7 报表 (*.k7p)"), u".k7p"_qs);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!m_doc.save(path, &error)) {
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("报表未保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    Prompt::status(this, QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path));
+    return true;
+}
+
+bool TFrm_Preview::openPrepared()
+{
+    const QString path = Seams::current().openFileName(
+        this, QStringLiteral("打开报表"), AppHome::exportDir(), QStringLiteral("K7 报表 (*.k7p)"));
+    if (path.isEmpty())
+        return false;
+    ReportDocument doc;
+    QString error;
+    if (!ReportDocument::load(path, &doc, &error)) {
+        Prompt::error(this, QStringLiteral("错误"),
+                      QStringLiteral("无法打开 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    // Pages from a file have no data behind them to lay out again or design.
+    m_relayout = {};
+    m_design = {};
+    m_designButton->setEnabled(false);
+    m_title = QFileInfo(path).completeBaseName();
+    m_jobName.clear();
+    setWindowTitle(QStringLiteral("打印预览 - ") + m_title);
+    setDocument(std::move(doc));
+    return true;
+}
+
+void TFrm_Preview::setDesign(std::function<void()> design)
+{
+    m_design = std::move(design);
+    m_designButton->setEnabled(bool(m_design));
+}
+
+void TFrm_Preview::design()
+{
+    if (m_design)
+        m_design();
 }
 
 QWidget *TFrm_Preview::buildToolBar()
@@ -79,6 +176,11 @@ QWidget *TFrm_Preview::buildToolBar()
     button("Btn_Image", "导出图片", [this] { exportImage(); });
     button("Btn_Xlsx", "导出Excel", [this] { exportXlsx(); });
     button("Btn_PageSetUp", "页面设置", [this] { pageSetUpDialog(); });
+    button("Btn_SavePrepared", "保存报表", [this] { savePrepared(); });
+    button("Btn_OpenPrepared", "打开报表", [this] { openPrepared(); });
+    button("Btn_Design", "设计", [this] { design(); });
+    m_designButton = bar->findChild<QToolButton *>(QStringLiteral("Btn_Design"));
+    m_designButton->setEnabled(false);
     m_find = new QLineEdit(bar);
     m_find->setObjectName(QStringLiteral("Edit_Find"));
     m_find->setPlaceholderText(QStringLiteral("查找"));
@@ -145,10 +247,19 @@ void TFrm_Preview::showPage()
     m_pageLabel->setText(QStringLiteral("第 %1 页 / 共 %2 页").arg(m_page + 1).arg(pageCount()));
 }
 
+QString TFrm_Preview::proposedFile(const QString &suffix) const
+{
+    // The job's name holds the bill's or quotation's number; characters a file name cannot
+    // hold become "_".
+    QString name = jobName().trimmed();
+    static const QRegularExpression unfit(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
+    name.replace(unfit, QStringLiteral("_"));
+    return QDir(AppHome::exportDir()).filePath(name + suffix);
+}
+
 QString TFrm_Preview::askFile(const QString &caption, const QString &filter, const QString &suffix)
 {
-    const QString proposed = QDir(AppHome::exportDir()).filePath(m_title + suffix);
-    return Seams::current().saveFileName(this, caption, proposed, filter);
+    return Seams::current().saveFileName(this, caption, proposedFile(suffix), filter);
 }
 
 bool TFrm_Preview::exportPdf()
@@ -336,9 +447,29 @@ void TFrm_Preview::print()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!printTo(printer))
-        Prompt::error(this, QStringLiteral("错误"),
-                      QStringLiteral("无法打印到 ") + printer.printerName());
+    printWatched(printer, printer.printerName());
+}
+
+bool TFrm_Preview::printWatched(QPrinter &printer, const QString &printerName)
+{
+    bool cancelled = false;
+    bool printed = false;
+    {
+        ProgressBox box(this, pageCount(), QStringLiteral("打印"),
+                        QStringLiteral("正在送往打印机..."));
+        const auto heard = box.callback();
+        printed = printTo(printer, [&](int pages) {
+            cancelled = !heard(pages);
+            return !cancelled;
+        });
+    }
+    if (cancelled) {
+        Prompt::status(this, QStringLiteral("打印已取消"));
+        return false;
+    }
+    if (!printed)
+        Prompt::error(this, QStringLiteral("错误"), QStringLiteral("无法打印到 ") + printerName);
+    return printed;
 }
 
 bool TFrm_Preview::printDirect()
@@ -350,15 +481,10 @@ bool TFrm_Preview::printDirect()
     }
     QPrinter printer(info, QPrinter::HighResolution);
     PrintSetup::prepare(printer, m_doc, jobName());
-    if (!printTo(printer)) {
-        Prompt::error(this, QStringLiteral("错误"),
-                      QStringLiteral("无法打印到 ") + info.printerName());
-        return false;
-    }
-    return true;
+    return printWatched(printer, info.printerName());
 }
 
-bool TFrm_Preview::printTo(QPrinter &printer) const
+bool TFrm_Preview::printTo(QPrinter &printer, const PagePainter::Progress &progress) const
 {
     const int fromPage = printer.fromPage();
     const int toPage = printer.toPage();
@@ -373,6 +499,12 @@ bool TFrm_Preview::printTo(QPrinter &printer) const
         if (i > from)
             printer.newPage();
         PagePainter::paint(m_doc.pages[i], painter, k);
+        if (progress && !progress(i - from + 1)) {
+            // Nothing of a stopped job reaches the printer.
+            printer.abort();
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagepainter.h"
 #include "reportdocument.h"
 #include "reporttemplate.h"
 
@@ -12,6 +13,8 @@ class QLineEdit;
 class QLabel;
 class QPrinter;
 class QScrollArea;
+class QToolButton;
+class QTreeWidget;
 
 // "打印预览": the pages of a prepared report with zoom, page navigation, printing and export
 // to PDF, HTML and images.
@@ -28,11 +31,29 @@ public:
     void setZoom(int percent);
     const ReportDocument &document() const { return m_doc; }
 
+    // The file the exports propose in the Export folder: the job's name ("请款单 KH…") and
+    // the suffix.
+    QString proposedFile(const QString &suffix) const;
     // Each asks for the file name through the seams; false when nothing was written.
     bool exportPdf();
     bool exportHtml();
     bool exportImage();
     bool exportXlsx();
+
+    // "保存报表"/"打开报表": the prepared pages in a file of their own and back, exactly as
+    // prepared (an opened report has no data behind it: no page set-up, no design).
+    bool savePrepared();
+    bool openPrepared();
+    // Shows another prepared report in this window, from its first page.
+    void setDocument(ReportDocument doc);
+    // "设计": opens the designer on this report; given by the one that prepared it, when the
+    // operator may design reports.
+    void setDesign(std::function<void()> design);
+    bool canDesign() const { return bool(m_design); }
+    void design();
+    // The outline's entries (the report's groups with their pages); choosing one shows its page.
+    int outlineCount() const;
+    void showOutlineEntry(int index);
 
     // "查找": the next (or previous) text holding `text` after the one found last, across
     // pages and round again; it is shown highlighted. False, after saying so, when none does.
@@ -56,11 +77,15 @@ public:
     // is none or it cannot print.
     bool printDirect();
     // The pages of the printer's range on the paper it is set to (PrintSetup::prepare).
-    bool printTo(QPrinter &printer) const;
+    // `progress` hears the pages sent; false aborts the job and gives false.
+    bool printTo(QPrinter &printer, const PagePainter::Progress &progress = {}) const;
 
 private:
     QWidget *buildToolBar();
+    // printTo under a bar with 取消; says what went wrong.
+    bool printWatched(QPrinter &printer, const QString &printerName);
     void showPage();
+    void showOutline();
     QString askFile(const QString &caption, const QString &filter, const QString &suffix);
 
     ReportDocument m_doc;
@@ -72,6 +97,9 @@ private:
     int m_foundItem = -1;
     QLineEdit *m_find = nullptr;
     Relayout m_relayout;
+    std::function<void()> m_design;
+    QToolButton *m_designButton = nullptr;
+    QTreeWidget *m_outline = nullptr;
     ReportPage m_pageSetUp;
     QLabel *m_view = nullptr;
     QLabel *m_pageLabel = nullptr;

@@ -30,7 +30,8 @@ struct PlacedItem
     int sides = 0; // ReportObject::Side flags framed
     QColor fill;
     double lineWidth = 0.2;
-    QImage image;       // pictures
+    bool fromText = false; // shows a text field's value: a sheet keeps it a text
+    QImage image;          // pictures
     QList<QRectF> bars; // bar codes, in millimetres on the page
 
     // The font at its size in points.
@@ -48,7 +49,16 @@ struct PlacedPage
 
 struct ReportDocument
 {
+    // A group of the report and the page (from 0) it starts on.
+    struct OutlineEntry
+    {
+        QString text;
+        int page = 0;
+        friend bool operator==(const OutlineEntry &, const OutlineEntry &) = default;
+    };
+
     QList<PlacedPage> pages;
+    QList<OutlineEntry> outline;
     // Expressions that named an unknown data set or field, and data sets that failed to read.
     QStringList problems;
     // Preparation stopped at 取消: no pages, nothing to show.
@@ -56,4 +66,10 @@ struct ReportDocument
 
     // Every text of a page, in placing order (tests and searches).
     QStringList texts(int page) const;
+
+    // The prepared pages in a file of their own ("*.k7p"): opened again, they show and print
+    // exactly as prepared, without the data. False, with the reason, on failure; a file that
+    // is not a prepared report, or a damaged one, is refused whole.
+    bool save(const QString &path, QString *error = nullptr) const;
+    static bool load(const QString &path, ReportDocument *doc, QString *error = nullptr);
 };

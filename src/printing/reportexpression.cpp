@@ -3,6 +3,7 @@
 #include "model/clock.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -101,6 +102,107 @@ template <typename Visit> QString walk(const QString &text, Visit visit)
     return out;
 }
 
+// The date and time of a value that holds one, a date standing for its midnight.
+std::optional<QDateTime> dateTimeOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    case QMetaType::QDateTime:
+        return value.toDateTime();
+    default:
+        break;
+    }
+    static const QRegularExpression stamp(QString::fromLatin1(
+        R"(^(\d{4}-\d\d-\d\d)(?:[T ](\d\d:\d\d(?::\d\d)?)(?:\.\d+)?(Z|[+-]\d\d:?\d\d)?)?$)"));
+    if (value.typeId() == QMetaType::QString)
+        if (const auto m = stamp.match(value.toString()); m.hasMatch()) {
+            const QDate day = QDate::fromString(m.captured(1), Qt::ISODate);
+            const QString time = m.captured(2);
+            const QTime at = time.isEmpty()         ? QTime(0, 0)
+                             : time.size() == 5     ? QTime::fromString(time, QStringLiteral("HH:mm"))
+                                                    : QTime::fromString(time, Qt::ISODate);
+            return QDateTime(day, at.isValid() ? at : QTime(0, 0));
+        }
+    return std::nullopt;
+}
+
+// Date patterns are read as the office's templates were always written: letters in either
+// case, "m"/"mm" the month except right after the hours ("hh:mm"), "n"/"nn" the minutes,
+// "am/pm" the half of the day, quoted parts as written. Qt's own patterns ("yyyy年M月d日",
+// "HH:mm") mean the same under these rules.
+QString toQtPattern(const QString &p)
+{
+    QString out;
+    QChar last;
+    for (int i = 0; i < p.size();) {
+        const QChar c = p[i];
+        if (c == u'\'' || c == u'"') {
+            int end = int(p.indexOf(c, i + 1));
+            if (end < 0)
+                end = int(p.size());
+            QString literal = p.mid(i + 1, end - i - 1);
+            out += u'\'' + literal.replace(u'\'', QStringLiteral("''")) + u'\'';
+            i = end + 1;
+            continue;
+        }
+        if (c.unicode() >= 128 || !c.isLetter()) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (p.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            out += QStringLiteral("AP");
+            i += 5;
+            continue;
+        }
+        int n = 1;
+        while (i + n < p.size() && p[i + n].toUpper() == c.toUpper())
+            ++n;
+        const char k = char(c.toUpper().unicode());
+        const auto twoOrOne = [n](QChar letter) { return QString(n >= 2 ? 2 : 1, letter); };
+        switch (k) {
+        case 'Y':
+            out += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+            break;
+        case 'M':
+            out += last == u'H' ? twoOrOne(u'm') : QString(std::min(n, 4), u'M');
+            break;
+        case 'N':
+            out += twoOrOne(u'm');
+            break;
+        case 'D':
+            out += QString(std::min(n, 4), u'd');
+            break;
+        case 'H':
+            out += twoOrOne(u'h');
+            break;
+        case 'S':
+            out += twoOrOne(u's');
+            break;
+        case 'Z':
+            out += n >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+            break;
+        default:
+            out += u'\'' + QString(n, c) + u'\'';
+            break;
+        }
+        last = QChar::fromLatin1(k);
+        i += n;
+    }
+    return out;
+}
+
+QString qtPattern(const QString &pattern)
+{
+    thread_local QHash<QString, QString> known;
+    if (const auto it = known.constFind(pattern); it != known.constEnd())
+        return *it;
+    if (known.size() >= 256)
+        known.clear();
+    return *known.insert(pattern, toQtPattern(pattern));
+}
+
 std::optional<QDate> dateOf(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -193,8 +295,8 @@ QString format(const QVariant &value, const QString &pattern)
     if (numeric) {
         if (const auto n = numberOf(value))
             return numberIn(*n, pattern);
-    } else if (const auto d = dateOf(value)) {
-        return d->toString(pattern);
+    } else if (const auto d = dateTimeOf(value)) {
+        return d->toString(qtPattern(pattern));
     }
     return format(value);
 }
@@ -228,7 +330,7 @@ std::optional<QVariant> aggregate(const QString &function, const QList<QVariant>
 }
 
 QString expand(const QString &text, const ReportScope &scope, QStringList *unknown,
-               const QString &pattern)
+               const QString &pattern, bool *fromText)
 {
     return walk(text, [&](const QString &inner, const QString &whole) -> QString {
         const Parsed p = parsed(inner);
@@ -239,9 +341,11 @@ QString expand(const QString &text, const ReportScope &scope, QStringList *unkno
         case Kind::Date:
             return pattern.isEmpty() || pattern.contains(u'0')
                        ? Clock::today().toString(QStringLiteral("yyyy-MM-dd"))
-                       : Clock::today().toString(pattern);
+                       : Clock::today().startOfDay().toString(qtPattern(pattern));
         case Kind::Time:
-            return Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+            return pattern.isEmpty() || pattern.contains(u'0')
+                       ? Clock::now().time().toString(QStringLiteral("hh:mm:ss"))
+                       : Clock::now().toString(qtPattern(pattern));
         case Kind::Page:
             return QString::number(scope.page());
         case Kind::Pages:
@@ -258,6 +362,8 @@ QString expand(const QString &text, const ReportScope &scope, QStringList *unkno
                 *unknown << whole;
             return {};
         }
+        if (fromText && v->typeId() == QMetaType::QString)
+            *fromText = true;
         return format(*v, pattern);
     });
 }

@@ -39,14 +39,16 @@ struct FieldRef
 // The text with every expression replaced by its value shown in `format` (see format()).
 // An unknown data set or field gives an empty text and is named in *unknown; brackets that
 // hold no expression stay as written.
+// *fromText turns true when a value came from a text (a code stays a text in a sheet).
 QString expand(const QString &text, const ReportScope &scope, QStringList *unknown = nullptr,
-               const QString &format = {});
+               const QString &format = {}, bool *fromText = nullptr);
 // The fields and aggregates a text refers to.
 QList<FieldRef> references(const QString &text);
 // A value as reports show it: dates yyyy-MM-dd, numbers without trailing zeros.
 QString format(const QVariant &value);
 // A value in a display format: numbers in "#,##0.00" style (a comma groups thousands, the
-// zeros after the point fix the decimals), dates in a QDate pattern ("yyyy年M月d日").
+// zeros after the point fix the decimals), dates in a date pattern ("yyyy年M月d日",
+// "yyyy-mm-dd hh:nn:ss": "mm" is the month unless it follows the hours, "nn" the minutes).
 // A value the format does not fit shows as format(value).
 QString format(const QVariant &value, const QString &pattern);
 // The aggregate of some values: SUM and AVG over numbers, COUNT of all, MIN and MAX over the

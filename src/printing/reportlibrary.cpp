@@ -1,8 +1,41 @@
 #include "reportlibrary.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+
+namespace {
+
+// SHA-256 of templates shipped by earlier versions, by file. A file in Reports that still
+// matches one of them was never redesigned, so the current shipped template replaces it.
+struct Outdated
+{
+    const char *fileName;
+    const char *sha256;
+};
+
+// The first bill, statement and quotation were one layout titled 销售单.
+constexpr Outdated kOutdated[] = {
+    {"frx_bills.fr3", "8b8471fbb6dd6ab4d3c293d791cb392a37c0cfa679ef1039d6a9ab433d0c27e3"},
+    {"frx_bills1.fr3", "8b8471fbb6dd6ab4d3c293d791cb392a37c0cfa679ef1039d6a9ab433d0c27e3"},
+    {"frx_bj.fr3", "8b8471fbb6dd6ab4d3c293d791cb392a37c0cfa679ef1039d6a9ab433d0c27e3"},
+};
+
+bool isOutdatedShipped(const QString &path, const QString &fileName)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray hash =
+        QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+    for (const Outdated &o : kOutdated)
+        if (fileName == QLatin1String(o.fileName) && hash == o.sha256)
+            return true;
+    return false;
+}
+
+} // namespace
 
 ReportLibrary::ReportLibrary(const QString &dir) : m_dir(dir)
 {
@@ -41,7 +74,7 @@ QStringList ReportLibrary::installMissing(QString *error) const
     }
     for (const Entry &e : catalog()) {
         const QString path = QDir(m_dir).filePath(QLatin1String(e.fileName));
-        if (QFile::exists(path))
+        if (QFile::exists(path) && !isOutdatedShipped(path, QLatin1String(e.fileName)))
             continue;
         QSaveFile f(path);
         const QByteArray xml = shipped(QLatin1String(e.fileName));

@@ -9,7 +9,8 @@
 #include <memory>
 
 // The program's seven reports over the template files of the Reports folder. A new
-// installation gets the shipped templates; a template the user redesigned stays his.
+// installation gets the shipped templates, and one never redesigned gets the newer shipped
+// ones; a template the user redesigned stays his.
 class ReportLibrary
 {
 public:
@@ -26,7 +27,8 @@ public:
     // The compiled-in template of a file name ("frx_bills.fr3"); empty when none.
     static QByteArray shipped(const QString &fileName);
 
-    // Writes each shipped template whose file is missing; returns the files written.
+    // Writes each shipped template whose file is missing or is still an earlier version's
+    // shipped template, untouched; returns the files written. A redesigned file stays.
     QStringList installMissing(QString *error = nullptr) const;
     // Loads every report; the problems of those that could not be read.
     QStringList loadAll();

@@ -313,7 +313,7 @@ PlacedItem ReportRenderer::placedText(const ReportObject &o, const ReportScope &
     PlacedItem item;
     item.name = o.name;
     item.rect = o.rect;
-    item.text = ReportExpression::expand(o.text, scope, &m_doc.problems, o.format);
+    item.text = ReportExpression::expand(o.text, scope, &m_doc.problems, o.format, &item.fromText);
     item.family = o.family.isEmpty() ? ReportTemplate::defaultFamily() : o.family;
     item.fontSize = o.fontSize;
     item.bold = o.bold;
@@ -365,6 +365,27 @@ PlacedItem ReportRenderer::placedBarcode(const ReportObject &o, const ReportScop
     return item;
 }
 
+void ReportRenderer::growRowsWithTheirTallest(const ReportBand &band, const QList<double> &growth,
+                                              LaidBand &laid)
+{
+    if (std::none_of(growth.begin(), growth.end(), [](double g) { return g > 0; }))
+        return;
+    // A framed cell beside a grown one (same top, same bottom) grows with it, so a row of
+    // cells keeps one height and its frames stay closed.
+    for (int i = 0; i < band.objects.size(); ++i) {
+        const ReportObject &o = band.objects[i];
+        if (growth[i] > 0 || o.sides() == 0 || o.kind == ReportObject::Kind::Line)
+            continue;
+        double grow = 0;
+        for (int j = 0; j < band.objects.size(); ++j)
+            if (growth[j] > 0 && std::abs(topOf(band.objects[j]) - topOf(o)) < 1e-6 &&
+                std::abs(bottomOf(band.objects[j]) - bottomOf(o)) < 1e-6)
+                grow = std::max(grow, growth[j]);
+        if (grow > 0)
+            laid.items[i].rect.setHeight(laid.items[i].rect.height() + grow);
+    }
+}
+
 ReportRenderer::LaidBand ReportRenderer::lay(const ReportBand &band, const ReportScope &scope)
 {
     LaidBand laid;
@@ -392,6 +413,7 @@ ReportRenderer::LaidBand ReportRenderer::lay(const ReportBand &band, const Repor
         growth << (item.kind == PlacedItem::Kind::Text ? item.rect.height() - o.rect.height() : 0);
         laid.items << item;
     }
+    growRowsWithTheirTallest(band, growth, laid);
     // Whatever lies under a grown text moves down by as much; the band keeps its room below.
     double extra = 0;
     for (int i = 0; i < band.objects.size(); ++i) {
@@ -485,14 +507,17 @@ void ReportRenderer::placeMaster(const Master &master)
     };
     // Where each group starts and ends, by the header's condition.
     QList<int> groupStart;
+    QStringList groupKeys;
     if (master.groupHeader) {
         QString previous;
         for (int r = 0; r < rows.rows.size(); ++r) {
             const Scope outer(m_data, m_totals, 0, m_pages);
             const QString key = ReportExpression::expand(master.groupHeader->condition,
                                                          RowScope(outer, band, rows, r));
-            if (r == 0 || key != previous)
+            if (r == 0 || key != previous) {
                 groupStart << r;
+                groupKeys << key;
+            }
             previous = key;
         }
     }
@@ -510,6 +535,9 @@ void ReportRenderer::placeMaster(const Master &master)
             place(lay(*master.groupHeader, RowScope(outer, band, rows, r, r, last)));
             if (m_truncated)
                 break;
+            // The outline: each group by its value, on the page its header landed on.
+            m_doc.outline << ReportDocument::OutlineEntry{groupKeys.value(group),
+                                                          int(m_doc.pages.size()) - 1};
         }
         const LaidBand laid = lay(band, RowScope(outer, band, rows, r));
         // A grown band that no longer fits beside the others starts the next row.

@@ -57,6 +57,8 @@ private:
     void newPage();
     bool full() const { return m_doc.pages.size() >= kMaxPages; }
     LaidBand lay(const ReportBand &band, const class ReportScope &scope);
+    static void growRowsWithTheirTallest(const ReportBand &band, const QList<double> &growth,
+                                         LaidBand &laid);
     PlacedItem placedText(const ReportObject &o, const ReportScope &scope);
     PlacedItem placedPicture(const ReportObject &o);
     PlacedItem placedBarcode(const ReportObject &o, const ReportScope &scope);

@@ -1,10 +1,14 @@
 #include "reportrunner.h"
 
 #include "bills/amountinwords.h"
+#include "bills/amountinwordsform.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
+#include "designerwindow.h"
+#include "model/currentoperator.h"
 #include "previewwindow.h"
+#include "report.h"
 #include "reportlibrary.h"
 #include "reportrenderer.h"
 #include "widgets/progressbox.h"
@@ -13,7 +17,8 @@
 #include <QSqlQuery>
 
 ReportRunner::ReportRunner(TFrm_Data &data, ReportLibrary &library)
-    : m_data(data), m_library(library), m_show([](TFrm_Preview &w) { w.exec(); })
+    : m_data(data), m_library(library), m_show([](TFrm_Preview &w) { w.exec(); }),
+      m_design([](TFrm_Designer &d) { d.exec(); })
 {
 }
 
@@ -46,13 +51,29 @@ void ReportRunner::show(QWidget *parent, const QString &report, bool amountInWor
         return;
     }
     TFrm_Preview window(doc, caption, parent);
-    window.setJobName(jobName(caption, amountInWords));
-    if (r)
-        window.setRelayout(
-            [prepared, caption, &window](const ReportPage &page) {
-                return prepared(&window, caption, &page);
-            },
-            r->tpl().page);
+    window.setJobName(documentName(report, caption));
+    if (r) {
+        const auto relayout = [prepared, caption, &window](const ReportPage &page) {
+            return prepared(&window, caption, &page);
+        };
+        window.setRelayout(relayout, r->tpl().page);
+        // "设计" opens the designer on this report; the pages follow what was saved.
+        if (m_data.op().right(kDesignRight))
+            window.setDesign([this, report, relayout, &window] {
+                Report *designed = m_library.find(report);
+                if (!designed)
+                    return;
+                TFrm_Designer designer(*designed, &window);
+                designer.setFieldCaptions(fieldCaptions());
+                designer.setFieldNames(fieldNames());
+                designer.setPreview([this, designed, &designer](const ReportTemplate &tpl) {
+                    previewTemplate(&designer, tpl, designed->caption());
+                });
+                m_design(designer);
+                window.setRelayout(relayout, designed->tpl().page);
+                window.applyPageSetUp(designed->tpl().page);
+            });
+    }
     m_show(window);
 }
 
@@ -72,6 +93,22 @@ QString ReportRunner::jobName(const QString &caption, bool ofBill) const
     if (!ofBill || !bills->isOpen() || bills->currentRow() < 0)
         return caption;
     return caption + u' ' + bills->value(QStringLiteral("BillCode")).toString();
+}
+
+QString ReportRunner::documentName(const QString &report, const QString &caption) const
+{
+    const auto numbered = [&caption](RecordSet *set, const char *field) {
+        if (!set->isOpen() || set->currentRow() < 0)
+            return caption;
+        const QString number = set->value(QLatin1String(field)).toString().trimmed();
+        return number.isEmpty() ? caption : caption + u' ' + number;
+    };
+    if (report.compare(QLatin1String("frx_Bills"), Qt::CaseInsensitive) == 0 ||
+        report.compare(QLatin1String("frx_dz"), Qt::CaseInsensitive) == 0)
+        return numbered(m_data.Qry_BILL, "BillCode");
+    if (report.compare(QLatin1String("frx_bj"), Qt::CaseInsensitive) == 0)
+        return numbered(m_data.Qry_Daily, "billcode");
+    return caption;
 }
 
 QHash<QString, QString> ReportRunner::fieldCaptions() const
@@ -141,7 +178,9 @@ ReportTemplate ReportRunner::withAmountInWords(const ReportTemplate &tpl, TFrm_D
     RecordSet *bills = data.Qry_BILL;
     const bool haveBill = bills->isOpen() && bills->currentRow() >= 0;
     const QString words =
-        haveBill ? AmountInWords(bills->value(QStringLiteral("hj")).toDouble()) : QString();
+        haveBill ? AmountInWords(bills->value(QStringLiteral("hj")).toDouble(),
+                                 AmountWordsSetting::form(data.ini()))
+                 : QString();
     if (haveBill && words.isEmpty())
         *problems << QStringLiteral("金额超出范围");
     if (ReportObject *memo = out.findObject(kAmountMemo))

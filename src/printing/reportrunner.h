@@ -11,6 +11,7 @@
 class Report;
 class ReportLibrary;
 class TFrm_Data;
+class TFrm_Designer;
 class TFrm_Preview;
 
 // The program's report printer: prepares a report anew over the data module's sets and
@@ -19,6 +20,9 @@ class ReportRunner : public ReportPrinter
 {
 public:
     using ShowPreview = std::function<void(TFrm_Preview &)>;
+    using ShowDesigner = std::function<void(TFrm_Designer &)>;
+    // The right that opens the designer ("报表设置").
+    static constexpr int kDesignRight = 40;
 
     static inline const QString kAmountMemo = QStringLiteral("Memo_BigMoney");
 
@@ -26,6 +30,7 @@ public:
 
     // Tests look at the window instead of waiting for a person to close it.
     void setShowPreview(ShowPreview show) { m_show = std::move(show); }
+    void setShowDesigner(ShowDesigner show) { m_design = std::move(show); }
     // Tests answer the preparation's progress (pages done; false is 取消) instead of the bar
     // with 取消 the reports shown get.
     void setProgress(ReportRenderer::Progress progress) { m_progress = std::move(progress); }
@@ -35,6 +40,10 @@ public:
 
     // The print job's name: the report's caption, with the bill number for bills.
     QString jobName(const QString &caption, bool ofBill) const;
+    // The name a shown report prints and exports under: the caption with the current bill's
+    // number for the statement and the payment request, the current quotation's for the
+    // quotation.
+    QString documentName(const QString &report, const QString &caption) const;
 
     // Field name (lower case) to its caption in T_FieldShow, for the designer's field list.
     QHash<QString, QString> fieldCaptions() const;
@@ -68,5 +77,6 @@ private:
     TFrm_Data &m_data;
     ReportLibrary &m_library;
     ShowPreview m_show;
+    ShowDesigner m_design;
     ReportRenderer::Progress m_progress;
 };

@@ -13,7 +13,7 @@
 struct ReportObject
 {
     enum class Kind { Text, Line, Rect, Picture, Barcode };
-    enum class Barcode { Code128, QrCode };
+    enum class Barcode { Code128, QrCode, Ean13 };
     // Sides of the frame drawn around a text or rectangle.
     enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = 15 };
 

@@ -17,11 +17,29 @@ namespace {
 
 constexpr double kRowTolerance = 1.5; // mm: texts this close in height share a row
 
-} // namespace
+struct Cell
+{
+    QString text;
+    bool asText = false;
+};
 
-namespace SheetExport {
+// Figures become numbers; a code stays a text: a leading zero ("010020"), more digits than
+// a spreadsheet shows whole (a 14-digit bill number would turn into 1.0012E+13), or a
+// value of a text field.
+bool isNumber(const Cell &cell)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?(0|[1-9](\\d*))(\\.\\d+)?$"));
+    if (cell.asText)
+        return false;
+    const QRegularExpressionMatch m = figure.match(cell.text);
+    if (!m.hasMatch())
+        return false;
+    const qsizetype whole = m.capturedLength(1);
+    const qsizetype all = whole + std::max<qsizetype>(m.capturedLength(3) - 1, 0);
+    return whole <= 11 && all <= 15;
+}
 
-QList<QStringList> rows(const ReportDocument &doc)
+QList<QList<Cell>> cells(const ReportDocument &doc)
 {
     // Columns: every distinct left edge across the report, in order.
     std::map<long, int> columnOf;
@@ -32,7 +50,7 @@ QList<QStringList> rows(const ReportDocument &doc)
     int n = 0;
     for (auto &[left, column] : columnOf)
         column = n++;
-    QList<QStringList> out;
+    QList<QList<Cell>> out;
     for (const PlacedPage &page : doc.pages) {
         QList<const PlacedItem *> texts;
         for (const PlacedItem &i : page.items)
@@ -44,15 +62,33 @@ QList<QStringList> rows(const ReportDocument &doc)
         double rowTop = -1e9;
         for (const PlacedItem *i : texts) {
             if (i->rect.top() > rowTop + kRowTolerance) {
-                out << QStringList();
+                out << QList<Cell>();
                 rowTop = i->rect.top();
             }
-            QStringList &row = out.last();
+            QList<Cell> &row = out.last();
             const int column = columnOf[qRound(i->rect.left())];
             while (row.size() <= column)
-                row << QString();
-            row[column] = row[column].isEmpty() ? i->text : row[column] + u' ' + i->text;
+                row << Cell();
+            Cell &c = row[column];
+            c.asText = c.asText || i->fromText;
+            c.text = c.text.isEmpty() ? i->text : c.text + u' ' + i->text;
         }
+    }
+    return out;
+}
+
+} // namespace
+
+namespace SheetExport {
+
+QList<QStringList> rows(const ReportDocument &doc)
+{
+    QList<QStringList> out;
+    for (const QList<Cell> &row : cells(doc)) {
+        QStringList texts;
+        for (const Cell &c : row)
+            texts << c.text;
+        out << texts;
     }
     return out;
 }
@@ -75,22 +111,23 @@ bool writeXlsx(const ReportDocument &doc, const QString &path, QString *error)
     if (!wb)
         return fail(QStringLiteral("无法写入 ") + path);
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    // Plain figures become numbers; codes with leading zeros ("010020") stay texts.
-    static const QRegularExpression figure(QStringLiteral("^-?(0|[1-9]\\d*)(\\.\\d+)?$"));
-    const QList<QStringList> cells = rows(doc);
-    for (int r = 0; r < cells.size(); ++r)
-        for (int c = 0; c < cells[r].size(); ++c) {
-            const QString &text = cells[r][c];
+    // Texts are marked as texts, so a code typed over later stays as typed.
+    lxw_format *textFormat = workbook_add_format(wb);
+    format_set_num_format_index(textFormat, 49);
+    const QList<QList<Cell>> sheet = cells(doc);
+    for (int r = 0; r < sheet.size(); ++r)
+        for (int c = 0; c < sheet[r].size(); ++c) {
+            const QString &text = sheet[r][c].text;
             if (text.isEmpty())
                 continue;
             bool cut = false;
             const lxw_error written =
-                figure.match(text).hasMatch()
+                isNumber(sheet[r][c])
                     ? worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), text.toDouble(),
                                              nullptr)
                     : worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
                                              GridExport::cellSized(text, &cut).toUtf8().constData(),
-                                             nullptr);
+                                             textFormat);
             if (written != LXW_NO_ERROR) {
                 workbook_close(wb);
                 return fail(QStringLiteral("无法写入 ") + path);

@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace {
 
 struct AlignName
@@ -119,10 +121,13 @@ void writeExtras(QXmlStreamWriter &w, const ReportObject &o)
     if (!o.imageFile.isEmpty())
         w.writeAttribute(QStringLiteral("file"), o.imageFile);
     if (o.kind == ReportObject::Kind::Barcode)
-        w.writeAttribute(QStringLiteral("symbology"), o.barcode == ReportObject::Barcode::QrCode
-                                                          ? QStringLiteral("qr")
-                                                          : QStringLiteral("code128"));
-    if (o.kind == ReportObject::Kind::Rect)
+        w.writeAttribute(QStringLiteral("symbology"),
+                         o.barcode == ReportObject::Barcode::QrCode  ? QStringLiteral("qr")
+                         : o.barcode == ReportObject::Barcode::Ean13 ? QStringLiteral("ean13")
+                                                                     : QStringLiteral("code128"));
+    // A text's frame width only when it is not the usual one, so older texts stay as written.
+    if (o.kind == ReportObject::Kind::Rect ||
+        (o.kind == ReportObject::Kind::Text && std::abs(o.lineWidth - 0.2) > 1e-9))
         w.writeAttribute(QStringLiteral("width"), num(o.lineWidth));
 }
 
@@ -201,7 +206,9 @@ ReportObject readText(QXmlStreamReader &r, ReportObject::Kind kind)
     o.imageFile = checked(a.value(QLatin1String("file")).toString(), "图片文件名");
     if (a.value(QLatin1String("symbology")) == QLatin1String("qr"))
         o.barcode = ReportObject::Barcode::QrCode;
-    if (kind == ReportObject::Kind::Rect)
+    else if (a.value(QLatin1String("symbology")) == QLatin1String("ean13"))
+        o.barcode = ReportObject::Barcode::Ean13;
+    if (kind == ReportObject::Kind::Rect || kind == ReportObject::Kind::Text)
         o.lineWidth = attr(a, "width", 0.2, 0, 100);
     const QString body = r.readElementText(QXmlStreamReader::IncludeChildElements);
     if (kind == ReportObject::Kind::Picture)

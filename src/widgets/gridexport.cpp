@@ -235,6 +235,16 @@ QList<int> exportColumns(RecordSet *set, DataGrid *grid)
     return all;
 }
 
+QStringList footerTotals(DataGrid *grid, const QList<int> &columns)
+{
+    if (!grid || grid->sumColumns().isEmpty())
+        return {};
+    QStringList out;
+    for (int c : columns)
+        out << grid->footerText(c);
+    return out;
+}
+
 bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
                const QList<double> &widths)
 {
@@ -353,6 +363,27 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
         *end = '\0';
         return worksheet_write_string(ws, xr, xc, utf8.constData(), textFormat);
     };
+    // After the last row, as the grid's footer shows them: sums as numbers, "合计" in the
+    // first column without a sum (as the grid print has it).
+    auto writeTotals = [&](int r) {
+        if (r > 0 && r % (sheetRows - 1) == 0)
+            addSheet();
+        const lxw_row_t xr = lxw_row_t(r % (sheetRows - 1) + 1);
+        lxw_error e = LXW_NO_ERROR;
+        bool captioned = false;
+        for (int i = 0; i < columns.size() && e == LXW_NO_ERROR; ++i) {
+            const QString sum = options.totals.value(i);
+            bool ok = false;
+            const double d = sum.toDouble(&ok);
+            if (ok) {
+                e = worksheet_write_number(ws, xr, lxw_col_t(i), d, bold);
+            } else if (!captioned) {
+                e = worksheet_write_string(ws, xr, lxw_col_t(i), "合计", bold);
+                captioned = true;
+            }
+        }
+        return e;
+    };
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     auto writeRow = [&](int r, const QVector<QVariant> &values) {
@@ -396,6 +427,8 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
     };
     QString readError;
     const bool read = set->forEachRow(columns, writeRow, &readError);
+    if (read && failed == LXW_NO_ERROR && !out.cancelled && !options.totals.isEmpty())
+        failed = writeTotals(set->rowCount());
     if ((!read && failed == LXW_NO_ERROR) || out.cancelled) {
         workbook_close(wb);
         QFile::remove(tmp.fileName());
@@ -522,6 +555,7 @@ bool ExportGridToExcel(RecordSet *set, DataGrid *grid)
     const QList<int> columns = GridExport::exportColumns(set, grid);
     GridExport::ExportOptions options;
     options.widths = excelWidths(grid, columns);
+    options.totals = GridExport::footerTotals(grid, columns);
     GridExport::ExportReport report;
     QString error;
     bool written = false;

@@ -25,6 +25,9 @@ namespace GridExport {
 QString excelFileName(const QString &typed);
 // The set's fields to export: the grid's shown columns, or every field without a grid.
 QList<int> exportColumns(RecordSet *set, DataGrid *grid);
+// The grid's footer sums for `columns` ("" where a column has none); empty when the grid
+// sums nothing.
+QStringList footerTotals(DataGrid *grid, const QList<int> &columns);
 
 inline constexpr int kSheetRows = 1048576; // rows of a worksheet, the header row included
 
@@ -34,6 +37,9 @@ struct ExportOptions
     int sheetRows = kSheetRows; // rows per worksheet before the next one begins
     // Hears the rows written now and then; false cancels (nothing is left at the path).
     std::function<bool(int)> progress;
+    // The grid's footer sums by exported column, written as a last row captioned "合计";
+    // empty: no such row.
+    QStringList totals;
 };
 
 struct ExportReport

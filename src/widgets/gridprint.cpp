@@ -57,6 +57,104 @@ bool carryOn(const std::function<bool(int)> &progress, int step)
     return !progress || step % kEvery != 0 || progress(step);
 }
 
+// A code, a figure or a date ("KH2026120100000123", "2026-12-01 10:00:00"): printed on one
+// line, never broken.
+bool keepsWhole(const QString &text)
+{
+    if (text.size() > 32)
+        return false;
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+// Column widths from the contents: each column as wide as its widest text when the page
+// holds that; else codes, figures and dates keep their width and the texts that may wrap
+// share what is left, in proportion to their widest text.
+QList<qreal> columnWidths(RecordSet *set, const QList<int> &columns, const QStringList &totals,
+                          const QFontMetricsF &fm, qreal pageWidth, qreal pad)
+{
+    const int n = int(columns.size());
+    const qreal least = fm.horizontalAdvance(QStringLiteral("合计")) + 2 * pad;
+    QList<qreal> natural(n, least), whole(n, least);
+    for (int i = 0; i < n; ++i)
+        natural[i] = std::max(least, fm.horizontalAdvance(set->caption(columns[i])) + 2 * pad);
+    const int rows = set->isOpen() ? set->rowCount() : 0;
+    // The totals row (rows + 1) is measured as the rows are.
+    for (int r = 0; r < rows + 1; ++r) {
+        if (r == rows && totals.isEmpty())
+            break;
+        for (int i = 0; i < n; ++i) {
+            const QString t = r < rows ? cell(set, r, columns[i]) : totals.value(i);
+            if (t.isEmpty())
+                continue;
+            const qreal w = fm.horizontalAdvance(t) + 3 * pad;
+            natural[i] = std::max(natural[i], w);
+            if (keepsWhole(t))
+                whole[i] = std::max(whole[i], w);
+        }
+    }
+    qreal naturalSum = 0, wholeSum = 0;
+    for (int i = 0; i < n; ++i) {
+        naturalSum += natural[i];
+        wholeSum += whole[i];
+    }
+    QList<qreal> out(n, 0);
+    if (n == 0)
+        return out;
+    if (naturalSum <= pageWidth) {
+        // Room to spare goes to every column alike, so the table spans the page.
+        const qreal spare = (pageWidth - naturalSum) / n;
+        for (int i = 0; i < n; ++i)
+            out[i] = natural[i] + spare;
+    } else if (wholeSum <= pageWidth) {
+        // What is left is shared fairly: a column that needs less than an equal share gets
+        // all it needs, the long texts share the rest and wrap.
+        QList<int> open;
+        for (int i = 0; i < n; ++i) {
+            out[i] = whole[i];
+            if (natural[i] > whole[i])
+                open << i;
+        }
+        qreal left = pageWidth - wholeSum;
+        bool settled = false;
+        while (!open.isEmpty() && !settled) {
+            const qreal share = left / open.size();
+            settled = true;
+            for (int k = int(open.size()) - 1; k >= 0; --k) {
+                const int i = open[k];
+                if (natural[i] - whole[i] <= share) {
+                    out[i] = natural[i];
+                    left -= natural[i] - whole[i];
+                    open.removeAt(k);
+                    settled = false;
+                }
+            }
+        }
+        for (int i : std::as_const(open))
+            out[i] = whole[i] + left / open.size();
+    } else {
+        // Even the codes do not fit side by side: the page is shared in their proportions.
+        for (int i = 0; i < n; ++i)
+            out[i] = pageWidth * whole[i] / wholeSum;
+    }
+    return out;
+}
+
+// The totals row's cell: the footer's sum, and "合计" in the first column that has none
+// (before the first sum when every column has one).
+QString totalsText(DataGrid *grid, const QList<int> &columns, int i)
+{
+    const QString sum = grid->footerText(columns[i]);
+    int caption = 0;
+    while (caption < columns.size() && !grid->footerText(columns[caption]).isEmpty())
+        ++caption;
+    if (caption == columns.size())
+        return i == 0 ? QStringLiteral("合计 ") + sum : sum;
+    return i == caption ? QStringLiteral("合计") : sum;
+}
+
 } // namespace
 
 namespace GridPrint {
@@ -105,13 +203,13 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         for (int f = 0; f < set->fieldCount(); ++f)
             L.columns << f;
     }
-    // Fitted to the page width in the proportions of the screen.
-    qreal total = 0;
-    for (int c : L.columns)
-        total += grid ? std::max(grid->columnWidth(c), 10) : 100;
-    for (int c : L.columns)
-        L.widths << (total > 0 ? L.width * (grid ? std::max(grid->columnWidth(c), 10) : 100) / total
-                               : 0);
+    // A grid with sums ends with their row, as its footer shows them.
+    const bool totals = grid && grid->recordSet() == set && !grid->sumColumns().isEmpty();
+    QStringList totalTexts;
+    if (totals)
+        for (int i = 0; i < L.columns.size(); ++i)
+            totalTexts << totalsText(grid, L.columns, i);
+    L.widths = columnWidths(set, L.columns, totalTexts, fm, L.width, L.pad);
 
     L.headerHeight = fm.height() + 2 * L.pad;
     for (int i = 0; i < L.columns.size(); ++i)
@@ -132,8 +230,6 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
         }
         heights << h + 2 * L.pad;
     }
-    // A grid with sums ends with their row, as its footer shows them.
-    const bool totals = grid && grid->recordSet() == set && !grid->sumColumns().isEmpty();
     if (totals)
         heights << fm.height() + 2 * L.pad;
     const qreal bodyHeight = L.height - L.titleHeight - L.headerHeight - L.footerHeight;
@@ -173,12 +269,7 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
             }
             if (r == rows) {
                 drawRow(
-                    heights[r],
-                    [&](int i) {
-                        const QString sum = grid->footerText(L.columns[i]);
-                        return i == 0 && sum.isEmpty() ? QStringLiteral("合计") : sum;
-                    },
-                    true);
+                    heights[r], [&](int i) { return totalTexts.value(i); }, true);
                 continue;
             }
             drawRow(
@@ -204,7 +295,7 @@ QPageLayout::Orientation orientationFor(DataGrid *grid)
 }
 
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
-              QString *error, const std::function<bool(int)> &progress)
+              QString *error, const std::function<bool(int)> &progress, bool landscape)
 {
     bool stopped = false;
     const std::function<bool(int)> heard = [&](int step) {
@@ -221,7 +312,7 @@ bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString
         pdf.setTitle(title);
         pdf.setResolution(300);
         pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageOrientation(orientationFor(grid));
+        pdf.setPageOrientation(landscape ? QPageLayout::Landscape : orientationFor(grid));
         pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
         pages = render(&pdf, set, grid, title, &layer, heard);
     }
@@ -264,7 +355,7 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, boo
                      });
     if (auto *bar = dialog.findChild<QToolBar *>()) {
         QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
-        QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, set, grid, title] {
+        QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, set, grid, title, landscape] {
             QString name = Seams::current().saveFileName(
                 &dialog, QStringLiteral("导出PDF"), QString(), QStringLiteral("PDF文件(*.pdf)"));
             name = name.trimmed();
@@ -274,7 +365,7 @@ void PrintPreviewGrid(DataGrid *grid, const QString &title, QWidget *parent, boo
                 name += QStringLiteral(".pdf");
             QString error;
             ProgressBox box(&dialog, GridPrint::progressSteps(set), QStringLiteral("导出PDF"));
-            if (!GridPrint::writePdf(name, set, grid, title, &error, box.callback()) &&
+            if (!GridPrint::writePdf(name, set, grid, title, &error, box.callback(), landscape) &&
                 error != kExportCancelled)
                 Prompt::error(&dialog, QStringLiteral("失败"),
                               QStringLiteral("文件%1无法写入：%2").arg(name, error));

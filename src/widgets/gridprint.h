@@ -14,7 +14,8 @@ class QPagedPaintDevice;
 class QWidget;
 class RecordSet;
 
-// Printing a grid: the shown columns fitted to the page width, each row as tall as its text,
+// Printing a grid: the shown columns sized to their contents within the page width (codes,
+// figures and dates never broken, other texts wrapped), each row as tall as its text,
 // a "合计" row with the grid's footer sums after the last row, the title on top, date and
 // time at the bottom left and "第N页 共M页" at the bottom right.
 namespace GridPrint {
@@ -37,9 +38,10 @@ int render(QPagedPaintDevice *device, RecordSet *set, DataGrid *grid, const QStr
 QPageLayout::Orientation orientationFor(DataGrid *grid);
 
 // Writes a PDF; false with the reason in *error ("导出已取消" when `progress` said stop;
-// nothing is written then).
+// nothing is written then). On landscape paper when asked, else as orientationFor says.
 bool writePdf(const QString &path, RecordSet *set, DataGrid *grid, const QString &title,
-              QString *error, const std::function<bool(int)> &progress = {});
+              QString *error, const std::function<bool(int)> &progress = {},
+              bool landscape = false);
 
 inline constexpr auto kFontFamily = u"Noto Sans CJK SC";
 

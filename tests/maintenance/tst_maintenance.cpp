@@ -1,3 +1,4 @@
+#include "bills/amountinwordsform.h"
 #include "maintenance/backupdialog.h"
 #include "maintenance/cleardatadialog.h"
 #include "maintenance/companyinfodialog.h"
@@ -9,7 +10,9 @@
 #include "model/inifile.h"
 #include "support/fakeseams.h"
 #include "support/testdatabase.h"
+#include "support/writeblock.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -87,6 +90,7 @@ private slots:
     void cleanup() { Clock::reset(); }
     void customFieldNames();
     void programName();
+    void amountWordsForm();
     void companyInfo();
     void proposedBackupName();
     void backup();
@@ -127,11 +131,13 @@ void TestMaintenance::customFieldNames()
 void TestMaintenance::programName()
 {
     K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
     FakeSeams seams;
+    IniFile ini(holder.dir() + "/Config.ini");
     for (bool empty : {false, true}) {
         if (empty)
             K7_VERIFY_SQL(db, exec("DELETE FROM T_SoftInfo"));
-        Tfrm_optionsetup dlg(db);
+        Tfrm_optionsetup dlg(db, ini);
         QCOMPARE(text(dlg, "edit_programname"),
                  empty ? QString() : QStringLiteral("澜舟国际物流信息管理K7系统"));
         setText(dlg, "edit_programname", QStringLiteral("  新名字 "));
@@ -140,6 +146,39 @@ void TestMaintenance::programName()
         QCOMPARE(count(db, "T_SoftInfo"), 1);
         QCOMPARE(SettingsStore::programName(db), QStringLiteral("新名字"));
     }
+}
+
+// The program's form of capitals stays until the office picks the financial one; the
+// choice and the name are saved both or neither.
+void TestMaintenance::amountWordsForm()
+{
+    K7_TEST_DB(db);
+    const TestDatabase &holder = dbHolder;
+    FakeSeams seams;
+    const QString path = holder.dir() + "/Config.ini";
+    IniFile ini(path);
+    QCOMPARE(AmountWordsSetting::form(ini), AmountWordsForm::Program);
+    {
+        Tfrm_optionsetup dlg(db, ini);
+        auto *combo = dlg.findChild<QComboBox *>("combo_amountwords");
+        QVERIFY(combo);
+        QCOMPARE(AmountWordsForm(combo->currentData().toInt()), AmountWordsForm::Program);
+        combo->setCurrentIndex(combo->findData(int(AmountWordsForm::Financial)));
+        QVERIFY(dlg.save());
+        QCOMPARE(seams.lastText(), QStringLiteral("修改成功"));
+    }
+    QCOMPARE(AmountWordsSetting::form(IniFile(path)), AmountWordsForm::Financial);
+
+    QVERIFY(blockWrites(db, "T_SoftInfo", "UPDATE"));
+    Tfrm_optionsetup dlg(db, ini);
+    auto *combo = dlg.findChild<QComboBox *>("combo_amountwords");
+    QCOMPARE(AmountWordsForm(combo->currentData().toInt()), AmountWordsForm::Financial);
+    combo->setCurrentIndex(combo->findData(int(AmountWordsForm::Program)));
+    setText(dlg, "edit_programname", QStringLiteral("别的名字"));
+    QVERIFY(!dlg.save());
+    QVERIFY2(seams.lastText().contains(QStringLiteral("未作任何修改")), qPrintable(seams.lastText()));
+    QCOMPARE(AmountWordsSetting::form(IniFile(path)), AmountWordsForm::Financial);
+    QCOMPARE(text(dlg, "edit_programname"), QStringLiteral("别的名字"));
 }
 
 void TestMaintenance::companyInfo()

@@ -2,10 +2,15 @@
 #include "printing/designerwindow.h"
 #include "printing/designitem.h"
 #include "printing/report.h"
+#include "printing/reportdata.h"
+#include "printing/reportrenderer.h"
 #include "printing/templatexml.h"
 #include "support/fakeseams.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,6 +60,11 @@ class TestDesignDocument : public QObject
 private slots:
     void editsUndoAndRedo_data();
     void editsUndoAndRedo();
+    void printedPropertiesUndoRedoAndSave_data();
+    void printedPropertiesUndoRedoAndSave();
+    void namesStayUnique();
+    void typedPropertyIsOneStep();
+    void addedGroupGroupsTheRows();
     void keptOnThePage_data();
     void keptOnThePage();
     void snapsToTheGrid();
@@ -64,6 +74,7 @@ private slots:
     void designerWindowUndoesAndAsks();
     void typingIsOneStep_data();
     void typingIsOneStep();
+    void designerPanelSetsPrintedProperties();
     void designerMovesObjectsToAnotherBand();
     void designerAddsPicturesBarcodesAndRectangles();
 };
@@ -147,6 +158,169 @@ void TestDesignDocument::editsUndoAndRedo()
     doc.undoStack()->redo();
     QCOMPARE(xml(doc.tpl()), after);
     QCOMPARE(changes, 3);
+}
+
+enum class Property { Name, Format, Fill, Borders, LineWidth, Barcode, Condition, NewPage, Columns };
+
+void TestDesignDocument::printedPropertiesUndoRedoAndSave_data()
+{
+    QTest::addColumn<int>("property");
+    QTest::newRow("name") << int(Property::Name);
+    QTest::newRow("display format") << int(Property::Format);
+    QTest::newRow("fill") << int(Property::Fill);
+    QTest::newRow("one-side borders") << int(Property::Borders);
+    QTest::newRow("line width") << int(Property::LineWidth);
+    QTest::newRow("bar-code type") << int(Property::Barcode);
+    QTest::newRow("group condition") << int(Property::Condition);
+    QTest::newRow("new page after each row") << int(Property::NewPage);
+    QTest::newRow("columns and their width") << int(Property::Columns);
+}
+
+// Each property the engine prints: set, undone, redone, saved and read back.
+void TestDesignDocument::printedPropertiesUndoRedoAndSave()
+{
+    QFETCH(int, property);
+    ReportTemplate t = sample();
+    t.bands.insert(1, ReportBand{ReportBand::Type::GroupHeader, "GroupHeader1", 8, {}, false, {}});
+    if (Property(property) == Property::Barcode)
+        t.bands[0].objects[0].kind = ReportObject::Kind::Barcode;
+    DesignDocument doc(t);
+    const Ref a{0, 0};
+    const auto set = [&] {
+        switch (Property(property)) {
+        case Property::Name:
+            QVERIFY(doc.rename(a, QStringLiteral("Memo_Title")));
+            break;
+        case Property::Format:
+            doc.setFormat(a, QStringLiteral("#,##0.00"));
+            break;
+        case Property::Fill:
+            doc.setFill(a, QColor(255, 238, 200));
+            break;
+        case Property::Borders:
+            doc.setBorders(a, ReportObject::Left | ReportObject::Bottom);
+            break;
+        case Property::LineWidth:
+            doc.setLineWidth(a, 0.8);
+            break;
+        case Property::Barcode:
+            doc.setBarcode(a, ReportObject::Barcode::Ean13);
+            break;
+        case Property::Condition:
+            doc.setGroupCondition(1, QStringLiteral("[S.\"Product\"]"));
+            break;
+        case Property::NewPage:
+            doc.setNewPageAfterRow(2, true);
+            break;
+        case Property::Columns:
+            doc.setColumns(2, 95);
+            break;
+        }
+    };
+    const auto holds = [&](const ReportTemplate &x) {
+        const ReportObject &o = x.bands[0].objects[0];
+        switch (Property(property)) {
+        case Property::Name:
+            return o.name == QLatin1String("Memo_Title");
+        case Property::Format:
+            return o.format == QLatin1String("#,##0.00");
+        case Property::Fill:
+            return o.fill == QColor(255, 238, 200);
+        case Property::Borders:
+            return !o.frame && o.sides() == (ReportObject::Left | ReportObject::Bottom);
+        case Property::LineWidth:
+            return qFuzzyCompare(o.lineWidth, 0.8);
+        case Property::Barcode:
+            return o.barcode == ReportObject::Barcode::Ean13;
+        case Property::Condition:
+            return x.bands[1].condition == QLatin1String("[S.\"Product\"]");
+        case Property::NewPage:
+            return x.bands[2].newPageAfterRow;
+        case Property::Columns:
+            return x.page.columns == 2 && qFuzzyCompare(x.page.columnWidth, 95.0);
+        }
+        return false;
+    };
+    const QByteArray before = xml(doc.tpl());
+    QVERIFY(!holds(doc.tpl()));
+    set();
+    QVERIFY(holds(doc.tpl()));
+    QCOMPARE(doc.undoStack()->count(), 1);
+    const QByteArray after = xml(doc.tpl());
+    doc.undoStack()->undo();
+    QCOMPARE(xml(doc.tpl()), before);
+    doc.undoStack()->redo();
+    QCOMPARE(xml(doc.tpl()), after);
+    ReportTemplate reread;
+    QVERIFY(TemplateXml::read(after, &reread));
+    QVERIFY(holds(reread));
+}
+
+void TestDesignDocument::namesStayUnique()
+{
+    DesignDocument doc(sample());
+    QVERIFY(!doc.rename(Ref{0, 0}, QStringLiteral("b")));
+    QVERIFY(!doc.rename(Ref{0, 0}, QStringLiteral("  ")));
+    QCOMPARE(doc.tpl().bands[0].objects[0].name, QStringLiteral("A"));
+    QCOMPARE(doc.undoStack()->count(), 0);
+    // Its own name in another case is no clash.
+    QVERIFY(doc.rename(Ref{0, 0}, QStringLiteral("a")));
+    QCOMPARE(doc.tpl().bands[0].objects[0].name, QStringLiteral("a"));
+}
+
+// Typing a format key by key is one step; another box or object starts a new one.
+void TestDesignDocument::typedPropertyIsOneStep()
+{
+    DesignDocument doc(sample());
+    for (const char *typed : {"#", "#,", "#,#", "#,##0", "#,##0.", "#,##0.00"})
+        doc.setFormat(Ref{0, 0}, QLatin1String(typed));
+    QCOMPARE(doc.undoStack()->count(), 1);
+    doc.setFormat(Ref{0, 1}, QStringLiteral("0.0"));
+    doc.setLineWidth(Ref{0, 1}, 0.3);
+    doc.setLineWidth(Ref{0, 1}, 0.35);
+    QCOMPARE(doc.undoStack()->count(), 3);
+    doc.undoStack()->undo();
+    doc.undoStack()->undo();
+    doc.undoStack()->undo();
+    QCOMPARE(doc.tpl().bands[0].objects[0].format, QString());
+}
+
+// A group added in the designer over a field starts a group at each change of the field.
+void TestDesignDocument::addedGroupGroupsTheRows()
+{
+    ReportTemplate t;
+    ReportObject product = text("Product", QRectF(0, 0, 40, 6));
+    product.text = QStringLiteral("[S.\"Product\"]");
+    t.bands << ReportBand{ReportBand::Type::MasterData, "MasterData1", 6, "S", false, {product}};
+    DesignDocument doc(t);
+    const int header = doc.addGroup(0, QStringLiteral("[S.\"Product\"]"));
+    QCOMPARE(header, 0);
+    ReportObject caption = text("GroupCaption", QRectF(0, 0, 60, 6));
+    caption.text = QStringLiteral("品名：[S.\"Product\"]");
+    doc.edit(QStringLiteral("新增"), [&](ReportTemplate &x) { x.bands[0].objects << caption; });
+    QCOMPARE(doc.tpl().bands.size(), 3);
+    QCOMPARE(doc.tpl().bands[2].type, ReportBand::Type::GroupFooter);
+
+    ReportData data;
+    data.add("S", ReportData::Table{{"Product"},
+                                    {{QStringLiteral("钢材")},
+                                     {QStringLiteral("钢材")},
+                                     {QStringLiteral("木材")},
+                                     {QStringLiteral("木材")},
+                                     {QStringLiteral("钢材")}}});
+    ReportTemplate saved;
+    QVERIFY(TemplateXml::read(xml(doc.tpl()), &saved));
+    const ReportDocument out = ReportRenderer(saved, data).run();
+    QStringList captions;
+    for (const PlacedItem &i : out.pages.value(0).items)
+        if (i.name == QLatin1String("GroupCaption"))
+            captions << i.text;
+    QCOMPARE(captions, (QStringList{QStringLiteral("品名：钢材"), QStringLiteral("品名：木材"),
+                                    QStringLiteral("品名：钢材")}));
+    // The preview's outline lists the groups with their pages.
+    QCOMPARE(out.outline, (QList<ReportDocument::OutlineEntry>{{QStringLiteral("钢材"), 0},
+                                                              {QStringLiteral("木材"), 0},
+                                                              {QStringLiteral("钢材"), 0}}));
 }
 
 void TestDesignDocument::keptOnThePage_data()
@@ -333,6 +507,57 @@ void TestDesignDocument::typingIsOneStep()
         QCOMPARE(texts(), expected);
     }
     QVERIFY(!w.document().undoStack()->canUndo());
+}
+
+// The panel's boxes for the printed properties: a format typed key by key is one step, a
+// taken name is refused with the typed name left in its box, the sides and the fill are
+// saved with the report.
+void TestDesignDocument::designerPanelSetsPrintedProperties()
+{
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    TFrm_Designer w(report);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.select(w.items()[0]);
+    auto *format = w.findChild<QComboBox *>("Combo_Format");
+    QVERIFY(format && format->isEnabled());
+    format->lineEdit()->setFocus();
+    format->lineEdit()->clear();
+    QTest::keyClicks(format->lineEdit(), "#,##0.00");
+    QCOMPARE(w.designed().bands[0].objects[0].format, QStringLiteral("#,##0.00"));
+    QCOMPARE(w.document().undoStack()->count(), 1);
+
+    auto *name = w.findChild<QLineEdit *>("Edit_Name");
+    name->setText(QStringLiteral("B"));
+    emit name->editingFinished();
+    QVERIFY(seams.lastText().contains(QStringLiteral("已被其他对象使用")));
+    QCOMPARE(name->text(), QStringLiteral("B"));
+    QCOMPARE(w.designed().bands[0].objects[0].name, QStringLiteral("A"));
+    name->setText(QStringLiteral("Memo_Total"));
+    emit name->editingFinished();
+    QCOMPARE(w.designed().bands[0].objects[0].name, QStringLiteral("Memo_Total"));
+
+    w.findChild<QCheckBox *>("Check_Left")->setChecked(true);
+    w.findChild<QCheckBox *>("Check_Bottom")->setChecked(true);
+    auto *fill = w.findChild<QComboBox *>("Combo_Fill");
+    fill->setCurrentIndex(2);
+    emit fill->activated(2);
+    QVERIFY(w.save());
+    ReportTemplate saved;
+    QVERIFY(TemplateXml::load(report.file(), &saved));
+    const ReportObject &o = saved.bands[0].objects[0];
+    QCOMPARE(o.name, QStringLiteral("Memo_Total"));
+    QCOMPARE(o.format, QStringLiteral("#,##0.00"));
+    QCOMPARE(o.sides(), ReportObject::Left | ReportObject::Bottom);
+    QCOMPARE(o.fill, fill->itemData(2).value<QColor>());
+    // Undone one by one, back to the report as it was.
+    const int steps = w.document().undoStack()->count();
+    for (int i = 0; i < steps; ++i)
+        w.undo();
+    QCOMPARE(xml(w.designed()), xml(sample()));
 }
 
 void TestDesignDocument::designerMovesObjectsToAnotherBand()

@@ -1,5 +1,6 @@
 #include "billeditor/billeditor.h"
 #include "bills/amountinwords.h"
+#include "bills/amountinwordsform.h"
 #include "customers/customerlist.h"
 #include "model/clock.h"
 #include "model/detaillink.h"
@@ -70,8 +71,8 @@ void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QSt
                   exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
                        {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
     K7_VERIFY_SQL(db,
-                  exec("UPDATE T_sale SET SaleDate = ?, hj = ?, Note = ?, F_User = ?, BillCode = ? "
-                       "WHERE BillCode = 'C01S'",
+                  exec("UPDATE T_sale SET SaleDate = ?, hj = ?, beizhu = ?, F_User = ?, "
+                       "BillCode = ? WHERE BillCode = 'C01S'",
                        {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司"), code}));
     K7_VERIFY_SQL(db, exec("DELETE FROM T_SaleDetail"));
     for (int i = 0; i < lines; ++i)
@@ -176,11 +177,16 @@ private slots:
     void billEditorButtons();
     void companyChangePrintsAtOnce();
     void previewFindsAndExportsXlsx();
+    void printToHearsEachPage();
+    void preparedReportSavesAndOpens();
+    void previewOpensTheDesigner_data();
+    void previewOpensTheDesigner();
     void previewPageSetUpLaysOutAgain();
     void cancelledPreparationShowsNothing();
     void fieldCaptionsFromGridSettings();
     void shippedTemplatesToPdf_data();
     void shippedTemplatesToPdf();
+    void quotationPrintsTheQuotation();
     void paperAndJobName_data();
     void paperAndJobName();
     void printsOnACupsQueue_data();
@@ -206,7 +212,8 @@ void TestPrinting::billWithAmountInWords()
          {QStringLiteral("澜舟国际物流"), QStringLiteral("C01S"), QStringLiteral("2026-12-01"),
           QStringLiteral("北京华信国际贸易有限公司"), QStringLiteral("加急"), QStringLiteral("货1"),
           QStringLiteral("货2"), QStringLiteral("1.25"), QStringLiteral("2.5"),
-          QStringLiteral("21"), QStringLiteral("收件公司"), QStringLiteral("2026-12-05")})
+          QStringLiteral("10.50"), QStringLiteral("21.00"), QStringLiteral("收件公司"),
+          QStringLiteral("2026-12-05")})
         QVERIFY2(texts.contains(t), qPrintable(t + " not in " + texts.join('|')));
     const PlacedItem *memo = itemNamed(doc, "Memo_BigMoney");
     QVERIFY(memo);
@@ -216,6 +223,14 @@ void TestPrinting::billWithAmountInWords()
     // The loaded template keeps its own memo text for the next run and the designer.
     QCOMPARE(library.find("frx_Bills")->tpl().findObject("Memo_BigMoney")->text, QString());
     QCOMPARE(f.data->Qry_Cust->currentRow(), custRow);
+
+    // The office's choice of the financial form holds for every print that spells the total.
+    QVERIFY(AmountWordsSetting::setForm(f.data->ini(), AmountWordsForm::Financial));
+    for (const char *report : {"frx_Bills", "frx_dz"}) {
+        const ReportDocument financial = runner.prepare(report, true);
+        QCOMPARE(itemNamed(financial, "Memo_BigMoney")->text,
+                 QStringLiteral("壹仟贰佰叁拾肆元伍角"));
+    }
 }
 
 void TestPrinting::billPagesRepeatHeaderAndFooter()
@@ -231,7 +246,7 @@ void TestPrinting::billPagesRepeatHeaderAndFooter()
     int lines = 0;
     for (int p = 0; p < doc.pages.size(); ++p) {
         const QStringList texts = doc.texts(p);
-        QVERIFY(texts.contains(QStringLiteral("销售单")));
+        QVERIFY(texts.contains(QStringLiteral("对账单")));
         QVERIFY(texts.contains(QStringLiteral("打印日期")));
         QCOMPARE(texts.contains(QStringLiteral("费用合计")), p == doc.pages.size() - 1);
         QVERIFY(texts.contains(QStringLiteral("第%1页 共%2页").arg(p + 1).arg(doc.pages.size())));
@@ -887,6 +902,124 @@ void TestPrinting::previewFindsAndExportsXlsx()
     QCOMPARE(seams.shown.last().caption, QStringLiteral("错误"));
 }
 
+// A prepared report saved from the preview opens again with exactly its pages; a file that
+// is no prepared report is refused and the pages shown stay.
+void TestPrinting::preparedReportSavesAndOpens()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 30, 10);
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare("frx_dz", true);
+    QVERIFY(doc.pages.size() > 1);
+    FakeSeams seams;
+    TFrm_Preview w(doc, QStringLiteral("对账单"));
+    const QString file = dir.filePath("对账单.k7p");
+    seams.fileNames << file;
+    QVERIFY(w.savePrepared());
+
+    TFrm_Preview other(ReportDocument{}, QStringLiteral("空"));
+    seams.fileNames << file;
+    QVERIFY(other.openPrepared());
+    QCOMPARE(other.pageCount(), int(doc.pages.size()));
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        QCOMPARE(other.document().pages[p].size, doc.pages[p].size);
+        QCOMPARE(other.document().texts(p), doc.texts(p));
+        const QList<PlacedItem> &a = doc.pages[p].items;
+        const QList<PlacedItem> &b = other.document().pages[p].items;
+        QCOMPARE(b.size(), a.size());
+        for (int i = 0; i < a.size(); ++i) {
+            QCOMPARE(b[i].rect, a[i].rect);
+            QCOMPARE(b[i].sides, a[i].sides);
+            QCOMPARE(b[i].fontSize, a[i].fontSize);
+        }
+        QCOMPARE(PagePainter::image(other.document().pages[p], 50),
+                 PagePainter::image(doc.pages[p], 50));
+    }
+    QVERIFY(!other.canSetUpPage());
+
+    QFile junk(dir.filePath("junk.k7p"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("not a report");
+    junk.close();
+    seams.fileNames << junk.fileName();
+    QVERIFY(!other.openPrepared());
+    QVERIFY(seams.lastText().contains(QStringLiteral("不是本程序保存的报表文件")));
+    QCOMPARE(other.pageCount(), int(doc.pages.size()));
+    // Cut short: damaged, refused whole.
+    QFile whole(file);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(dir.filePath("cut.k7p"));
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    seams.fileNames << cut.fileName();
+    QVERIFY(!other.openPrepared());
+    QVERIFY(seams.lastText().contains(QStringLiteral("报表文件已损坏")));
+}
+
+// "设计" in the preview opens the designer on the same report for an operator with right 40.
+void TestPrinting::previewOpensTheDesigner_data()
+{
+    QTest::addColumn<bool>("mayDesign");
+    QTest::newRow("with 报表设置") << true;
+    QTest::newRow("without") << false;
+}
+
+void TestPrinting::previewOpensTheDesigner()
+{
+    QFETCH(bool, mayDesign);
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 1, 10);
+    f.loginWith("张三", 1, mayDesign ? QList<int>{31, 40} : QList<int>{31});
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    ReportRunner runner(*f.data, library);
+    runner.setProgress([](int) { return true; });
+    QStringList designed;
+    runner.setShowDesigner([&](TFrm_Designer &d) { designed << d.windowTitle(); });
+    bool could = false;
+    runner.setShowPreview([&](TFrm_Preview &w) {
+        could = w.canDesign();
+        w.design();
+    });
+    runner.previewWithAmountInWords(nullptr, "frx_dz", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(could, mayDesign);
+    QCOMPARE(designed, mayDesign ? QStringList{QStringLiteral("报表设计 - 对账单")} : QStringList());
+}
+
+// Sending pages to a printer is heard page by page; 取消 stops the job there.
+void TestPrinting::printToHearsEachPage()
+{
+    ReportDocument doc;
+    for (int i = 0; i < 3; ++i) {
+        PlacedItem item;
+        item.rect = QRectF(10, 10, 80, 10);
+        item.text = QStringLiteral("第%1页").arg(i + 1);
+        item.family = ReportTemplate::defaultFamily();
+        doc.pages << PlacedPage{QSizeF(210, 100), {item}};
+    }
+    TFrm_Preview w(doc, QStringLiteral("对账单"));
+    QTemporaryDir dir;
+    for (int cancelAt : {0, 2}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("p%1.pdf").arg(cancelAt)));
+        QList<int> heard;
+        const bool printed = w.printTo(printer, [&](int pages) {
+            heard << pages;
+            return pages != cancelAt;
+        });
+        QCOMPARE(printed, cancelAt == 0);
+        QCOMPARE(heard, cancelAt == 0 ? (QList<int>{1, 2, 3}) : (QList<int>{1, 2}));
+    }
+}
+
 // Turned to portrait in the preview, the customer sheet is laid out again on it.
 void TestPrinting::previewPageSetUpLaysOutAgain()
 {
@@ -996,6 +1129,8 @@ void TestPrinting::shippedTemplatesToPdf_data()
     QTest::addColumn<QString>("report");
     QTest::addColumn<bool>("amountInWords");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+    // Line amounts of 266.9776 as stored: shown with two decimals, the sum too.
     const QStringList bill{QStringLiteral("澜舟国际物流"),
                            QStringLiteral("KH2026120100000123"),
                            QStringLiteral("北京华信国际贸易有限公司"),
@@ -1005,26 +1140,36 @@ void TestPrinting::shippedTemplatesToPdf_data()
                            QStringLiteral("30.00"),
                            QStringLiteral("100.00"),
                            QStringLiteral("货物合计:"),
+                           QStringLiteral("266.98"),
+                           QStringLiteral("533.96"),
+                           QStringLiteral("备注"),
+                           QStringLiteral("加急"),
                            QStringLiteral("697.68"),
                            QStringLiteral("大写金额"),
                            AmountInWords(897.68),
                            QStringLiteral("费用合计"),
                            QStringLiteral("897.68"),
                            QStringLiteral("第1页 共1页")};
-    QTest::newRow("请款单") << "frx_Bills" << true << bill;
-    QTest::newRow("对账单") << "frx_dz" << true << bill;
-    QTest::newRow("报价单") << "frx_bj" << true << bill;
+    const QStringList raw{QStringLiteral("266.9776"), QStringLiteral("533.9552"),
+                          QStringLiteral("销售单")};
+    QTest::newRow("请款单") << "frx_Bills" << true << bill + QStringList{QStringLiteral("请款单")}
+                            << raw + QStringList{QStringLiteral("对账单")};
+    QTest::newRow("对账单") << "frx_dz" << true << bill + QStringList{QStringLiteral("对账单")}
+                            << raw + QStringList{QStringLiteral("请款单")};
     QTest::newRow("客户基础资料") << "frx_cust" << false
                                   << QStringList{QStringLiteral("客户基础资料"),
                                                  QStringLiteral("北京华信国际贸易有限公司"),
                                                  QStringLiteral("上海100%_O'Neil贸易"),
                                                  QStringLiteral("厦门远洋物流"),
-                                                 QStringLiteral("第1页 共1页")};
+                                                 QStringLiteral("第1页 共1页")}
+                                  << QStringList();
     QTest::newRow("信封") << "frx_Envelop" << false
                           << QStringList{QStringLiteral("北京华信国际贸易有限公司"),
-                                         QStringLiteral("邮编：361000")};
-    QTest::newRow("货物标签") << "frx_EnveLabel" << false << QStringList();
-    QTest::newRow("货品") << "frx_goods" << false << QStringList{QStringLiteral("货品资料")};
+                                         QStringLiteral("邮编：361000")}
+                          << QStringList();
+    QTest::newRow("货物标签") << "frx_EnveLabel" << false << QStringList() << QStringList();
+    QTest::newRow("货品") << "frx_goods" << false << QStringList{QStringLiteral("货品资料")}
+                          << QStringList();
 }
 
 // Each shipped template over a small bill: every character drawn on a page is in the PDF's
@@ -1034,6 +1179,7 @@ void TestPrinting::shippedTemplatesToPdf()
     QFETCH(QString, report);
     QFETCH(bool, amountInWords);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
     K7_NEED_PROGRAM("pdftotext");
     K7_NEED_PROGRAM("pdffonts");
     K7_CUSTOMER_FIXTURE(f);
@@ -1043,7 +1189,7 @@ void TestPrinting::shippedTemplatesToPdf()
                   exec("UPDATE T_sale SET baozhuang = 50, tihuo = 20, baojia = 30, zafei = 100, "
                        "ys = 697.68 WHERE BillCode = 'C01S'"));
     addBill(f, 2, 897.68, QStringLiteral("加急"), QStringLiteral("KH2026120100000123"));
-    K7_VERIFY_SQL(db, exec("UPDATE T_SaleDetail SET SaleMoney = 348.84"));
+    K7_VERIFY_SQL(db, exec("UPDATE T_SaleDetail SET SaleMoney = 266.9776"));
     f.data->billDetailLink()->refresh();
 
     QTemporaryDir dir;
@@ -1063,8 +1209,77 @@ void TestPrinting::shippedTemplatesToPdf()
     const QString text = PrintingTools::pdfText(pdf);
     for (const QString &e : expected)
         QVERIFY2(text.contains(e), qPrintable(e + QStringLiteral(" not in:\n") + text));
+    for (const QString &a : absent)
+        QVERIFY2(!text.contains(a), qPrintable(a + QStringLiteral(" in:\n") + text));
     for (const auto &[name, embedded] : PrintingTools::pdfFonts(pdf))
         QVERIFY2(embedded, qPrintable(name));
+}
+
+// The quotation button prints the quotation the workspace stands on, not a bill.
+void TestPrinting::quotationPrintsTheQuotation()
+{
+    K7_NEED_PROGRAM("pdftotext");
+    K7_CUSTOMER_FIXTURE(f);
+    addBill(f, 2, 897.68);
+    Database &db = f.data->db();
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_bj (CustCode, billcode) VALUES ('C01', 'BJ-OTHER')"));
+    K7_VERIFY_SQL(
+        db, exec("UPDATE T_bj SET billcode = ?, bjdate = ?, sf = ?, md = ?, fs = ?, Memo = ?, "
+                 "yaoqiu = ?, daili = ?, shixiao = ?, bj = ?, jiage = ?, bjr = ?, tel = ?, "
+                 "fax = ?, email = ? WHERE billcode = 'C01B'",
+                 {QStringLiteral("BJ20261201001"), QDate(2026, 12, 1), QStringLiteral("厦门"),
+                  QStringLiteral("汉堡"), QStringLiteral("海运整箱"),
+                  QStringLiteral("五金配件 3 托"), QStringLiteral("12月20日前开船"),
+                  QStringLiteral("汉堡远航代理"), QStringLiteral("约32天"),
+                  QStringLiteral("20GP 每柜 USD 1,250，含码头费"),
+                  QStringLiteral("成本 USD 980"), QStringLiteral("王丽"),
+                  QStringLiteral("0592-5551234"), QStringLiteral("0592-5554321"),
+                  QStringLiteral("wangli@lanzhou.example")}));
+    QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
+    QVERIFY(f.data->Qry_Cust->first());
+    f.data->dailyLink()->refresh();
+    RecordSet *quotes = f.data->Qry_Daily;
+    bool found = false;
+    for (int row = 0; row < quotes->rowCount() && !found; ++row)
+        if (quotes->value(row, QStringLiteral("billcode")).toString() == "BJ20261201001")
+            found = quotes->setCurrentRow(row);
+    QVERIFY(found);
+
+    QTemporaryDir dir;
+    ReportLibrary library(dir.path());
+    library.installMissing();
+    library.loadAll();
+    const ReportDocument doc = ReportRunner(*f.data, library).prepare("frx_bj", false);
+    QCOMPARE(doc.problems, QStringList());
+    QCOMPARE(doc.pages.size(), 1);
+    const QString keep = qEnvironmentVariable("K7_KEEP_PDF_DIR");
+    const QString pdf = keep.isEmpty() ? dir.filePath("bj.pdf") : keep + "/quotation.pdf";
+    QString error;
+    QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
+    const QString text = PrintingTools::pdfText(pdf);
+    for (const char *e :
+         {"澜舟国际物流", "报价单", "BJ20261201001", "2026-12-01", "北京华信国际贸易有限公司",
+          "始发地→目的地", "厦门 → 汉堡", "运输方式", "海运整箱", "货物描述", "五金配件 3 托",
+          "要求", "12月20日前开船", "代理", "汉堡远航代理", "时效", "约32天", "价格说明",
+          "20GP 每柜 USD 1,250，含码头费", "报价人", "王丽", "0592-5551234", "0592-5554321",
+          "wangli@lanzhou.example"})
+        QVERIFY2(text.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + '\n' + text));
+    // Neither a bill's cargo lines nor the office's own cost notes reach the customer.
+    for (const char *a : {"销售单", "货1", "商品名称", "C01S", "BJ-OTHER", "成本 USD 980"})
+        QVERIFY2(!text.contains(QString::fromUtf8(a)), qPrintable(QString::fromUtf8(a) + '\n' + text));
+
+    // Its files and print job carry its number, a bill's the bill's.
+    ReportRunner runner(*f.data, library);
+    runner.setProgress([](int) { return true; });
+    QStringList proposed;
+    runner.setShowPreview([&](TFrm_Preview &w) { proposed << w.proposedFile(".pdf"); });
+    runner.preview(nullptr, "frx_bj", ReportPrinter::Lines::AsHeld);
+    runner.previewWithAmountInWords(nullptr, "frx_Bills", ReportPrinter::Lines::AsHeld);
+    runner.previewWithAmountInWords(nullptr, "frx_dz", ReportPrinter::Lines::AsHeld);
+    QCOMPARE(proposed.size(), 3);
+    QVERIFY2(proposed[0].endsWith(QStringLiteral("/报价单 BJ20261201001.pdf")), qPrintable(proposed[0]));
+    QVERIFY2(proposed[1].endsWith(QStringLiteral("/请款单 C01S.pdf")), qPrintable(proposed[1]));
+    QVERIFY2(proposed[2].endsWith(QStringLiteral("/对账单 C01S.pdf")), qPrintable(proposed[2]));
 }
 
 void TestPrinting::paperAndJobName_data()

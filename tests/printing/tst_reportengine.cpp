@@ -14,7 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 // The report engine without a database: expressions, templates, layout, painting and the
@@ -125,6 +129,7 @@ private slots:
     void unreadableTemplates_data();
     void unreadableTemplates();
     void shippedTemplatesOnlyWhenMissing();
+    void outdatedShippedTemplatesReplaced();
     void stretchedBands_data();
     void stretchedBands();
     void pageNumbers_data();
@@ -146,6 +151,8 @@ private slots:
     void exportsCancelledLeaveNoFile_data();
     void exportsCancelledLeaveNoFile();
     void sheetExportKeepsCodesAndLongTexts();
+    void htmlCarriesWhatIsDrawn();
+    void sheetExportKeepsCodesAsTexts();
 };
 
 void TestReportEngine::expressions_data()
@@ -379,7 +386,7 @@ void TestReportEngine::shippedTemplatesOnlyWhenMissing()
     QCOMPARE(library.loadAll(), QStringList());
     // The bill layouts carry the amount in words with the figure it spells beside it, and the
     // fees that make up that figure.
-    for (const char *name : {"frx_Bills", "frx_dz", "frx_bj"}) {
+    for (const char *name : {"frx_Bills", "frx_dz"}) {
         ReportTemplate &t = library.find(name)->tpl();
         const ReportObject *memo = t.findObject("Memo_BigMoney");
         QVERIFY2(memo, name);
@@ -400,6 +407,49 @@ void TestReportEngine::shippedTemplatesOnlyWhenMissing()
             QVERIFY2(shown.contains(QString::fromUtf8(text)), text);
     }
     QVERIFY(library.find("FRX_ENVELOP")->tpl().page.size() == QSizeF(220, 200));
+}
+
+// A file still as an earlier version shipped it gets the newer template; one the office
+// changed, even by a byte, stays.
+void TestReportEngine::outdatedShippedTemplatesReplaced()
+{
+    QFile first(QStringLiteral(K7_FIRST_BILL_LAYOUT));
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray old = first.readAll();
+    QTemporaryDir home;
+    const QString dir = home.filePath("Reports");
+    QVERIFY(QDir().mkpath(dir));
+    const auto put = [&](const char *file, const QByteArray &bytes) {
+        QFile f(QDir(dir).filePath(file));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QByteArray redesigned = old;
+    redesigned.replace("销售单", "我们的对账单");
+    QVERIFY(put("frx_bj.fr3", old));
+    QVERIFY(put("frx_bills.fr3", old));
+    QVERIFY(put("frx_bills1.fr3", redesigned));
+    // Not a shipped bill layout for the customer sheet, whatever its bytes.
+    QVERIFY(put("frx_CUST.fr3", old));
+
+    ReportLibrary library(dir);
+    const QStringList written = library.installMissing();
+    QVERIFY(written.contains(QDir(dir).filePath("frx_bj.fr3")));
+    QVERIFY(written.contains(QDir(dir).filePath("frx_bills.fr3")));
+    QVERIFY(!written.contains(QDir(dir).filePath("frx_bills1.fr3")));
+    QVERIFY(!written.contains(QDir(dir).filePath("frx_CUST.fr3")));
+    QCOMPARE(library.loadAll(), QStringList());
+    const auto texts = [&](const char *name) {
+        QStringList out;
+        for (const ReportBand &b : library.find(name)->tpl().bands)
+            for (const ReportObject &o : b.objects)
+                out << o.text;
+        return out;
+    };
+    QVERIFY(texts("frx_bj").contains(QStringLiteral("报价单")));
+    QVERIFY(texts("frx_Bills").contains(QStringLiteral("请款单")));
+    QVERIFY(texts("frx_dz").contains(QStringLiteral("我们的对账单")));
+    QVERIFY(texts("frx_cust").contains(QStringLiteral("销售单")));
+    QVERIFY(library.installMissing().isEmpty());
 }
 
 void TestReportEngine::stretchedBands_data()
@@ -518,6 +568,23 @@ void TestReportEngine::formats_data()
                            << "";
     QTest::newRow("no format") << QVariant(2.50) << ""
                                << "2.5";
+    // Templates written with the older letters: mm is the month, nn the minutes, and mm
+    // right after the hours the minutes too.
+    const QVariant at(QDateTime(QDate(2026, 12, 1), QTime(8, 7, 5)));
+    QTest::newRow("old letters: yyyy-mm-dd") << at << "yyyy-mm-dd"
+                                             << "2026-12-01";
+    QTest::newRow("old letters: hh:nn:ss") << at << "hh:nn:ss"
+                                           << "08:07:05";
+    QTest::newRow("old letters: mm after hours")
+        << at << "yyyy-mm-dd hh:mm"
+        << "2026-12-01 08:07";
+    QTest::newRow("old letters in capitals") << at << "YYYY/MM/DD"
+                                             << "2026/12/01";
+    QTest::newRow("quoted text as written") << at << "yyyy'年'm'月'"
+                                            << "2026年12月";
+    QTest::newRow("time of a date stored as text")
+        << QVariant(QStringLiteral("2026-12-02 14:30:00")) << "yyyy-mm-dd hh:nn"
+        << "2026-12-02 14:30";
 }
 
 void TestReportEngine::formats()
@@ -908,6 +975,9 @@ void TestReportEngine::barcodesDecode_data()
     QTest::newRow("QR, Chinese text")
         << int(ReportObject::Barcode::QrCode)
         << QStringLiteral("请款单 KH2026120100000123 897.68元") << "QR-Code";
+    QTest::newRow("EAN-13, goods number")
+        << int(ReportObject::Barcode::Ean13) << "6901234567892"
+        << "EAN-13";
 }
 
 // The code is drawn from an expression over the data, painted into the page image and read
@@ -1098,6 +1168,141 @@ void TestReportEngine::sheetExportKeepsCodesAndLongTexts()
     QCOMPARE(read.mid(0, 5), texts.mid(0, 5));
     QCOMPARE(read.value(5), longText.left(32767));
     QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadGroup);
+}
+
+// The web page shows what the printed page shows: lines, the framed sides, fills, a
+// picture and a bar code as images, and a text's own line breaks.
+void TestReportEngine::htmlCarriesWhatIsDrawn()
+{
+    K7_NEED_PROGRAM("zbarimg");
+    ReportData sets;
+    sets.add("B", ReportData::Table{{"BillCode"}, {QVector<QVariant>{QStringLiteral("KH2026")}}});
+    ReportObject note = textObject("Note", QStringLiteral("第一行\n第二行"), QRectF(0, 0, 60, 12));
+    note.borders = ReportObject::Left | ReportObject::Bottom;
+    note.fill = QColor(255, 238, 200);
+    ReportObject rule;
+    rule.kind = ReportObject::Kind::Line;
+    rule.name = "Rule";
+    rule.rect = QRectF(QPointF(0, 14), QPointF(150, 14));
+    rule.lineWidth = 0.5;
+    ReportObject code;
+    code.kind = ReportObject::Kind::Barcode;
+    code.name = "Code";
+    code.rect = QRectF(70, 0, 80, 20);
+    code.text = "[B.\"BillCode\"]";
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ReportObject picture;
+    picture.kind = ReportObject::Kind::Picture;
+    picture.name = "Logo";
+    picture.rect = QRectF(160, 0, 20, 10);
+    picture.image = png(red);
+    ReportTemplate t;
+    t.page = {210, 100, false, 5, 5, 5, 5, 1, 0};
+    t.bands << ReportBand{ReportBand::Type::PageHeader, "PageHeader1", 30, {}, false,
+                          {note, rule, code, picture}};
+    const ReportDocument doc = ReportRenderer(t, sets).run();
+    QCOMPARE(doc.problems, QStringList());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.html");
+    QString error;
+    QVERIFY2(PagePainter::writeHtml(doc, path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+
+    const int at = int(html.indexOf(QStringLiteral("第一行\n第二行")));
+    QVERIFY2(at > 0, qPrintable(html));
+    const QString noteTag = html.mid(html.lastIndexOf("<div", at), at - html.lastIndexOf("<div", at));
+    QVERIFY(noteTag.contains("white-space:pre-wrap"));
+    QVERIFY(noteTag.contains("border-left:") && noteTag.contains("border-bottom:"));
+    QVERIFY(!noteTag.contains("border-top:") && !noteTag.contains("border-right:"));
+    QVERIFY(noteTag.contains("background:#ffeec8"));
+    QVERIFY2(html.contains(QRegularExpression(
+                 "<line x1=\"5\" y1=\"19\" x2=\"155\" y2=\"19\"[^>]*stroke-width=\"0.5\"")),
+             qPrintable(html));
+
+    static const QRegularExpression image("src=\"data:image/png;base64,([A-Za-z0-9+/=]+)\"");
+    QList<QImage> images;
+    for (const QRegularExpressionMatch &m : image.globalMatch(html)) {
+        QImage img;
+        QVERIFY(img.loadFromData(QByteArray::fromBase64(m.captured(1).toLatin1()), "PNG"));
+        images << img;
+    }
+    QCOMPARE(images.size(), 2);
+    // On white around it, as on paper.
+    QImage paper(images[0].width() + 200, images[0].height() + 200, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(100, 100, images[0]);
+    const QString barsFile = dir.filePath("bars.png");
+    QVERIFY(paper.save(barsFile));
+    int rc = -1;
+    QCOMPARE(PrintingTools::run("zbarimg", {"-q", barsFile}, &rc).trimmed(),
+             QStringLiteral("CODE-128:KH2026"));
+    const QImage &logo = images[1];
+    QCOMPARE(logo.pixelColor(logo.width() / 2, logo.height() / 2), QColor(Qt::red));
+}
+
+// The preview's 导出Excel read back by LibreOffice: codes arrive as they were printed, figures
+// as numbers. One sheet holds every case (a row each), so LibreOffice starts once.
+void TestReportEngine::sheetExportKeepsCodesAsTexts()
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    if (soffice.isEmpty()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("soffice is missing: the k7 script installs libreoffice-calc-nogui");
+        QSKIP("LibreOffice (soffice) is not installed");
+    }
+    struct Case
+    {
+        const char *what;
+        QVariant value;
+        bool money; // shown under "0.00"
+        QString read; // the cell as LibreOffice shows it
+    };
+    const QList<Case> cases{
+        {"14-digit bill number", 10012026120001.0, false, "10012026120001"},
+        {"12 digits", 123456789012.0, false, "123456789012"},
+        {"leading zero", QStringLiteral("010020"), false, "010020"},
+        {"text field with a figure", QStringLiteral("1.50"), false, "1.50"},
+        {"amount is a number", 2017.3776, true, "2017.38"},
+        {"number drops its zeros", 1.5, true, "1.5"},
+        {"11 digits are a number", 12345678901.0, false, "12345678901"},
+        {"negative", -3.0, false, "-3"},
+    };
+    ReportData::Table table{{"v", "m"}, {}};
+    for (const Case &c : cases)
+        table.rows << (c.money ? QVector<QVariant>{QVariant(), c.value}
+                               : QVector<QVariant>{c.value, QVariant()});
+    ReportData data;
+    data.add("S", table);
+    ReportObject plain = textObject("V", "[S.\"v\"]", QRectF(0, 0, 60, 6));
+    ReportObject money = textObject("M", "[S.\"m\"]", QRectF(0, 0, 60, 6));
+    money.format = "0.00";
+    ReportTemplate t;
+    t.bands << ReportBand{ReportBand::Type::MasterData, "MasterData1", 6, "S", false,
+                          {plain, money}};
+    const ReportDocument doc = ReportRenderer(t, data).run();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.xlsx");
+    QString error;
+    QVERIFY2(SheetExport::writeXlsx(doc, path, &error), qPrintable(error));
+    QProcess office;
+    office.start(soffice, {"-env:UserInstallation=" +
+                               QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                           "--headless", "--convert-to", "csv", "--outdir", dir.filePath("csv"),
+                           path});
+    QVERIFY2(office.waitForFinished(180000), "soffice did not finish");
+    QFile csv(dir.filePath("csv/sheet.csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(office.readAllStandardError()));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        QString cell = lines[i].trimmed().remove(u'"');
+        cell.remove(u',');
+        QVERIFY2(cell == cases[i].read,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(cases[i].what), lines[i])));
+    }
 }
 
 #include "tst_reportengine.moc"

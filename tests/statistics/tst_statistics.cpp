@@ -6,12 +6,16 @@
 #include "support/fakeseams.h"
 #include "widgets/datagrid.h"
 #include "widgets/dropdowncombo.h"
+#include "widgets/gridprint.h"
 #include "widgets/tickdateedit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -68,6 +72,7 @@ class TestStatistics : public QObject
 private slots:
     void init() { Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0))); }
     void cleanup() { Clock::reset(); }
+    void printKeepsCodesAndDatesWhole();
     void transactionCriteria_data();
     void transactionCriteria();
     void nothingAskedKeepsTheList();
@@ -81,6 +86,57 @@ private slots:
     void enterInACriterionSearches();
     void listsKeepTheOrderOfEntry();
 };
+
+// The statistics print on its landscape page: columns as wide as their contents, so no bill
+// number or date is broken over two lines, and the sums captioned "合计".
+void TestStatistics::printKeepsCodesAndDatesWhole()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    Database &db = f.data->db();
+    K7_VERIFY_SQL(db, exec("DELETE FROM T_sale"));
+    QStringList codes, days;
+    for (int i = 0; i < 12; ++i) {
+        codes << QStringLiteral("KH20240301%1").arg(i, 8, 10, QChar('0'));
+        days << QDate(2024, 3, 1 + i).toString(Qt::ISODate);
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode, CustCode, F_User, oldbill, "
+                               "SaleDate, address, hj, ys) VALUES (?, 'C01', ?, ?, ?, ?, ?, ?)",
+                               {codes.last(), QStringLiteral("宁波港国际货运代理有限公司%1").arg(i),
+                                QStringLiteral("王小%1").arg(i), QDate(2024, 3, 1 + i).startOfDay(),
+                                QStringLiteral("浙江省宁波市北仑区新碶街道明州路%1号").arg(i),
+                                1234.5 * (i + 1), 1000.25}));
+    }
+    StatisticsWindow w(*f.data, StatisticsScreens::transactions());
+    tick(w, "DateTimePicker2", QDate(2024, 3, 31));
+    QVERIFY(w.search());
+    QCOMPARE(w.rows()->rowCount(), 12);
+    QTemporaryDir dir;
+    const QString pdf = qEnvironmentVariableIsSet("K7_KEEP_PDF_DIR")
+                            ? qEnvironmentVariable("K7_KEEP_PDF_DIR") + "/statistics.pdf"
+                            : dir.filePath("statistics.pdf");
+    QString error;
+    QVERIFY2(GridPrint::writePdf(pdf, w.rows(), w.grid(), QStringLiteral("交易信息统计"), &error,
+                                 {}, true),
+             qPrintable(error));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QStringList lines = text.split('\n');
+    for (int i = 0; i < codes.size(); ++i) {
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const QString &l) { return l.contains(codes[i]); });
+        QVERIFY2(line != lines.end(), qPrintable(codes[i] + '\n' + text));
+        QVERIFY2(line->contains(days[i]), qPrintable(days[i] + '\n' + text));
+    }
+    QVERIFY(!w.grid()->sumColumns().isEmpty());
+    const auto totals = std::find_if(lines.begin(), lines.end(),
+                                     [](const QString &l) { return l.contains("合计"); });
+    QVERIFY2(totals != lines.end(), qPrintable(text));
+    QVERIFY2(totals->contains("12003"), qPrintable(*totals));
+}
 
 void TestStatistics::transactionCriteria_data()
 {

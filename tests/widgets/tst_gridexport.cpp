@@ -57,6 +57,7 @@ private slots:
     void excelFileName_data();
     void excelFileName();
     void writesWorkbook();
+    void excelCarriesTheTotalsRow();
     void writeFailureNamesTheFile();
     void htmlAndText();
     void excelTakesEditsAndTimes();
@@ -188,6 +189,40 @@ void TestGridExport::writesWorkbook()
     QVERIFY(ExportGridToExcel(&set, &grid));
     QVERIFY(QFileInfo::exists(QDir(dir).filePath("二.xlsx")));
     QVERIFY(seams.opened.isEmpty());
+}
+
+// A grid that sums columns ends its workbook with the sums, as its footer shows them.
+void TestGridExport::excelCarriesTheTotalsRow()
+{
+    if (!m_unzip)
+        QSKIP("unzip is not installed");
+    K7_TEST_DB(db);
+    FakeSeams seams;
+    for (int i = 0; i < 3; ++i)
+        K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode, CustCode, hj) VALUES (?, 'C1', ?)",
+                               {QString("B%1").arg(i), 100.25 * (i + 1)}));
+    RecordSet set(db);
+    QVERIFY(set.open("SELECT BillCode, hj FROM T_sale ORDER BY BillCode"));
+    DataGrid grid;
+    grid.setRecordSet(&set);
+    grid.setSumColumns({set.fieldIndex("hj")});
+    const QString file = QDir(m_out->path()).filePath("统计.xlsx");
+    seams.fileNames = {file};
+    seams.answers = {Seams::Cancel};
+    QVERIFY(ExportGridToExcel(&set, &grid));
+    const QString sheet = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml"));
+    QCOMPARE(sheet.count("<row "), 5);
+    const QString last = sheet.mid(sheet.lastIndexOf("<row "));
+    QVERIFY2(last.contains("合计"), qPrintable(last));
+    QVERIFY2(QRegularExpression("<c r=\"B5\"[^>]*><v>601.5</v></c>").match(last).hasMatch(),
+             qPrintable(last));
+
+    // Without sums there is no such row.
+    grid.setSumColumns({});
+    seams.fileNames = {file};
+    seams.answers = {Seams::Cancel};
+    QVERIFY(ExportGridToExcel(&set, &grid));
+    QCOMPARE(QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml")).count("<row "), 4);
 }
 
 void TestGridExport::writeFailureNamesTheFile()
