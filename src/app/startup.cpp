@@ -20,6 +20,7 @@
 #include "model/datamodule.h"
 #include "model/inifile.h"
 #include "model/schema.h"
+#include "model/serverrights.h"
 #include "operatorcommands.h"
 #include "printcommands.h"
 #include "printing/reportlibrary.h"
@@ -132,10 +133,16 @@ bool ensureSchema(Database &db)
                      QStringLiteral("数据库中还没有本系统的数据表，是否现在建立？")))
         return false;
     QString error;
-    if (Schema::provision(db, &error))
-        return true;
-    Prompt::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
-    return false;
+    if (!Schema::provision(db, &error)) {
+        Prompt::error(nullptr, QStringLiteral("失败"), QStringLiteral("建立数据表失败：") + error);
+        return false;
+    }
+    if (!ServerRights::install(db, &error)) {
+        Prompt::error(nullptr, QStringLiteral("失败"),
+                      QStringLiteral("建立操作员的数据库角色和权限失败：") + error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Startup
@@ -190,6 +197,10 @@ int runK7(int argc, char **argv)
             print(QStringLiteral("建立数据表失败：") + error);
             return 1;
         }
+        if (!ServerRights::install(*db, &error)) {
+            print(QStringLiteral("建立操作员的数据库角色和权限失败：") + error);
+            return 1;
+        }
         print(QStringLiteral("数据库已就绪：") + db->params().database);
         return 0;
     }
@@ -229,6 +240,7 @@ int runK7(int argc, char **argv)
     installPrintCommands(main, reports, runner);
     {
         TFrm_Login login(data);
+        login.setServerUpgrade(true);
         login.exec();
         if (!login.succeeded())
             return 0;
