@@ -1,5 +1,6 @@
 #include "activitystore.h"
 
+#include "model/currentoperator.h"
 #include "model/database.h"
 #include "model/recordset.h"
 
@@ -132,19 +133,42 @@ bool ActivityStore::remove(RecordSet &set, int row, QString *error)
     return false;
 }
 
-bool ActivityStore::openDue(RecordSet &set, const QDate &day)
+QString ActivityStore::dueOwner(const CurrentOperator &op)
 {
-    // Keyed: a day's reminders across the whole office can run long. An activity whose
-    // 需要提醒 was cleared keeps its date but asked for no reminder.
-    return set.openKeyed(kTable, kKey, QStringLiteral("AwokeDate = ? AND Awoke <> 0"),
-                         {midnight(day)}, kKey);
+    constexpr int kSeeAllRight = 41; // the customer workspace's "all operators' rows"
+    return op.right(kSeeAllRight) ? QString() : op.name();
 }
 
-bool ActivityStore::anyDue(Database &db, const QDate &day, bool *due, QString *error)
+namespace {
+
+QString dueCondition(Database &db, const QDate &day, const QString &owner, QVariantList *params)
 {
-    QSqlQuery q = db.query(
-        QStringLiteral("SELECT 1 FROM T_Schedule WHERE AwokeDate = ? AND Awoke <> 0 LIMIT 1"),
-        {midnight(day)});
+    // An activity whose 需要提醒 was cleared keeps its date but asked for no reminder.
+    const QString dueDay = QStringLiteral("AwokeDate = ? AND Awoke <> 0");
+    *params = {midnight(day)};
+    if (owner.isEmpty())
+        return dueDay;
+    *params << owner;
+    return dueDay + QStringLiteral(" AND ") + db.equalsNoCase(QStringLiteral("F_User"));
+}
+
+} // namespace
+
+bool ActivityStore::openDue(RecordSet &set, const QDate &day, const QString &owner)
+{
+    QVariantList params;
+    const QString where = dueCondition(set.database(), day, owner, &params);
+    // Keyed: a day's reminders across the whole office can run long.
+    return set.openKeyed(kTable, kKey, where, params, kKey);
+}
+
+bool ActivityStore::anyDue(Database &db, const QDate &day, bool *due, QString *error,
+                           const QString &owner)
+{
+    QVariantList params;
+    const QString where = dueCondition(db, day, owner, &params);
+    QSqlQuery q =
+        db.query(QStringLiteral("SELECT 1 FROM T_Schedule WHERE %1 LIMIT 1").arg(where), params);
     if (!q.isActive()) {
         *error = db.lastError();
         return false;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+class CurrentOperator;
 class Database;
 class RecordSet;
 
@@ -26,10 +27,15 @@ public:
                        QString *error);
     static bool remove(RecordSet &set, int row, QString *error);
 
-    // Opens `set` on the activities whose reminder date is `day`, writable by their key.
-    static bool openDue(RecordSet &set, const QDate &day);
-    // Whether any activity is due on `day`; false with *error when the query fails.
-    static bool anyDue(Database &db, const QDate &day, bool *due, QString *error);
+    // Whose reminders an operator gets: his own activities, everybody's with the right that
+    // shows him all operators' activities in the customer workspace (empty: everybody's).
+    static QString dueOwner(const CurrentOperator &op);
+    // Opens `set` on the activities whose reminder date is `day`, writable by their key; with
+    // an `owner` only those he entered.
+    static bool openDue(RecordSet &set, const QDate &day, const QString &owner = {});
+    // Whether any activity (of `owner`) is due on `day`; false with *error when the query fails.
+    static bool anyDue(Database &db, const QDate &day, bool *due, QString *error,
+                       const QString &owner = {});
 
     // A date-time column's date, however the driver hands it over.
     static QDate dateOf(const QVariant &value);

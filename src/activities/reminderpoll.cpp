@@ -22,7 +22,8 @@ void ReminderPoll::tick()
     m_busy = true;
     bool due = false;
     QString error;
-    if (!ActivityStore::anyDue(m_data.db(), Clock::today(), &due, &error)) {
+    if (!ActivityStore::anyDue(m_data.db(), Clock::today(), &due, &error,
+                               ActivityStore::dueOwner(m_data.op()))) {
         if (!m_reported) {
             m_reported = true;
             Prompt::error(qobject_cast<QWidget *>(m_timer->parent()), QStringLiteral("错误"),

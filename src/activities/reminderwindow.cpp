@@ -88,7 +88,7 @@ TFrm_Awoke1::TFrm_Awoke1(TFrm_Data &data, QWidget *parent)
 
 void TFrm_Awoke1::refresh()
 {
-    if (!ActivityStore::openDue(*m_set, Clock::today())) {
+    if (!ActivityStore::openDue(*m_set, Clock::today(), ActivityStore::dueOwner(m_data.op()))) {
         Prompt::error(this, QStringLiteral("错误"),
                       QStringLiteral("读取联系活动提醒失败：\n") + m_set->lastError());
         return;

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,12 +39,22 @@ ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(i
     m_user = named(new QLineEdit(this), "Edit_User");
     m_password = named(new QLineEdit(this), "Edit_Password");
     hideAsStars(m_password);
+    m_sslMode = named(new QComboBox(this), "Combo_SSLMode");
+    m_sslMode->addItem(QStringLiteral("（默认）"), QString());
+    for (const char *mode : {"disable", "require", "verify-full"})
+        m_sslMode->addItem(QString::fromLatin1(mode), QString::fromLatin1(mode));
+    m_sslMode->setToolTip(
+        QStringLiteral("verify-full：加密连接，并按根证书核对服务器的证书和名称（推荐）"));
+    m_sslRootCert = named(new QLineEdit(this), "Edit_SSLRootCert");
+    m_sslRootCert->setToolTip(QStringLiteral("签发服务器证书的根证书文件；相对路径从程序目录算起"));
     form->addRow(QStringLiteral("数据库类型："), m_driver);
     form->addRow(QStringLiteral("服务器："), m_server);
     form->addRow(QStringLiteral("端口："), m_port);
     form->addRow(QStringLiteral("数据库："), m_database);
     form->addRow(QStringLiteral("用户名："), m_user);
     form->addRow(QStringLiteral("密码："), m_password);
+    form->addRow(QStringLiteral("SSL 模式："), m_sslMode);
+    form->addRow(QStringLiteral("根证书文件："), m_sslRootCert);
 
     auto *buttons = new QDialogButtonBox(this);
     auto *test = buttons->addButton(QStringLiteral("测试连接(&T)"), QDialogButtonBox::ActionRole);
@@ -64,6 +75,12 @@ ConnWizard::ConnWizard(IniFile &ini, QWidget *parent) : QDialog(parent), m_ini(i
     m_database->setText(ini.value(QStringLiteral("DBConn"), QStringLiteral("Database")));
     m_user->setText(p.user);
     m_password->setText(p.password);
+    // A mode this screen does not offer is still shown and kept.
+    if (m_sslMode->findData(p.sslMode) < 0)
+        m_sslMode->addItem(p.sslMode, p.sslMode);
+    m_sslMode->setCurrentIndex(m_sslMode->findData(p.sslMode));
+    m_sslRootCert->setText(
+        ini.value(QStringLiteral("DBConn"), QStringLiteral("SSLRootCert")).trimmed());
     updateForDriver();
 
     connect(m_driver, &QComboBox::currentIndexChanged, this, &ConnWizard::updateForDriver);
@@ -79,7 +96,8 @@ void ConnWizard::updateForDriver()
 {
     const bool pg = m_driver->currentIndex() == 1;
     for (QWidget *w : {static_cast<QWidget *>(m_server), static_cast<QWidget *>(m_port),
-                       static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password)})
+                       static_cast<QWidget *>(m_user), static_cast<QWidget *>(m_password),
+                       static_cast<QWidget *>(m_sslMode), static_cast<QWidget *>(m_sslRootCert)})
         w->setEnabled(pg);
 }
 
@@ -100,6 +118,9 @@ DbParams ConnWizard::params() const
     p.database = m_database->text().trimmed();
     p.user = m_user->text().trimmed();
     p.password = m_password->text(); // taken as typed: blanks and ";" are part of it
+    p.sslMode = m_sslMode->currentData().toString();
+    p.sslRootCert = m_sslRootCert->text().trimmed();
+    p.rolePrefix = m_ini.value(QStringLiteral("DBConn"), QStringLiteral("RolePrefix")).trimmed();
     return p;
 }
 
@@ -117,6 +138,9 @@ QString ConnWizard::listProblem() const
         if (n < 1 || n > 65535)
             return QStringLiteral("端口 %1 不对：端口是 1 到 65535 之间的数").arg(port.trimmed());
     }
+    // The driver hands its options over separated by ";".
+    if (p.sslRootCert.contains(u';'))
+        return QStringLiteral("根证书文件的路径中不能有分号：") + p.sslRootCert;
     return {};
 }
 
@@ -132,6 +156,8 @@ bool ConnWizard::testConnection()
             p.database = QString::fromLatin1(ConnectionConfig::kDefaultSqliteFile);
         p.database = AppHome::path(p.database);
     }
+    if (!p.sslRootCert.isEmpty() && QDir::isRelativePath(p.sslRootCert))
+        p.sslRootCert = AppHome::path(p.sslRootCert);
     QString error;
     const bool ok = Database::open(p, &error) != nullptr;
     if (ok)

@@ -32,4 +32,6 @@ private:
     QLineEdit *m_database;
     QLineEdit *m_user;
     QLineEdit *m_password;
+    QComboBox *m_sslMode;
+    QLineEdit *m_sslRootCert;
 };

@@ -8,7 +8,9 @@ class QLineEdit;
 class QPushButton;
 class TFrm_Data;
 
-// The login dialog: an active operator's name from the list and his password.
+// The login dialog: an active operator's name from the list and his password. On a database
+// server with the operators' roles the server checks the password: the dialog connects as
+// the operator's own role, and an operator without a password sets one first.
 class TFrm_Login : public QDialog
 {
     Q_OBJECT
@@ -21,6 +23,10 @@ public:
     // "取消" ends the program, also when logging in again.
     bool exitRequested() const { return m_exit; }
 
+    // An administrator's login on a server database without the operators' roles sets them
+    // up (the program turns this on; tests that log in leave the server alone).
+    void setServerUpgrade(bool on) { m_serverUpgrade = on; }
+
     // Fills the list and restores the remembered position (done on show).
     void prepare();
     void tryLogin();
@@ -30,6 +36,12 @@ protected:
 
 private:
     void rememberPosition();
+    void tryLocalLogin(const QString &name, const QString &typed);
+    void tryServerLogin(const QString &name, const QString &typed);
+    void succeed(const QString &name, int permit);
+    // An administrator's first login on a server database of an older version sets up the
+    // operators' roles and rights there.
+    void upgradeServer(const QString &name, const QString &typed);
 
     TFrm_Data &m_data;
     QLabel *m_image;
@@ -40,4 +52,6 @@ private:
     bool m_success = false;
     bool m_exit = false;
     bool m_prepared = false;
+    bool m_serverRoles = false;
+    bool m_serverUpgrade = false;
 };

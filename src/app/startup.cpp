@@ -22,6 +22,7 @@
 #include "model/inifile.h"
 #include "model/schema.h"
 #include "model/schemaupgrade.h"
+#include "model/serverrights.h"
 #include "operatorcommands.h"
 #include "printcommands.h"
 #include "printing/reportlibrary.h"
@@ -153,20 +154,31 @@ bool ensureSchema(Database &db)
         return false;
     // An older database is upgraded in place, a newer one refused.
     QString message;
-    switch (SchemaUpgrade::bringUpToDate(db, &message)) {
+    const SchemaUpgrade::Outcome outcome = SchemaUpgrade::bringUpToDate(db, &message);
+    switch (outcome) {
     case SchemaUpgrade::Outcome::UpToDate:
     case SchemaUpgrade::Outcome::Created:
-        return true;
+        break;
     case SchemaUpgrade::Outcome::Upgraded:
         print(message);
         Prompt::info(nullptr, QStringLiteral("提示"), message);
-        return true;
+        break;
     case SchemaUpgrade::Outcome::TooNew:
     case SchemaUpgrade::Outcome::Failed:
-        break;
+        Prompt::error(nullptr, QStringLiteral("失败"), message);
+        return false;
     }
-    Prompt::error(nullptr, QStringLiteral("失败"), message);
-    return false;
+    // Set up once by the owner's connection; a workstation that logs in as the login role
+    // may not and need not.
+    if (outcome == SchemaUpgrade::Outcome::UpToDate && ServerRights::isInstalled(db))
+        return true;
+    QString error;
+    if (!ServerRights::install(db, &error)) {
+        Prompt::error(nullptr, QStringLiteral("失败"),
+                      QStringLiteral("建立操作员的数据库角色和权限失败：") + error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace Startup
@@ -224,6 +236,10 @@ int runK7(int argc, char **argv)
         }
         if (!error.isEmpty())
             print(error);
+        if (!ServerRights::install(*db, &error)) {
+            print(QStringLiteral("建立操作员的数据库角色和权限失败：") + error);
+            return 1;
+        }
         print(QStringLiteral("数据库已就绪：") + db->params().database);
         return 0;
     }
@@ -256,6 +272,7 @@ int runK7(int argc, char **argv)
     installPrintCommands(main, reports, runner);
     {
         TFrm_Login login(data);
+        login.setServerUpgrade(true);
         login.exec();
         if (!login.succeeded())
             return 0;

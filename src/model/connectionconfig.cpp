@@ -28,6 +28,11 @@ DbParams read(const IniFile &ini)
     p.database = ini.value(s, QStringLiteral("Database")).trimmed();
     p.user = ini.value(s, QStringLiteral("User"));
     p.password = ini.value(s, QStringLiteral("Password"));
+    p.sslMode = ini.value(s, QStringLiteral("SSLMode")).trimmed().toLower();
+    p.sslRootCert = ini.value(s, QStringLiteral("SSLRootCert")).trimmed();
+    p.rolePrefix = ini.value(s, QStringLiteral("RolePrefix")).trimmed();
+    if (!p.sslRootCert.isEmpty() && QDir::isRelativePath(p.sslRootCert))
+        p.sslRootCert = AppHome::path(p.sslRootCert);
     if (p.driver == DbParams::Driver::SQLite) {
         if (p.database.isEmpty())
             p.database = QString::fromLatin1(kDefaultSqliteFile);
@@ -36,6 +41,17 @@ DbParams read(const IniFile &ini)
     }
     return p;
 }
+
+namespace {
+
+// Encryption keys appear in Config.ini once somebody sets them.
+bool writeOptional(IniFile &ini, const QString &key, const QString &value)
+{
+    const QString s = QStringLiteral("DBConn");
+    return (value.isEmpty() && !ini.contains(s, key)) || ini.setValue(s, key, value);
+}
+
+} // namespace
 
 bool write(IniFile &ini, const DbParams &p)
 {
@@ -48,7 +64,18 @@ bool write(IniFile &ini, const DbParams &p)
                               : ini.setValue(s, QStringLiteral("Port"), p.ports)) &&
            ini.setValue(s, QStringLiteral("Database"), p.database) &&
            ini.setValue(s, QStringLiteral("User"), p.user) &&
-           ini.setValue(s, QStringLiteral("Password"), p.password);
+           ini.setValue(s, QStringLiteral("Password"), p.password) &&
+           writeOptional(ini, QStringLiteral("SSLMode"), p.sslMode) &&
+           writeOptional(ini, QStringLiteral("SSLRootCert"), p.sslRootCert) &&
+           writeOptional(ini, QStringLiteral("RolePrefix"), p.rolePrefix);
+}
+
+bool isSslMode(const QString &mode)
+{
+    static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),  QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return mode.isEmpty() || modes.contains(mode);
 }
 
 bool writeDefaults(IniFile &ini)
@@ -71,6 +98,9 @@ QString failureReason(const DbParams &params, const QString &driverText)
              (has("role \"") && has("does not exist")) || has("authentication failed") ||
              has("no password supplied"))
         reason = QStringLiteral("数据库服务器拒绝登录（用户名或密码不对）");
+    else if (has("certificate") || has("SSL") || has("sslmode") || has("root cert"))
+        reason = QStringLiteral("与数据库服务器 %1 的加密连接未能建立（证书、主机名或 SSLMode 设置不对）")
+                     .arg(params.host);
     else if (has("database \"") && has("does not exist"))
         reason = QStringLiteral("数据库 %1 不存在").arg(params.database);
     else
@@ -81,6 +111,13 @@ QString failureReason(const DbParams &params, const QString &driverText)
 std::unique_ptr<Database> connect(IniFile &ini, QString *error)
 {
     const DbParams p = read(ini);
+    if (!isSslMode(p.sslMode)) {
+        if (error)
+            *error = QStringLiteral("Config.ini 中的 SSLMode “%1” 无效（可用 disable、require、"
+                                    "verify-full）")
+                         .arg(p.sslMode);
+        return nullptr;
+    }
     auto db = Database::open(p, error);
     if (db)
         return db;

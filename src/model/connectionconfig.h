@@ -11,6 +11,8 @@ inline constexpr auto kDefaultSqliteFile = "k7.db";
 
 DbParams read(const IniFile &ini);
 bool write(IniFile &ini, const DbParams &params);
+// True for a value of SSLMode that libpq knows (or none).
+bool isSslMode(const QString &mode);
 // Writes the settings of the embedded database into a Config.ini that has none.
 bool writeDefaults(IniFile &ini);
 // Why a connection could not be opened, in the operator's words: the server cannot be

@@ -47,6 +47,15 @@ QString Database::connectOptions(const DbParams &params)
         if (!params.ports.trimmed().isEmpty())
             options << QStringLiteral("port=") + QString(params.ports).remove(u' ');
     }
+    // The driver hands these to libpq as "key=value" words; a quoted value may hold blanks.
+    auto quoted = [](QString v) {
+        return u'\'' + v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) +
+               u'\'';
+    };
+    if (!params.sslMode.trimmed().isEmpty())
+        options << QStringLiteral("sslmode=") + params.sslMode.trimmed();
+    if (!params.sslRootCert.trimmed().isEmpty())
+        options << QStringLiteral("sslrootcert=") + quoted(params.sslRootCert.trimmed());
     return options.join(u';');
 }
 
@@ -126,6 +135,20 @@ bool Database::reconnect()
     m_chineseOrder = ChineseCollation::install(db, isPostgres());
     ++m_reconnections;
     return true;
+}
+
+bool Database::switchUser(const QString &user, const QString &password)
+{
+    const DbParams before = m_params;
+    m_params.user = user;
+    m_params.password = password;
+    if (reconnect())
+        return true;
+    const QString why = m_lastError;
+    m_params = before;
+    reconnect();
+    m_lastError = why;
+    return false;
 }
 
 void Database::tell(ConnectionEvent event)

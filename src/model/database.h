@@ -22,6 +22,13 @@ struct DbParams
     QString database;
     QString user;
     QString password;
+    // Encryption of a PostgreSQL connection, as libpq's sslmode ("disable", "require",
+    // "verify-full"; empty: libpq's default) and the root certificate that verifies the server.
+    QString sslMode;
+    QString sslRootCert;
+    // Put before the names of the operators' roles on the server (several databases of this
+    // program on one server each have their own).
+    QString rolePrefix;
 };
 
 // Owns one connection and knows its dialect. Every statement runs with bound
@@ -144,6 +151,12 @@ public:
     void setReconnectDelays(const QList<int> &ms) { m_delays = ms; }
     // Opens the connection again now; false with the reason in lastError().
     bool reconnect();
+    // Connects again as another database login (an operator's own role after the login
+    // dialog). On failure the connection goes back to the previous login and the server's
+    // reason is in lastError().
+    bool switchUser(const QString &user, const QString &password);
+    // The password of this login changed: reconnections use the new one.
+    void setPassword(const QString &password) { m_params.password = password; }
     // Counts the connections made anew; statements prepared on an earlier one must be
     // prepared again.
     int reconnections() const { return m_reconnections; }

@@ -75,6 +75,10 @@ bool TFrm_ChangePass::confirm()
              QStringLiteral("在\"验证\"框中重新输入新密码并单击\"确定\"按钮,以验证新密码."));
         m_confirm->setFocus();
         break;
+    case R::EmptyPassword:
+        tell(QStringLiteral("验证密码"), QStringLiteral("数据库服务器不接受空密码，请输入新密码。"));
+        m_new->setFocus();
+        break;
     case R::NoSuchOperator:
         Prompt::error(this, QStringLiteral("失败"),
                       QStringLiteral("找不到当前用户“%1”，密码未修改。").arg(m_data.op().name()));

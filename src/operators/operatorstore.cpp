@@ -4,6 +4,7 @@
 #include "model/database.h"
 #include "model/passwords.h"
 #include "model/schema.h"
+#include "model/serverrights.h"
 #include "model/textlimit.h"
 
 #include <QSqlQuery>
@@ -25,6 +26,33 @@ bool hashed(const QString &typed, QString *out, QString *error)
     if (!typed.isEmpty() && out->isEmpty())
         return fail(error, QStringLiteral("密码加密失败"));
     return true;
+}
+
+// On a server with the operators' roles the server keeps the passwords, the program none.
+bool serverRoles(Database &db)
+{
+    return ServerRights::isInstalled(db);
+}
+
+Operators::PasswordResult changeServerPassword(Database &db, const QString &oldPass,
+                                               const QString &newPass, const QString &confirm,
+                                               QString *error)
+{
+    using R = Operators::PasswordResult;
+    // The server tells whether the old password is right: a login with it succeeds.
+    DbParams probe = db.params();
+    probe.password = oldPass;
+    QString why;
+    if (oldPass.isEmpty() || !Database::open(probe, &why))
+        return R::WrongOldPassword;
+    if (confirm != newPass)
+        return R::ConfirmMismatch;
+    if (newPass.isEmpty())
+        return R::EmptyPassword;
+    if (!ServerRights::setOwnPassword(db, newPass, error))
+        return R::Failed;
+    db.setPassword(newPass);
+    return R::Changed;
 }
 
 } // namespace
@@ -88,8 +116,9 @@ Refusal checkNew(Database &db, const OperatorInput &in, QString *error)
 int add(Database &db, const OperatorInput &in, QString *error)
 {
     const QString name = storedName(in.name);
+    const bool server = serverRoles(db);
     QString password;
-    if (!hashed(in.password, &password, error))
+    if (!server && !hashed(in.password, &password, error))
         return 0;
     Transaction tx(db);
     if (!tx.ok())
@@ -105,6 +134,9 @@ int add(Database &db, const OperatorInput &in, QString *error)
     if (!id.isValid())
         return fail(error, db.lastError());
     if (!Rights::copyRoleToOperator(db, in.role, name, error))
+        return 0;
+    // Without a password he sets one at his first login.
+    if (server && !ServerRights::createRole(db, name, in.password, error))
         return 0;
     if (!tx.commit())
         return fail(error, db.lastError());
@@ -125,7 +157,10 @@ bool update(Database &db, int userId, const OperatorInput &in, const QList<Right
     // The name box is locked while editing: his rights rows are linked by that name.
     QString sql = QStringLiteral("UPDATE admin SET PartName = ?, Remark = ?, Permit = ?");
     QVariantList params{in.role.trimmed(), in.remark, permitFor(in.role)};
-    if (!in.password.isEmpty()) {
+    if (!in.password.isEmpty() && serverRoles(db)) {
+        if (!ServerRights::setRolePassword(db, name.toString().trimmed(), in.password, error))
+            return false;
+    } else if (!in.password.isEmpty()) {
         QString password;
         if (!hashed(in.password, &password, error))
             return false;
@@ -162,8 +197,10 @@ DeleteResult remove(Database &db, int userId, QString *error)
         !db.exec(QStringLiteral("DELETE FROM T_UserAuthority WHERE ") +
                      db.equalsNoCase(QStringLiteral("UserName")),
                  {name.toString().trimmed()}) ||
+        (serverRoles(db) && !ServerRights::dropRole(db, name.toString().trimmed(), error)) ||
         !tx.commit()) {
-        fail(error, db.lastError());
+        if (error && error->isEmpty())
+            *error = db.lastError();
         return DeleteResult::Failed;
     }
     return DeleteResult::Deleted;
@@ -172,6 +209,8 @@ DeleteResult remove(Database &db, int userId, QString *error)
 PasswordResult changePassword(Database &db, const QString &operatorName, const QString &oldPass,
                               const QString &newPass, const QString &confirm, QString *error)
 {
+    if (serverRoles(db))
+        return changeServerPassword(db, oldPass, newPass, confirm, error);
     QSqlQuery q = db.query(QStringLiteral("SELECT UserID, Password FROM admin WHERE ") +
                                db.equalsNoCase(QStringLiteral("UserName")),
                            {operatorName.trimmed()});

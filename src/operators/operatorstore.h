@@ -51,7 +51,16 @@ enum class DeleteResult { Deleted, SystemAdmin, Failed };
 DeleteResult remove(Database &db, int userId, QString *error);
 
 // Changing one's own password.
-enum class PasswordResult { Changed, WrongOldPassword, ConfirmMismatch, NoSuchOperator, Failed };
+// On a server with the operators' roles it changes his role's password (sent as a SCRAM
+// verifier); the server refuses an empty one (EmptyPassword).
+enum class PasswordResult {
+    Changed,
+    WrongOldPassword,
+    ConfirmMismatch,
+    EmptyPassword,
+    NoSuchOperator,
+    Failed
+};
 PasswordResult changePassword(Database &db, const QString &operatorName, const QString &oldPass,
                               const QString &newPass, const QString &confirm, QString *error);
 

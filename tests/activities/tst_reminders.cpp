@@ -74,32 +74,38 @@ void TestReminders::dueToday_data()
     QTest::addColumn<int>("daysFromToday"); // 99: no reminder date
     QTest::addColumn<bool>("awoke");
     QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("seeAll"); // right 41: every operator's rows in the workspace
     QTest::addColumn<bool>("listed");
-    QTest::newRow("today") << 0 << true << "张三" << true;
-    QTest::newRow("today, 需要提醒 cleared") << 0 << false << "张三" << false;
-    QTest::newRow("today, another's") << 0 << true << "李四" << true;
-    QTest::newRow("yesterday") << -1 << true << "张三" << false;
-    QTest::newRow("tomorrow") << 1 << true << "张三" << false;
-    QTest::newRow("no reminder date") << 99 << true << "张三" << false;
+    QTest::newRow("today") << 0 << true << "张三" << false << true;
+    QTest::newRow("today, 需要提醒 cleared") << 0 << false << "张三" << false << false;
+    QTest::newRow("today, another's") << 0 << true << "李四" << false << false;
+    QTest::newRow("today, another's, seeing all") << 0 << true << "李四" << true << true;
+    QTest::newRow("yesterday") << -1 << true << "张三" << true << false;
+    QTest::newRow("tomorrow") << 1 << true << "张三" << false << false;
+    QTest::newRow("no reminder date") << 99 << true << "张三" << false << false;
 }
 
-// Every operator sees every activity due today that asked for a reminder; the owner is not
-// tested.
+// An operator is reminded of the activities his customer workspace shows him: his own, or
+// everybody's with right 41, when they asked for a reminder.
 void TestReminders::dueToday()
 {
     QFETCH(int, daysFromToday);
     QFETCH(bool, awoke);
     QFETCH(QString, owner);
+    QFETCH(bool, seeAll);
     QFETCH(bool, listed);
     K7_ACTIVITY_FIXTURE(f);
     FakeSeams seams;
     f.login("张三", 1);
+    f.data->op().setRight(41, seeAll);
     K7_VERIFY_SQL(f.db(), exec("DELETE FROM T_Schedule"));
     f.addActivity("C02", "probe", owner, "2024-05-01",
                   daysFromToday == 99 ? QDate() : f.today().addDays(daysFromToday), awoke);
     bool due = !listed;
     QString error;
-    QVERIFY2(ActivityStore::anyDue(f.db(), f.today(), &due, &error), qPrintable(error));
+    QVERIFY2(ActivityStore::anyDue(f.db(), f.today(), &due, &error,
+                                   ActivityStore::dueOwner(f.data->op())),
+             qPrintable(error));
     QCOMPARE(due, listed);
     TFrm_Awoke1 w(*f.data);
     QCOMPARE(subjects(w.recordSet()), listed ? QStringList{"probe"} : QStringList{});
@@ -227,7 +233,8 @@ void TestReminders::listRefreshesAndEditsItsRow()
     K7_ACTIVITY_FIXTURE(f);
     FakeSeams seams;
     f.login("张三", 1);
-    f.openCustomers("C02"); // the customer's list holds none of the listed activities
+    f.data->op().setRight(41, true); // he sees every operator's activities
+    f.openCustomers("C02");          // the customer's list holds none of the listed activities
     TFrm_Awoke1 w(*f.data);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -47,10 +47,11 @@ void setPopUp(TFrm_Data &data, const QByteArray &text)
     QVERIFY(data.ini().load(data.ini().path()));
 }
 
+// Due today for 张三, who logs in (reminders are of his own activities).
 void addDueActivity(Database &db, const char *subject)
 {
     K7_VERIFY_SQL(db, exec("INSERT INTO T_Schedule (CustCode, Subject, AwokeDate, F_User) "
-                           "VALUES ('C03', ?, ?, '李四')",
+                           "VALUES ('C03', ?, ?, '张三')",
                            {subject, QDateTime(Clock::today(), QTime(0, 0))}));
 }
 
