@@ -259,63 +259,68 @@ QList<Case> cases()
     const QString quotes = "SELECT CustCode, billcode FROM T_bj ORDER BY CustCode, billcode";
     QList<Case> out;
 
-    out << Case{"customer add", openCustomers,
+    out << Case{"customer add",
+                openCustomers,
                 [](Fixture &f) {
                     QString why;
-                    return CustomerStore::insert(*f.data->Qry_Cust,
-                                                 {{"CustCode", "C09"},
-                                                  {"Company", "新客户"},
-                                                  {"F_User", "Admin"}},
-                                                 &why) == CustomerStore::Result::Saved;
+                    return CustomerStore::insert(
+                               *f.data->Qry_Cust,
+                               {{"CustCode", "C09"}, {"Company", "新客户"}, {"F_User", "Admin"}},
+                               &why) == CustomerStore::Result::Saved;
                 },
-                {cust}, customers};
+                {cust},
+                customers};
 
-    out << Case{"customer edit, company renamed",
-                [](Fixture &f) {
-                    f.db().exec("UPDATE Contact SET Company = ? WHERE CustCode = 'C01'",
-                                {kC01Company});
-                    f.db().exec("UPDATE T_Schedule SET Company = ? WHERE CustCode = 'C01'",
-                                {kC01Company});
-                    openCustomers(f);
-                },
-                [](Fixture &f) {
-                    RecordSet *list = f.data->Qry_Cust;
-                    list->setCurrentRow(rowOf(list, "CustCode", "C01"));
-                    QString why;
-                    return CustomerStore::update(*list, {{"Company", "华信新名"}, {"tel", "01"}},
-                                                 kC01Company, "华信新名",
-                                                 &why) == CustomerStore::Result::Saved;
-                },
-                {cust, contacts, schedules}, customers};
+    out << Case{
+        "customer edit, company renamed",
+        [](Fixture &f) {
+            f.db().exec("UPDATE Contact SET Company = ? WHERE CustCode = 'C01'", {kC01Company});
+            f.db().exec("UPDATE T_Schedule SET Company = ? WHERE CustCode = 'C01'", {kC01Company});
+            openCustomers(f);
+        },
+        [](Fixture &f) {
+            RecordSet *list = f.data->Qry_Cust;
+            list->setCurrentRow(rowOf(list, "CustCode", "C01"));
+            QString why;
+            return CustomerStore::update(*list, {{"Company", "华信新名"}, {"tel", "01"}},
+                                         kC01Company, "华信新名",
+                                         &why) == CustomerStore::Result::Saved;
+        },
+        {cust, contacts, schedules},
+        customers};
 
-    out << Case{"customer delete", openCustomers,
+    out << Case{"customer delete",
+                openCustomers,
                 [](Fixture &f) {
                     RecordSet *list = f.data->Qry_Cust;
                     const int row = rowOf(list, "CustCode", "C01");
                     return row >= 0 && CustomerDeletion::remove(*f.data, {row}).deleted == 1;
                 },
-                {cust, contacts, schedules, bills, billLines, quotes}, customers};
+                {cust, contacts, schedules, bills, billLines, quotes},
+                customers};
 
     const QString categories = "SELECT Code, Name FROM Dict_Cust_Category ORDER BY Code";
     const auto categoryRows = [](Fixture &f) {
         f.db().exec("INSERT INTO Dict_Cust_Category (Code, Name, username) VALUES "
                     "('01', '华北', 'Admin'), ('0101', '北京', 'Admin')");
     };
-    out << Case{"category add", categoryRows,
-                [](Fixture &f) {
-                    return CategoryStore(f.db(), "Dict_Cust_Category").insert("02", "华东", "Admin");
-                },
-                {categories}};
-    out << Case{"category rename", categoryRows,
-                [](Fixture &f) {
-                    return CategoryStore(f.db(), "Dict_Cust_Category").rename("0101", "京");
-                },
-                {categories}};
-    out << Case{"category delete", categoryRows,
-                [](Fixture &f) {
-                    return CategoryStore(f.db(), "Dict_Cust_Category").remove("0101");
-                },
-                {categories}};
+    out << Case{
+        "category add",
+        categoryRows,
+        [](Fixture &f) {
+            return CategoryStore(f.db(), "Dict_Cust_Category").insert("02", "华东", "Admin");
+        },
+        {categories}};
+    out << Case{
+        "category rename",
+        categoryRows,
+        [](Fixture &f) { return CategoryStore(f.db(), "Dict_Cust_Category").rename("0101", "京"); },
+        {categories}};
+    out << Case{
+        "category delete",
+        categoryRows,
+        [](Fixture &f) { return CategoryStore(f.db(), "Dict_Cust_Category").remove("0101"); },
+        {categories}};
 
     const auto contactRow = [](const char *name) {
         ContactStore::Row row;
@@ -325,23 +330,27 @@ QList<Case> cases()
         row.owner = "Admin";
         return row;
     };
-    out << Case{"recipient add", openCustomers,
+    out << Case{"recipient add",
+                openCustomers,
                 [contactRow](Fixture &f) {
                     QString why;
-                    return ContactStore::save(*f.data->Qry_Contact, true, contactRow("孙八"),
-                                              &why);
+                    return ContactStore::save(*f.data->Qry_Contact, true, contactRow("孙八"), &why);
                 },
-                {contacts}, c01Details};
-    out << Case{"recipient edit", openCustomers,
+                {contacts},
+                c01Details};
+    out << Case{"recipient edit",
+                openCustomers,
                 [contactRow](Fixture &f) {
                     QString why;
                     f.data->Qry_Contact->first();
                     return ContactStore::save(*f.data->Qry_Contact, false, contactRow("改名"),
                                               &why);
                 },
-                {contacts}, c01Details};
+                {contacts},
+                c01Details};
 
-    out << Case{"activity add", openCustomers,
+    out << Case{"activity add",
+                openCustomers,
                 [](Fixture &f) {
                     ActivityValues v;
                     v.subject = "回访";
@@ -350,15 +359,18 @@ QList<Case> cases()
                     QString why;
                     return ActivityStore::insert(*f.data->Qry_Schedule, "C01", v, "Admin", &why);
                 },
-                {schedules}, c01Details};
+                {schedules},
+                c01Details};
 
-    out << Case{"quotation add", openCustomers,
+    out << Case{"quotation add",
+                openCustomers,
                 [](Fixture &f) {
                     QString why;
                     return QuotationStore::save(*f.data->Qry_Daily, true, "C01", kC01Company,
                                                 {{"billcode", "Q9"}}, QDate(2024, 5, 6), &why);
                 },
-                {quotes}, c01Details};
+                {quotes},
+                c01Details};
 
     const auto billLinesHeld = [](Fixture &f) {
         return QList<Held>{{f.lines.get(), "T_SaleDetail", "SaleDetailID",
@@ -374,7 +386,8 @@ QList<Case> cases()
                     return BillStore::insert(f.db(), BillRows::header("B9", "C01"), *f.lines,
                                              &why) == BillStore::Result::Saved;
                 },
-                {bills, billLines}, billLinesHeld};
+                {bills, billLines},
+                billLinesHeld};
     out << Case{"bill edit, a line added and one changed",
                 [](Fixture &f) {
                     f.lines = std::make_unique<RecordSet>(f.db());
@@ -393,28 +406,32 @@ QList<Case> cases()
                     QVariantList header = BillRows::header("B9", "C01");
                     header[BillStore::headerColumns().indexOf("Note")] = "改过";
                     QString why;
-                    return BillStore::update(f.db(), "B9", header, *f.lines, &why) ==
+                    const QVariant version =
+                        f.db().value("SELECT RowVersion FROM T_sale WHERE BillCode = 'B9'");
+                    return BillStore::update(f.db(), "B9", version, header, *f.lines, &why) ==
                            BillStore::Result::Saved;
                 },
-                {bills, billLines}, billLinesHeld};
-    out << Case{"bill delete", {},
+                {bills, billLines},
+                billLinesHeld};
+    out << Case{"bill delete",
+                {},
                 [](Fixture &f) { return BillStore::remove(f.db(), "C01S"); },
                 {bills, billLines}};
 
-    out << Case{"dictionary add (country)",
-                [](Fixture &f) {
-                    const auto &kind = DictionaryKind::get(DictionaryKind::Countries);
-                    Dictionaries::ensureOpen(*f.data, kind);
-                },
-                [](Fixture &f) {
-                    return Dictionaries::saveRow(f.data->Qry_Goods, {"jm", "zw"}, {"ZZ", "某国"},
-                                                 false);
-                },
-                {"SELECT jm, zw FROM Dict_Country ORDER BY jm, zw"},
-                [](Fixture &f) {
-                    return QList<Held>{{f.data->Qry_Goods, "Dict_Country", "ID",
-                                        "SELECT COUNT(*) FROM Dict_Country"}};
-                }};
+    out << Case{
+        "dictionary add (country)",
+        [](Fixture &f) {
+            const auto &kind = DictionaryKind::get(DictionaryKind::Countries);
+            Dictionaries::ensureOpen(*f.data, kind);
+        },
+        [](Fixture &f) {
+            return Dictionaries::saveRow(f.data->Qry_Goods, {"jm", "zw"}, {"ZZ", "某国"}, false);
+        },
+        {"SELECT jm, zw FROM Dict_Country ORDER BY jm, zw"},
+        [](Fixture &f) {
+            return QList<Held>{
+                {f.data->Qry_Goods, "Dict_Country", "ID", "SELECT COUNT(*) FROM Dict_Country"}};
+        }};
 
     const QString operators = "SELECT UserName, PartName, Remark FROM admin ORDER BY UserName";
     const QString rights = "SELECT UserName, Code, Authority FROM T_UserAuthority "
@@ -423,9 +440,10 @@ QList<Case> cases()
                 {},
                 [](Fixture &f) {
                     QString why;
-                    return Operators::add(f.db(),
-                                          {"新人", "pw1", QString::fromUtf16(Operators::kPlainRole), "备注"},
-                                          &why) > 0;
+                    return Operators::add(
+                               f.db(),
+                               {"新人", "pw1", QString::fromUtf16(Operators::kPlainRole), "备注"},
+                               &why) > 0;
                 },
                 {operators, rights}};
     const auto addOperator = [](Fixture &f) {
@@ -433,15 +451,18 @@ QList<Case> cases()
         f.operatorId = Operators::add(
             f.db(), {"新人", "pw1", QString::fromUtf16(Operators::kPlainRole), "备注"}, &why);
     };
-    out << Case{"operator edit with rights", addOperator,
+    out << Case{"operator edit with rights",
+                addOperator,
                 [](Fixture &f) {
                     QString why;
-                    return Operators::update(f.db(), f.operatorId,
-                                             {"新人", "", QString::fromUtf16(Operators::kSuperRole), "改"},
-                                             {{"01", 2}, {"0101", 2}, {"02", 1}}, &why);
+                    return Operators::update(
+                        f.db(), f.operatorId,
+                        {"新人", "", QString::fromUtf16(Operators::kSuperRole), "改"},
+                        {{"01", 2}, {"0101", 2}, {"02", 1}}, &why);
                 },
                 {operators, rights}};
-    out << Case{"operator delete", addOperator,
+    out << Case{"operator delete",
+                addOperator,
                 [](Fixture &f) {
                     QString why;
                     return Operators::remove(f.db(), f.operatorId, &why) ==
@@ -451,16 +472,19 @@ QList<Case> cases()
 
     const QString fieldShow = "SELECT TableName, Field, Name, ShowID, Width FROM T_FieldShow "
                               "ORDER BY TableName, Field";
-    out << Case{"custom field names", {},
+    out << Case{"custom field names",
+                {},
                 [](Fixture &f) {
                     return SettingsStore::saveCustomFieldNames(
                         f.db(), {"甲", "乙", "丙", "丁", "戊", "己"});
                 },
                 {fieldShow}};
-    out << Case{"program name", {},
+    out << Case{"program name",
+                {},
                 [](Fixture &f) { return SettingsStore::saveProgramName(f.db(), "新名字"); },
                 {"SELECT SoftName FROM T_SoftInfo"}};
-    out << Case{"company information", {},
+    out << Case{"company information",
+                {},
                 [](Fixture &f) {
                     return SettingsStore::saveCompanyInfo(
                         f.db(), {"公司", "注册名", "地址", "100000", "010-1", "010-2"});
@@ -534,13 +558,12 @@ void TestSaveFaults::everyFaultPoint()
         points << Database::Fault{i, false, false} << Database::Fault{i, false, true};
     points << Database::Fault{0, true, false} << Database::Fault{0, true, true};
     for (const Database::Fault &fault : points) {
-        const QString where = QStringLiteral("%1 at %2%3")
-                                  .arg(QString::fromUtf8(c.name),
-                                       fault.atCommit ? QStringLiteral("commit")
-                                                      : QStringLiteral("statement %1")
-                                                            .arg(fault.statement),
-                                       fault.loss ? QStringLiteral(" (connection lost)")
-                                                  : QString());
+        const QString where =
+            QStringLiteral("%1 at %2%3")
+                .arg(QString::fromUtf8(c.name),
+                     fault.atCommit ? QStringLiteral("commit")
+                                    : QStringLiteral("statement %1").arg(fault.statement),
+                     fault.loss ? QStringLiteral(" (connection lost)") : QString());
         K7_FAULT_FIXTURE(f);
         if (c.prepare)
             c.prepare(f);
