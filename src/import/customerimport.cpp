@@ -163,7 +163,8 @@ public:
     {
         for (const Mapping &m : mappings)
             if (const ColumnDef *def = columnDef(m.column);
-                def && def->kind != ColumnKind::Identity)
+                def && def->kind != ColumnKind::Identity &&
+                !Schema::isTracking(QLatin1String(def->name)))
                 m_targets << Target{headerIndex(sheet.headers, m.header), def, m.header};
         for (const Target &t : m_targets)
             m_columns << QLatin1String(t.def->name);
@@ -395,7 +396,8 @@ std::optional<QString> checkMappings(const QList<Mapping> &mappings)
     QSet<QString> seen;
     for (const Mapping &m : mappings) {
         const ColumnDef *def = columnDef(m.column);
-        if (!def || def->kind == ColumnKind::Identity) {
+        if (!def || def->kind == ColumnKind::Identity ||
+            Schema::isTracking(QLatin1String(def->name))) {
             unknown << m.column;
             continue;
         }

@@ -52,117 +52,86 @@ QList<ColumnDef> tracked(QList<ColumnDef> columns)
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
-    t << TableDef{"Custom", tracked({id("CustID"),           text("CustCode", 50),    text("Company", 200),
-                             text("CustType", 50),   text("Category", 50),    text("CustLevel", 50),
-                             text("country", 100),   text("province", 50),    text("city", 50),
-                             text("address", 250),   text("postcode", 50),    text("tel", 100),
-                             text("fax", 100),       text("Mobile", 100),     text("url", 200),
-                             text("email", 200),     text("MainContact", 50), text("income", 100),
-                             text("OtherInfo", 250), memo("introduce"),       memo("memo2"),
-                             memo("memo3"),          text("CustFrom", 50),    text("F_User", 50),
-                             date("AddDate"),        text("field1", 200),     text("field2", 200),
-                             text("field3", 200),    text("field4", 200),     text("field5", 200),
-                             text("field6", 200),    text("pinyin", 200)})};
+    t << TableDef{"Custom",
+                  tracked({id("CustID"),           text("CustCode", 50),    text("Company", 200),
+                           text("CustType", 50),   text("Category", 50),    text("CustLevel", 50),
+                           text("country", 100),   text("province", 50),    text("city", 50),
+                           text("address", 250),   text("postcode", 50),    text("tel", 100),
+                           text("fax", 100),       text("Mobile", 100),     text("url", 200),
+                           text("email", 200),     text("MainContact", 50), text("income", 100),
+                           text("OtherInfo", 250), memo("introduce"),       memo("memo2"),
+                           memo("memo3"),          text("CustFrom", 50),    text("F_User", 50),
+                           date("AddDate"),        text("field1", 200),     text("field2", 200),
+                           text("field3", 200),    text("field4", 200),     text("field5", 200),
+                           text("field6", 200),    text("pinyin", 200)})};
     t << TableDef{"Contact",
                   tracked({id("ContactId"), text("CustCode", 50), text("ContactName", 50),
-                   text("Company", 200), bit("MainContact"), text("Position", 50),
-                   text("Department", 50), text("Email", 50), text("Address", 250),
-                   text("PostCode", 50), text("Tel", 50), text("Mobile", 50), text("HomeTel", 50),
-                   text("Fax", 20), text("jm", 50), memo("introduce"), date("Birthday"),
-                   text("kh", 200), text("F_User", 50)})};
-    t << TableDef{"T_Schedule",
-                  tracked({id("ScheduleID"), text("CustCode", 50), text("Company", 200),
-                           text("Contact", 50), text("Subject", 50), text("Type", 50),
-                           text("StartDate", 50), date("AwokeDate"), bit("Awoke"), memo("Memo"),
-                           text("F_User", 50)})};
-    t << TableDef{"T_bj",
-                  tracked({id("ID"),
-                   text("CustCode", 50),
-                   text("kh", 200),
-                   text("billcode", 200),
-                   date("bjdate"),
-                   text("sf", 200),
-                   text("md", 200),
-                   text("fs", 200),
-                   text("yaoqiu", 200),
-                   memo("Memo"),
-                   memo("bj"),
-                   text("daili", 200),
-                   text("shixiao", 200),
-                   memo("jiage"),
-                   text("bjr", 200),
-                   text("tel", 200),
-                   text("fax", 200),
-                   text("email", 200),
-                   text("miaosu", 200),
-                   text("F_User", 50)})};
-    t << TableDef{"T_sale",
-                  tracked({integer("ID"),
-                   text("BillCode", 50),
-                   date("SaleDate"),
-                   text("CustCode", 50),
-                   text("CustName", 200),
-                   text("F_User", 200),
-                   text("oldbill", 50),
-                   text("Note", 200),
-                   text("tel", 50),
-                   text("mobile", 50),
-                   text("fax", 50),
-                   text("address", 250),
-                   text("yb", 50),
-                   text("shifa", 50),
-                   text("mudi", 50),
-                   text("ck", 50),
-                   text("jingcang", 50),
-                   text("yunshu", 50),
-                   text("fukuan", 50),
-                   text("fangshi", 50),
-                   text("jiesuan", 50),
-                   text("kaihu", 50),
-                   text("zh", 50),
-                   text("kaihuren", 50),
-                   text("bz", 50),
-                   dbl("baozhuang"),
-                   dbl("tihuo"),
-                   dbl("baojia"),
-                   dbl("baojia1"),
-                   dbl("zafei"),
-                   dbl("ys"),
-                   dbl("hj"),
-                   memo("beizhu"),
-                   dbl("js"),
-                   dbl("sl"),
-                   dbl("tj"),
-                   dbl("cj"),
-                   dbl("zl"),
-                   text("gly", 50),
-                   text("MoneyType", 50),
-                   text("BillType", 50),
-                   // Set once by the editor adding the bill: a second save of the same new bill
-                   // (its first answer lost) finds the first one instead of storing it twice.
-                   text("EntryKey", 40)})};
-    t << TableDef{"T_SaleDetail",
-                  tracked({id("SaleDetailID"),
-                   text("BillCode", 50),
-                   text("Product_Code", 50),
-                   {"Product", K::Char, 10},
-                   text("Product_Specific", 50),
-                   text("Unit_Name", 50),
-                   money("SalePrice"),
-                   dbl("Number"),
-                   dbl("DisCount"),
-                   money("SaleMoney"),
-                   money("FField1"),
-                   money("FField2"),
-                   dbl("chang"),
-                   dbl("kuan"),
-                   dbl("gao"),
-                   dbl("tiji"),
-                   dbl("caiji"),
-                   dbl("zzl"),
-                   dbl("zong"),
-                   text("jifei", 50),
-                   date("jincang")})};
+                           text("Company", 200), bit("MainContact"), text("Position", 50),
+                           text("Department", 50), text("Email", 50), text("Address", 250),
+                           text("PostCode", 50), text("Tel", 50), text("Mobile", 50),
+                           text("HomeTel", 50), text("Fax", 20), text("jm", 50), memo("introduce"),
+                           date("Birthday"), text("kh", 200), text("F_User", 50)})};
+    t << TableDef{
+        "T_Schedule",
+        tracked({id("ScheduleID"), text("CustCode", 50), text("Company", 200), text("Contact", 50),
+                 text("Subject", 50), text("Type", 50), text("StartDate", 50), date("AwokeDate"),
+                 bit("Awoke"), memo("Memo"), text("F_User", 50)})};
+    t << TableDef{"T_bj", tracked({id("ID"),
+                                   text("CustCode", 50),
+                                   text("kh", 200),
+                                   text("billcode", 200),
+                                   date("bjdate"),
+                                   text("sf", 200),
+                                   text("md", 200),
+                                   text("fs", 200),
+                                   text("yaoqiu", 200),
+                                   memo("Memo"),
+                                   memo("bj"),
+                                   text("daili", 200),
+                                   text("shixiao", 200),
+                                   memo("jiage"),
+                                   text("bjr", 200),
+                                   text("tel", 200),
+                                   text("fax", 200),
+                                   text("email", 200),
+                                   text("miaosu", 200),
+                                   text("F_User", 50)})};
+    t << TableDef{
+        "T_sale",
+        tracked({integer("ID"), text("BillCode", 50), date("SaleDate"), text("CustCode", 50),
+                 text("CustName", 200), text("F_User", 200), text("oldbill", 50), text("Note", 200),
+                 text("tel", 50), text("mobile", 50), text("fax", 50), text("address", 250),
+                 text("yb", 50), text("shifa", 50), text("mudi", 50), text("ck", 50),
+                 text("jingcang", 50), text("yunshu", 50), text("fukuan", 50), text("fangshi", 50),
+                 text("jiesuan", 50), text("kaihu", 50), text("zh", 50), text("kaihuren", 50),
+                 text("bz", 50), dbl("baozhuang"), dbl("tihuo"), dbl("baojia"), dbl("baojia1"),
+                 dbl("zafei"), dbl("ys"), dbl("hj"), memo("beizhu"), dbl("js"), dbl("sl"),
+                 dbl("tj"), dbl("cj"), dbl("zl"), text("gly", 50), text("MoneyType", 50),
+                 text("BillType", 50),
+                 // Set once by the editor adding the bill: a second save of the same new bill
+                 // (its first answer lost) finds the first one instead of storing it twice.
+                 text("EntryKey", 40)})};
+    t << TableDef{"T_SaleDetail", tracked({id("SaleDetailID"),
+                                           text("BillCode", 50),
+                                           text("Product_Code", 50),
+                                           {"Product", K::Char, 10},
+                                           text("Product_Specific", 50),
+                                           text("Unit_Name", 50),
+                                           money("SalePrice"),
+                                           dbl("Number"),
+                                           dbl("DisCount"),
+                                           money("SaleMoney"),
+                                           money("FField1"),
+                                           money("FField2"),
+                                           dbl("chang"),
+                                           dbl("kuan"),
+                                           dbl("gao"),
+                                           dbl("tiji"),
+                                           dbl("caiji"),
+                                           dbl("zzl"),
+                                           dbl("zong"),
+                                           text("jifei", 50),
+                                           date("jincang")})};
     t << TableDef{"admin",
                   {id("UserID"), text("UserName", 20), text("Password", 200), integer("Permit"),
                    text("PartName", 50), text("Remark", 200), bit("IsUser")}};
@@ -428,6 +397,14 @@ const ColumnDef *columnDef(const QString &tableName, const QString &name)
     return nullptr;
 }
 
+bool isTracking(const QString &column)
+{
+    for (const char *name : {"RowVersion", "ChangedBy", "ChangedAt"})
+        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool isProvisioned(Database &db)
 {
     for (const char *t : {"Custom", "admin", "T_UserAuthority", "T_SoftInfo"})
@@ -482,7 +459,8 @@ bool dropViews(Database &db, QString *error)
 {
     for (const char *view : {"S_SaleDetail", "v_bj"}) {
         if (!db.exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(QLatin1String(view)))) {
-            *error = QStringLiteral("删除视图 %1 失败：%2").arg(QLatin1String(view), db.lastError());
+            *error =
+                QStringLiteral("删除视图 %1 失败：%2").arg(QLatin1String(view), db.lastError());
             return false;
         }
     }

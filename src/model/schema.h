@@ -33,6 +33,9 @@ int maxLength(const QString &table, const QString &column);
 QString column(const QString &table, const QString &column);
 // The column's definition, or null when the table has no such column.
 const ColumnDef *columnDef(const QString &table, const QString &column);
+// The columns the program keeps itself for noticing other workstations' changes (version,
+// changed by, changed at): never typed, imported or copied.
+bool isTracking(const QString &column);
 
 // Brings the database to the schema this program makes, in one transaction: an empty one gets
 // every table, its seed rows and the latest version; one of an older version goes through the

@@ -50,8 +50,8 @@ void setPopUp(TFrm_Data &data, const QByteArray &text)
 // Due today for 张三, who logs in (reminders are of his own activities).
 void addDueActivity(Database &db, const char *subject)
 {
-    K7_VERIFY_SQL(db, exec("INSERT INTO T_Schedule (CustCode, Subject, AwokeDate, F_User) "
-                           "VALUES ('C03', ?, ?, '张三')",
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_Schedule (CustCode, Subject, AwokeDate, Awoke, F_User) "
+                           "VALUES ('C03', ?, ?, 1, '张三')",
                            {subject, QDateTime(Clock::today(), QTime(0, 0))}));
 }
 

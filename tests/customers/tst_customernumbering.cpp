@@ -51,8 +51,8 @@ class TestCustomerNumbering : public QObject
 private slots:
     void nextFreeCodeSkipsTakenOnes_data();
     void nextFreeCodeSkipsTakenOnes();
-    void slowerWorkstationSavesOnItsSecondTry_data();
-    void slowerWorkstationSavesOnItsSecondTry();
+    void slowerWorkstationSavesUnderTheNextFreeCode_data();
+    void slowerWorkstationSavesUnderTheNextFreeCode();
 };
 
 void TestCustomerNumbering::nextFreeCodeSkipsTakenOnes_data()
@@ -86,14 +86,14 @@ void TestCustomerNumbering::nextFreeCodeSkipsTakenOnes()
     QCOMPARE(nextFreeCustomerCode(db, code), next);
 }
 
-void TestCustomerNumbering::slowerWorkstationSavesOnItsSecondTry_data()
+void TestCustomerNumbering::slowerWorkstationSavesUnderTheNextFreeCode_data()
 {
     QTest::addColumn<int>("takenMeanwhile");
     QTest::newRow("one taken") << 1;
     QTest::newRow("three taken") << 3;
 }
 
-void TestCustomerNumbering::slowerWorkstationSavesOnItsSecondTry()
+void TestCustomerNumbering::slowerWorkstationSavesUnderTheNextFreeCode()
 {
     QFETCH(int, takenMeanwhile);
     K7_EDITOR_FIXTURE(a);
@@ -109,16 +109,13 @@ void TestCustomerNumbering::slowerWorkstationSavesOnItsSecondTry()
     for (int i = 1; i <= takenMeanwhile; ++i)
         QVERIFY(addCustomer(a.db(), QStringLiteral("KH%1").arg(i, 4, 10, QChar(u'0')),
                             QString::number(100 + i)));
+    // 自动 was ticked: the operator did not choose the code, so the first save takes the next
+    // free one itself and says which.
     clickSave(slow);
-    QCOMPARE(seams.lastText(), QString("客户编号有重复!"));
-    const QString proposed = QStringLiteral("KH%1").arg(takenMeanwhile + 1, 4, 10, QChar(u'0'));
-    QCOMPARE(Boxes::text(slow, "Edit_Code"), proposed);
-    // What else was typed stays.
-    QCOMPARE(Boxes::text(slow, "Edit_tel"), QString("200"));
-    seams.clear();
-    clickSave(slow);
-    QCOMPARE(seams.texts(), QStringList());
-    QCOMPARE(a.db().value("SELECT tel FROM Custom WHERE CustCode = ?", {proposed}).toString(),
+    const QString stored = QStringLiteral("KH%1").arg(takenMeanwhile + 1, 4, 10, QChar(u'0'));
+    QCOMPARE(seams.lastText(),
+             QStringLiteral("客户编号 KH0001 已被其他客户使用，本客户已保存为 ") + stored);
+    QCOMPARE(a.db().value("SELECT tel FROM Custom WHERE CustCode = ?", {stored}).toString(),
              QString("200"));
     QCOMPARE(a.db().value("SELECT COUNT(*) FROM Custom").toInt(), takenMeanwhile + 1);
 }

@@ -169,6 +169,8 @@ void TestCustomerImport::checkMappings_data()
                                               {"电话", "tel) VALUES ('x'); DROP TABLE Custom; --"}}
                                   << "tel) VALUES ('x'); DROP TABLE Custom; --";
     QTest::newRow("the table's own key") << Mappings{code, company, {"序号", "CustID"}} << "CustID";
+    QTest::newRow("the change tracking")
+        << Mappings{code, company, {"版本", "RowVersion"}} << "RowVersion";
     QTest::newRow("a column fed twice")
         << Mappings{code, company, {"名称2", "company"}} << "映射了多次";
     QTest::newRow("no code") << Mappings{company} << "必须有客户代码";
@@ -754,7 +756,7 @@ void TestCustomerImport::hostileTextsInEveryColumn()
     Mappings mappings;
     QList<const ColumnDef *> defs;
     for (const ColumnDef &c : Schema::table("Custom")->columns) {
-        if (c.kind == ColumnKind::Identity)
+        if (c.kind == ColumnKind::Identity || Schema::isTracking(QLatin1String(c.name)))
             continue;
         sheet.headers << QStringLiteral("列") + QLatin1String(c.name);
         mappings << Mapping{sheet.headers.last(), QLatin1String(c.name)};
@@ -787,8 +789,7 @@ void TestCustomerImport::hostileTextsInEveryColumn()
         for (const ColumnDef *def : defs) {
             if (def->kind == ColumnKind::DateTime || QLatin1String(def->name) == "CustCode")
                 continue;
-            const QString expected =
-                def->kind == ColumnKind::Memo ? texts[i] : texts[i].trimmed();
+            const QString expected = def->kind == ColumnKind::Memo ? texts[i] : texts[i].trimmed();
             QCOMPARE(customer(f.db(), code, def->name).toString(), expected);
         }
     }

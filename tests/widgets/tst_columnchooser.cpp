@@ -1,4 +1,5 @@
 #include "model/recordset.h"
+#include "model/schema.h"
 #include "support/fakeseams.h"
 #include "support/testdatabase.h"
 #include "widgets/columnchooser.h"
@@ -222,7 +223,12 @@ void TestColumnChooser::oneAtATimeAndGridRelaidOut()
     QVERIFY(chooseGridColumns(&grid));
     QVERIFY(sawDialog);
     QVERIFY(!TFrm_Field::active());
-    QCOMPARE(grid.shownColumns().size(), set.fieldCount());
+    // Every column but the change tracking the program keeps for itself.
+    int trackingColumns = 0;
+    for (const QString &f : set.fieldNames())
+        trackingColumns += Schema::isTracking(f) ? 1 : 0;
+    QCOMPARE(trackingColumns, 3);
+    QCOMPARE(grid.shownColumns().size(), set.fieldCount() - trackingColumns);
     QVERIFY(grid.shownColumns().size() > before);
 }
 
