@@ -672,7 +672,8 @@ void TFrm_AddBill::refuseSave(int result, const WriteConflict &conflict, const Q
     const Database &db = m_data.db();
     if (db.lastFailureWasConnectionLoss() || db.lastFailureWasLock()) {
         Prompt::info(this, QStringLiteral("提示"),
-                     db.lastFailureWasLock() ? Database::kLockedByOther : Database::kWriteCutByLoss);
+                     db.lastFailureWasLock() ? Database::kLockedByOther
+                                             : Database::kWriteCutByLoss);
         return;
     }
     QString text = QStringLiteral("数据出错,单据不能保存!");

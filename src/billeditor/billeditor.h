@@ -97,7 +97,7 @@ private:
     QPushButton *m_save = nullptr;
     CargoChargeHandler *m_charges = nullptr;
     bool m_linesWereLinked = false;
-    QString m_shownCode; // the bill current in the bill list when the window opened
+    QString m_shownCode;    // the bill current in the bill list when the window opened
     QVariant m_readVersion; // the edited bill's RowVersion as it was read
     QString m_entryKey;     // marks the bill this window adds, the same for every try
 };

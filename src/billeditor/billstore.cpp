@@ -1,8 +1,8 @@
 #include "billstore.h"
 
 #include "bills/money.h"
-#include "model/database.h"
 #include "model/clock.h"
+#include "model/database.h"
 #include "model/recordset.h"
 #include "model/writeconflict.h"
 
@@ -116,8 +116,7 @@ Result insert(Database &db, const QVariantList &header, RecordSet &lines, QStrin
 }
 
 Result update(Database &db, const QString &code, const QVariant &version,
-              const QVariantList &header, RecordSet &lines, QString *error,
-              WriteConflict *conflict)
+              const QVariantList &header, RecordSet &lines, QString *error, WriteConflict *conflict)
 {
     Transaction tx(db);
     // Written only over the bill as it was read: a change stored since is not overwritten.
@@ -136,8 +135,8 @@ Result update(Database &db, const QString &code, const QVariant &version,
     }
     if (q.numRowsAffected() == 0) {
         bool ok = false;
-        const WriteConflict found =
-            WriteConflict::find(db, QStringLiteral("T_sale"), QStringLiteral("BillCode"), code, &ok);
+        const WriteConflict found = WriteConflict::find(db, QStringLiteral("T_sale"),
+                                                        QStringLiteral("BillCode"), code, &ok);
         fail(error, ok ? found.text() : db.lastError());
         if (!ok)
             return Result::Failed;

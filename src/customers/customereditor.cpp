@@ -484,8 +484,8 @@ bool TFrm_AddCust::saveNew()
 
     CustomerValues values;
     for (const BoxBinding::Box &b : m_boxes.boxes())
-        values.append({b.column, b.widget == m_code ? QVariant(keys.code)
-                                                    : storedText(m_boxes.text(b))});
+        values.append(
+            {b.column, b.widget == m_code ? QVariant(keys.code) : storedText(m_boxes.text(b))});
     values.append({QStringLiteral("Category"), storedText(m_categoryCode)});
     values.append({QStringLiteral("AddDate"), m_date->date() == m_date->minimumDate()
                                                   ? QVariant()
@@ -494,7 +494,9 @@ bool TFrm_AddCust::saveNew()
 
     CustomerStore::FreeCode freeCode;
     if (m_autoNumbering)
-        freeCode = [this](const QString &taken) { return nextFreeCustomerCode(m_data.db(), taken); };
+        freeCode = [this](const QString &taken) {
+            return nextFreeCustomerCode(m_data.db(), taken);
+        };
     QString error;
     switch (CustomerStore::insert(*m_data.Qry_Cust, values, &error, freeCode)) {
     case CustomerStore::Result::Saved:

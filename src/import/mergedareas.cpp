@@ -19,8 +19,8 @@ QString cellName(int row, int col)
 
 } // namespace
 
-void MergedAreas::add(const SparseSheet &sheet, qint64 firstRow, qint64 firstColumn,
-                      qint64 lastRow, qint64 lastColumn)
+void MergedAreas::add(const SparseSheet &sheet, qint64 firstRow, qint64 firstColumn, qint64 lastRow,
+                      qint64 lastColumn)
 {
     if (firstRow < 0 || firstColumn < 0 || firstRow > lastRow || firstColumn > lastColumn ||
         lastRow >= sheet.maxRows() || lastColumn >= sheet.maxColumns())
@@ -69,10 +69,9 @@ void MergedAreas::clearCovered(SparseSheet *sheet) const
         advanceTo(row);
         for (auto cell = cells.begin(); cell != cells.end();) {
             auto after = active.upper_bound(cell->first);
-            const bool covered = after != active.begin() &&
-                                 std::prev(after)->second.c2 >= cell->first &&
-                                 (std::prev(after)->second.r1 != row ||
-                                  std::prev(after)->second.c1 != cell->first);
+            const bool covered =
+                after != active.begin() && std::prev(after)->second.c2 >= cell->first &&
+                (std::prev(after)->second.r1 != row || std::prev(after)->second.c1 != cell->first);
             cell = covered ? cells.erase(cell) : std::next(cell);
         }
     }

@@ -3,7 +3,8 @@
 void SparseSheet::checkRow(qint64 row) const
 {
     if (row < 0 || row >= m_maxRows)
-        throw Refusal{QStringLiteral("第 %1 行超出工作表范围(最多 %2 行)").arg(row + 1).arg(m_maxRows)};
+        throw Refusal{
+            QStringLiteral("第 %1 行超出工作表范围(最多 %2 行)").arg(row + 1).arg(m_maxRows)};
 }
 
 void SparseSheet::set(qint64 row, qint64 column, const QString &text)

@@ -367,8 +367,8 @@ Globals globals(Records &records)
             StringReader s(r, 2);
             const QString code = s.read(2);
             if (code.size() > CellText::kMaxCodeLength)
-                throw Broken{QStringLiteral("数字格式代码超过 %1 个字符")
-                                 .arg(CellText::kMaxCodeLength)};
+                throw Broken{
+                    QStringLiteral("数字格式代码超过 %1 个字符").arg(CellText::kMaxCodeLength)};
             g.formats.insert(u16(r.data, 0), code);
             break;
         }

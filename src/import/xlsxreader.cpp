@@ -142,9 +142,8 @@ QStringList styleFormats(const QByteArray &xml)
         if (r.name() == u"numFmt") {
             const QString code = a.value(QStringLiteral("formatCode")).toString();
             if (code.size() > CellText::kMaxCodeLength)
-                throw SparseSheet::Refusal{
-                    QStringLiteral("文件已损坏：数字格式代码超过 %1 个字符")
-                        .arg(CellText::kMaxCodeLength)};
+                throw SparseSheet::Refusal{QStringLiteral("文件已损坏：数字格式代码超过 %1 个字符")
+                                               .arg(CellText::kMaxCodeLength)};
             codes.insert(a.value(QStringLiteral("numFmtId")).toInt(), code);
         } else if (r.name() == u"cellXfs") {
             inCellXfs = true;
@@ -232,7 +231,8 @@ public:
                 const QByteArrayView ref = x.rawAttribute("r");
                 if (!ref.isEmpty() && !cellRef(ref, &at, &c))
                     throw SparseSheet::Refusal{QStringLiteral("文件已损坏：单元格位置“%1”无效")
-                                                   .arg(QString::fromLatin1(ref.first(std::min<qsizetype>(ref.size(), 20))))};
+                                                   .arg(QString::fromLatin1(ref.first(
+                                                       std::min<qsizetype>(ref.size(), 20))))};
                 col = c;
                 if (at < 0) {
                     x.skipElement();

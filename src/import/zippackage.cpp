@@ -112,9 +112,8 @@ QByteArray ZipPackage::part(const QString &name) const
         return Broken{QStringLiteral("%1 %2").arg(name, why)};
     };
     if (e.size > e.packed * kMaxRatio + kSlack)
-        throw broken(QStringLiteral("解压后有 %1 字节，是压缩后的 %2 倍以上")
-                         .arg(e.size)
-                         .arg(kMaxRatio));
+        throw broken(
+            QStringLiteral("解压后有 %1 字节，是压缩后的 %2 倍以上").arg(e.size).arg(kMaxRatio));
     if (!fits(m_file, e.localHeader, 30) || le(m_file, e.localHeader, 4) != 0x04034B50)
         throw broken(QStringLiteral("的位置超出文件"));
     const qint64 dataAt =

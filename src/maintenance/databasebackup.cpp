@@ -183,7 +183,9 @@ bool isLiveFile(const Database &db, const QString &target)
         const QString b = QFileInfo(target).canonicalFilePath();
         if (!a.isEmpty() && a == b)
             return true;
-        struct stat x {}, y {};
+        struct stat x
+        {
+        }, y{};
         if (::stat(QFile::encodeName(file).constData(), &x) == 0 &&
             ::stat(QFile::encodeName(target).constData(), &y) == 0 && x.st_dev == y.st_dev &&
             x.st_ino == y.st_ino)

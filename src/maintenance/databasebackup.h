@@ -25,10 +25,10 @@ inline const QString kLiveFile = QStringLiteral("不能把备份写到正在使�
 // Whether `target` is the open SQLite database file itself (or one of its journal files),
 // compared after resolving links and by device and inode.
 bool isLiveFile(const Database &db, const QString &target);
-// Replaces `target` with a backup of `db`; the live database file is refused. Failed, with the reason in *error, or Cancelled:
-// the file is written under another name and renamed at the end, so neither leaves a partial
-// file under the target's name, and an earlier backup there stays as it was. The database is
-// only read.
+// Replaces `target` with a backup of `db`; the live database file is refused. Failed, with the
+// reason in *error, or Cancelled: the file is written under another name and renamed at the end, so
+// neither leaves a partial file under the target's name, and an earlier backup there stays as it
+// was. The database is only read.
 Result run(Database &db, const QString &target, QString *error, const Progress &progress = {});
 
 } // namespace DatabaseBackup

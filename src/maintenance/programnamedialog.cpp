@@ -36,8 +36,7 @@ Tfrm_optionsetup::Tfrm_optionsetup(Database &db, IniFile &ini, QWidget *parent)
                           int(AmountWordsForm::Program));
     m_amountForm->addItem(QStringLiteral("财务大写（贰仟壹佰零贰元叁角捌分、叁仟伍佰陆拾元整）"),
                           int(AmountWordsForm::Financial));
-    m_amountForm->setCurrentIndex(
-        m_amountForm->findData(int(AmountWordsSetting::form(m_ini))));
+    m_amountForm->setCurrentIndex(m_amountForm->findData(int(AmountWordsSetting::form(m_ini))));
     form->addRow(QStringLiteral("大写金额格式"), m_amountForm);
 
     QPushButton *ok = nullptr;

@@ -72,8 +72,8 @@ bool write(IniFile &ini, const DbParams &p)
 
 bool isSslMode(const QString &mode)
 {
-    static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"),
-                                      QStringLiteral("prefer"),  QStringLiteral("require"),
+    static const QStringList modes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
                                       QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
     return mode.isEmpty() || modes.contains(mode);
 }
@@ -99,7 +99,8 @@ QString failureReason(const DbParams &params, const QString &driverText)
              has("no password supplied"))
         reason = QStringLiteral("数据库服务器拒绝登录（用户名或密码不对）");
     else if (has("certificate") || has("SSL") || has("sslmode") || has("root cert"))
-        reason = QStringLiteral("与数据库服务器 %1 的加密连接未能建立（证书、主机名或 SSLMode 设置不对）")
+        reason = QStringLiteral(
+                     "与数据库服务器 %1 的加密连接未能建立（证书、主机名或 SSLMode 设置不对）")
                      .arg(params.host);
     else if (has("database \"") && has("does not exist"))
         reason = QStringLiteral("数据库 %1 不存在").arg(params.database);

@@ -49,7 +49,8 @@ QString Database::connectOptions(const DbParams &params)
     }
     // The driver hands these to libpq as "key=value" words; a quoted value may hold blanks.
     auto quoted = [](QString v) {
-        return u'\'' + v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) +
+        return u'\'' +
+               v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'")) +
                u'\'';
     };
     if (!params.sslMode.trimmed().isEmpty())

@@ -666,22 +666,22 @@ void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int
 {
     const bool later = m_db.inTransaction();
     QPointer<RecordSet> self(this);
-    m_db.whenStored([self, later, rows = std::move(rows), hint,
-                     deleted = std::move(deletedKeys)]() {
-        if (!self)
-            return;
-        for (const auto &[target, written] : rows) {
-            // By the end of the unit the row may have left the set.
-            if (later && self->rowIndexOf(target, hint) < 0)
-                continue;
-            *target = written;
-            self->m_store->keyChanged(target);
-            target->status = RowStatus::Unchanged;
-            target->dirty.fill(false);
-        }
-        for (const auto &keyAndVersion : deleted)
-            self->m_deletedKeys.removeOne(keyAndVersion);
-    });
+    m_db.whenStored(
+        [self, later, rows = std::move(rows), hint, deleted = std::move(deletedKeys)]() {
+            if (!self)
+                return;
+            for (const auto &[target, written] : rows) {
+                // By the end of the unit the row may have left the set.
+                if (later && self->rowIndexOf(target, hint) < 0)
+                    continue;
+                *target = written;
+                self->m_store->keyChanged(target);
+                target->status = RowStatus::Unchanged;
+                target->dirty.fill(false);
+            }
+            for (const auto &keyAndVersion : deleted)
+                self->m_deletedKeys.removeOne(keyAndVersion);
+        });
 }
 
 bool RecordSet::insertRow(Row &row)

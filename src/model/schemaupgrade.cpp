@@ -67,8 +67,8 @@ bool linesNeedTheirBill(Database &db, QString *error)
            addConstraints(db, QStringLiteral("T_SaleDetail"), error);
 }
 
-const char *const kTrackedTables[] = {"Custom",     "Contact", "T_Schedule",
-                                      "T_bj",       "T_sale",  "T_SaleDetail"};
+const char *const kTrackedTables[] = {"Custom", "Contact", "T_Schedule",
+                                      "T_bj",   "T_sale",  "T_SaleDetail"};
 
 bool rowsCarryVersions(Database &db, QString *error)
 {
@@ -233,8 +233,7 @@ Outcome bringUpToDate(Database &db, QString *message)
         message->clear();
         return Outcome::Created;
     }
-    *message =
-        QStringLiteral("数据库已从第 %1 版升级到第 %2 版").arg(from).arg(latestVersion());
+    *message = QStringLiteral("数据库已从第 %1 版升级到第 %2 版").arg(from).arg(latestVersion());
     if (!copy.isEmpty())
         *message += QStringLiteral("；升级前的数据库已复制为 ") + copy;
     return Outcome::Upgraded;

@@ -49,14 +49,12 @@ bool install(Database &db, QString *error);
 // The operators allowed to log in, in the login list's order (the login role may call it).
 QList<LoginName> loginNames(Database &db, QString *error);
 // Gives an operator without a password his first one. False when he has one already.
-bool setFirstPassword(Database &db, const QString &name, const QString &password,
-                      QString *error);
+bool setFirstPassword(Database &db, const QString &name, const QString &password, QString *error);
 
 // The administrator's work on operators' roles (refused by the server for anybody else).
 // An empty password leaves the operator to set it at his next login.
 bool createRole(Database &db, const QString &name, const QString &password, QString *error);
-bool setRolePassword(Database &db, const QString &name, const QString &password,
-                     QString *error);
+bool setRolePassword(Database &db, const QString &name, const QString &password, QString *error);
 bool setRoleLogin(Database &db, const QString &name, bool mayLogin, QString *error);
 bool renameRole(Database &db, const QString &oldName, const QString &newName, QString *error);
 bool dropRole(Database &db, const QString &name, QString *error);

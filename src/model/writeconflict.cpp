@@ -17,8 +17,9 @@ QString WriteConflict::text() const
     const QString who = by.trimmed().isEmpty() ? QStringLiteral("其他用户")
                                                : QStringLiteral("其他用户（%1）").arg(by.trimmed());
     const QString when =
-        at.isValid() ? QStringLiteral("于 %1 ").arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                     : QString();
+        at.isValid()
+            ? QStringLiteral("于 %1 ").arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            : QString();
     return QStringLiteral("该记录已被%1%2修改").arg(who, when);
 }
 
@@ -27,9 +28,8 @@ WriteConflict WriteConflict::find(Database &db, const QString &table, const QStr
 {
     const bool tracked =
         db.columns(table).contains(QStringLiteral("ChangedBy"), Qt::CaseInsensitive);
-    const QString sql = tracked
-                            ? QStringLiteral("SELECT ChangedBy, ChangedAt FROM %1 WHERE %2 = ?")
-                            : QStringLiteral("SELECT NULL, NULL FROM %1 WHERE %2 = ?");
+    const QString sql = tracked ? QStringLiteral("SELECT ChangedBy, ChangedAt FROM %1 WHERE %2 = ?")
+                                : QStringLiteral("SELECT NULL, NULL FROM %1 WHERE %2 = ?");
     QSqlQuery q = db.query(sql.arg(table, keyField), {key});
     *ok = q.isActive();
     WriteConflict c;

@@ -12,8 +12,8 @@ struct WriteConflict
 {
     enum class Kind { None, Deleted, Changed };
     Kind kind = Kind::None;
-    QString by;    // the operator who changed it, when known
-    QDateTime at;  // and when
+    QString by;   // the operator who changed it, when known
+    QDateTime at; // and when
 
     bool isConflict() const { return kind != Kind::None; }
     // "该记录已被其他用户删除" or "该记录已被其他用户（张三）于 2026-12-13 09:30:00 修改".

@@ -76,7 +76,8 @@ bool TFrm_ChangePass::confirm()
         m_confirm->setFocus();
         break;
     case R::EmptyPassword:
-        tell(QStringLiteral("验证密码"), QStringLiteral("数据库服务器不接受空密码，请输入新密码。"));
+        tell(QStringLiteral("验证密码"),
+             QStringLiteral("数据库服务器不接受空密码，请输入新密码。"));
         m_new->setFocus();
         break;
     case R::NoSuchOperator:

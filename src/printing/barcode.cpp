@@ -18,7 +18,7 @@ bool bars(ReportObject::Barcode type, const QString &data, const QRectF &box, QL
         return false;
     }
     const bool qr = type == ReportObject::Barcode::QrCode;
-    symbol->symbology = qr ? BARCODE_QRCODE
+    symbol->symbology = qr                                     ? BARCODE_QRCODE
                         : type == ReportObject::Barcode::Ean13 ? BARCODE_EANX
                                                                : BARCODE_CODE128;
     symbol->input_mode = UNICODE_MODE;

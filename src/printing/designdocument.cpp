@@ -368,7 +368,8 @@ void DesignDocument::setGroupCondition(int band, const QString &condition)
         m_tpl.bands[band].type != ReportBand::Type::GroupHeader)
         return;
     edit(
-        QStringLiteral("分组条件"), [&](ReportTemplate &t) { t.bands[band].condition = condition.trimmed(); },
+        QStringLiteral("分组条件"),
+        [&](ReportTemplate &t) { t.bands[band].condition = condition.trimmed(); },
         QStringLiteral("condition:%1").arg(band));
 }
 
@@ -377,7 +378,8 @@ void DesignDocument::setNewPageAfterRow(int band, bool on)
     if (band < 0 || band >= m_tpl.bands.size() ||
         m_tpl.bands[band].type != ReportBand::Type::MasterData)
         return;
-    edit(QStringLiteral("每行换页"), [&](ReportTemplate &t) { t.bands[band].newPageAfterRow = on; });
+    edit(QStringLiteral("每行换页"),
+         [&](ReportTemplate &t) { t.bands[band].newPageAfterRow = on; });
 }
 
 void DesignDocument::setColumns(int columns, double width)

@@ -3,6 +3,7 @@
 #include "banditem.h"
 #include "designitem.h"
 #include "report.h"
+#include "widgets/saveshortcut.h"
 #include "widgets/seams.h"
 
 #include <QAction>
@@ -99,13 +100,14 @@ QDoubleSpinBox *mmBox(QWidget *parent, const char *name, double least, double mo
 }
 
 template <typename Slot>
-void addButton(QBoxLayout *layout, const char *name, const char16_t *caption, Slot slot)
+QPushButton *addButton(QBoxLayout *layout, const char *name, const char16_t *caption, Slot slot)
 {
     auto *b = new QPushButton(QString::fromUtf16(caption), layout->parentWidget());
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, slot);
     layout->addWidget(b);
+    return b;
 }
 
 } // namespace
@@ -359,7 +361,7 @@ QWidget *TFrm_Designer::buildPanel()
     tabs->addTab(buildPageBox(), QStringLiteral("页面"));
     tabs->addTab(buildFieldBox(), QStringLiteral("字段"));
     col->addWidget(tabs, 1);
-    addButton(col, "Btn_Save", u"保存", [this] { save(); });
+    addSaveShortcut(addButton(col, "Btn_Save", u"保存", [this] { save(); }));
     addButton(col, "Btn_Close", u"关闭", [this] { reject(); });
     return panel;
 }
@@ -457,9 +459,8 @@ QWidget *TFrm_Designer::buildObjectBox()
         sides->addWidget(m_sides[i]);
         connect(m_sides[i], &QCheckBox::toggled, this, [this] {
             const int wanted = sidesChecked();
-            editSelected([this, wanted](const DesignDocument::Ref &ref) {
-                m_doc->setBorders(ref, wanted);
-            });
+            editSelected(
+                [this, wanted](const DesignDocument::Ref &ref) { m_doc->setBorders(ref, wanted); });
             m_showing = true;
             m_frame->setChecked(wanted == ReportObject::AllSides);
             m_showing = false;
@@ -474,13 +475,12 @@ QWidget *TFrm_Designer::buildObjectBox()
     form->addRow(QStringLiteral("线宽(mm)"), m_lineWidth);
     m_fill = new QComboBox(box);
     m_fill->setObjectName(QStringLiteral("Combo_Fill"));
-    const std::pair<const char16_t *, QColor> fills[] = {
-        {u"无", QColor()},
-        {u"浅灰", QColor(238, 238, 238)},
-        {u"浅黄", QColor(255, 248, 204)},
-        {u"浅蓝", QColor(221, 235, 255)},
-        {u"浅绿", QColor(226, 244, 226)},
-        {u"浅红", QColor(255, 228, 228)}};
+    const std::pair<const char16_t *, QColor> fills[] = {{u"无", QColor()},
+                                                         {u"浅灰", QColor(238, 238, 238)},
+                                                         {u"浅黄", QColor(255, 248, 204)},
+                                                         {u"浅蓝", QColor(221, 235, 255)},
+                                                         {u"浅绿", QColor(226, 244, 226)},
+                                                         {u"浅红", QColor(255, 228, 228)}};
     for (const auto &[caption, color] : fills)
         m_fill->addItem(QString::fromUtf16(caption), QVariant::fromValue(color));
     form->addRow(QStringLiteral("底色"), m_fill);
@@ -527,7 +527,8 @@ QWidget *TFrm_Designer::buildObjectBox()
     connect(m_align, &QComboBox::currentIndexChanged, this, &TFrm_Designer::applyPanel);
     connect(m_name, &QLineEdit::editingFinished, this, &TFrm_Designer::renameSelected);
     connect(m_format, &QComboBox::editTextChanged, this, [this](const QString &format) {
-        editSelected([this, format](const DesignDocument::Ref &ref) { m_doc->setFormat(ref, format); });
+        editSelected(
+            [this, format](const DesignDocument::Ref &ref) { m_doc->setFormat(ref, format); });
     });
     connect(m_lineWidth, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
         editSelected([this, mm](const DesignDocument::Ref &ref) { m_doc->setLineWidth(ref, mm); });
@@ -538,7 +539,8 @@ QWidget *TFrm_Designer::buildObjectBox()
     });
     connect(m_barcode, &QComboBox::activated, this, [this](int index) {
         const auto type = ReportObject::Barcode(m_barcode->itemData(index).toInt());
-        editSelected([this, type](const DesignDocument::Ref &ref) { m_doc->setBarcode(ref, type); });
+        editSelected(
+            [this, type](const DesignDocument::Ref &ref) { m_doc->setBarcode(ref, type); });
     });
     addButton(col, "Btn_AddText", u"新增文本", [this] { addText(); });
     addButton(col, "Btn_AddLine", u"新增线条", [this] { addLine(); });

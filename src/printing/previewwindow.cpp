@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,6 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QFileInfo>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -113,8 +113,9 @@ bool TFrm_Preview::savePrepared()
         return false;
     QString error;
     if (!m_doc.save(path, &error)) {
-        Prompt::error(this, QStringLiteral("错误"),
-                      QStringLiteral("报表未保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
+        Prompt::error(
+            this, QStringLiteral("错误"),
+            QStringLiteral("报表未保存：%1\n%2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
     Prompt::status(this, QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path));

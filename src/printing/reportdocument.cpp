@@ -55,9 +55,9 @@ void writeItem(QDataStream &out, const PlacedItem &i)
 bool readItem(QDataStream &in, PlacedItem *i)
 {
     qint32 kind = 0, align = 0, sides = 0;
-    in >> kind >> i->name >> i->rect >> i->line >> i->text >> i->family >> i->fontSize >>
-        i->bold >> i->italic >> i->underline >> align >> sides >> i->fill >> i->lineWidth >>
-        i->fromText >> i->image >> i->bars;
+    in >> kind >> i->name >> i->rect >> i->line >> i->text >> i->family >> i->fontSize >> i->bold >>
+        i->italic >> i->underline >> align >> sides >> i->fill >> i->lineWidth >> i->fromText >>
+        i->image >> i->bars;
     if (kind < 0 || kind > int(PlacedItem::Kind::Bars))
         return false;
     i->kind = PlacedItem::Kind(kind);

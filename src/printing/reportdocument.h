@@ -32,7 +32,7 @@ struct PlacedItem
     double lineWidth = 0.2;
     bool fromText = false; // shows a text field's value: a sheet keeps it a text
     QImage image;          // pictures
-    QList<QRectF> bars; // bar codes, in millimetres on the page
+    QList<QRectF> bars;    // bar codes, in millimetres on the page
 
     // The font at its size in points.
     QFont font() const;

@@ -119,9 +119,9 @@ std::optional<QDateTime> dateTimeOf(const QVariant &value)
         if (const auto m = stamp.match(value.toString()); m.hasMatch()) {
             const QDate day = QDate::fromString(m.captured(1), Qt::ISODate);
             const QString time = m.captured(2);
-            const QTime at = time.isEmpty()         ? QTime(0, 0)
-                             : time.size() == 5     ? QTime::fromString(time, QStringLiteral("HH:mm"))
-                                                    : QTime::fromString(time, Qt::ISODate);
+            const QTime at = time.isEmpty()     ? QTime(0, 0)
+                             : time.size() == 5 ? QTime::fromString(time, QStringLiteral("HH:mm"))
+                                                : QTime::fromString(time, Qt::ISODate);
             return QDateTime(day, at.isValid() ? at : QTime(0, 0));
         }
     return std::nullopt;

@@ -2,11 +2,11 @@
 
 #include "bills/amountinwords.h"
 #include "bills/amountinwordsform.h"
+#include "designerwindow.h"
+#include "model/currentoperator.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
-#include "designerwindow.h"
-#include "model/currentoperator.h"
 #include "previewwindow.h"
 #include "report.h"
 #include "reportlibrary.h"
@@ -177,10 +177,9 @@ ReportTemplate ReportRunner::withAmountInWords(const ReportTemplate &tpl, TFrm_D
     ReportTemplate out = tpl;
     RecordSet *bills = data.Qry_BILL;
     const bool haveBill = bills->isOpen() && bills->currentRow() >= 0;
-    const QString words =
-        haveBill ? AmountInWords(bills->value(QStringLiteral("hj")).toDouble(),
-                                 AmountWordsSetting::form(data.ini()))
-                 : QString();
+    const QString words = haveBill ? AmountInWords(bills->value(QStringLiteral("hj")).toDouble(),
+                                                   AmountWordsSetting::form(data.ini()))
+                                   : QString();
     if (haveBill && words.isEmpty())
         *problems << QStringLiteral("金额超出范围");
     if (ReportObject *memo = out.findObject(kAmountMemo))

@@ -72,8 +72,8 @@ private:
 void TestServerLogin::firstLoginSetsThePasswordAndConnectsAsTheOperator()
 {
     K7_SERVER(server);
-    auto data = dataModule(server, ServerRights::kLoginRole, RightsServer::kLoginPassword,
-                           m_dir.path());
+    auto data =
+        dataModule(server, ServerRights::kLoginRole, RightsServer::kLoginPassword, m_dir.path());
     QVERIFY(data);
     // Before the login the connection reads the names and nothing else.
     QVERIFY(!data->db().exec("SELECT count(*) FROM Custom"));
@@ -101,8 +101,8 @@ void TestServerLogin::wrongPasswordKeepsTheLoginConnection()
         QVERIFY2(ServerRights::setFirstPassword(*login, "Admin", "right", &error),
                  qPrintable(error));
     }
-    auto data = dataModule(server, ServerRights::kLoginRole, RightsServer::kLoginPassword,
-                           m_dir.path());
+    auto data =
+        dataModule(server, ServerRights::kLoginRole, RightsServer::kLoginPassword, m_dir.path());
     QVERIFY(data);
     FakeSeams seams;
     TFrm_Login dlg(*data);
@@ -122,14 +122,15 @@ void TestServerLogin::wrongPasswordKeepsTheLoginConnection()
 void TestServerLogin::administratorsFirstLoginUpgradesTheServer()
 {
     // A database of the previous version, reached with the owner's login as before.
-    K7_SERVER(server,
-              [](Database &db) {
-                  db.exec("UPDATE admin SET Password = ? WHERE UserName = 'Admin'",
-                          {Passwords::hash("old")});
-                  db.exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) "
-                          "VALUES ('张三', '', 1, '普通用户', 1)");
-              },
-              false);
+    K7_SERVER(
+        server,
+        [](Database &db) {
+            db.exec("UPDATE admin SET Password = ? WHERE UserName = 'Admin'",
+                    {Passwords::hash("old")});
+            db.exec("INSERT INTO admin (UserName, Password, Permit, PartName, IsUser) "
+                    "VALUES ('张三', '', 1, '普通用户', 1)");
+        },
+        false);
     auto data = dataModule(server, "owner", RightsServer::kOwnerPassword, m_dir.path());
     QVERIFY(data);
     QVERIFY(!ServerRights::isInstalled(data->db()));

@@ -84,9 +84,9 @@ void TestBillConflicts::secondSaveOverAChangedBillIsRefused()
     RecordSet linesThere(*b.db), linesHere(db);
     QVERIFY(openLines(linesThere) && openLines(linesHere));
     QString why;
-    QCOMPARE(BillStore::update(*b.db, kCode, readThere, headerWithNote("B 的备注"), linesThere,
-                               &why),
-             BillStore::Result::Saved);
+    QCOMPARE(
+        BillStore::update(*b.db, kCode, readThere, headerWithNote("B 的备注"), linesThere, &why),
+        BillStore::Result::Saved);
 
     WriteConflict conflict;
     QCOMPARE(BillStore::update(db, kCode, readHere, headerWithNote("A 的备注"), linesHere, &why,
@@ -99,9 +99,9 @@ void TestBillConflicts::secondSaveOverAChangedBillIsRefused()
     QCOMPARE(db.value("SELECT beizhu FROM T_sale WHERE BillCode = ?", {kCode}).toString(),
              QStringLiteral("B 的备注"));
     // Read again, the save goes through.
-    QCOMPARE(BillStore::update(db, kCode, versionOf(db), headerWithNote("A 的备注"), linesHere,
-                               &why),
-             BillStore::Result::Saved);
+    QCOMPARE(
+        BillStore::update(db, kCode, versionOf(db), headerWithNote("A 的备注"), linesHere, &why),
+        BillStore::Result::Saved);
     QCOMPARE(db.value("SELECT beizhu FROM T_sale WHERE BillCode = ?", {kCode}).toString(),
              QStringLiteral("A 的备注"));
 }

@@ -382,8 +382,8 @@ void TestBillEditor::failedCommitThenSaveAgainStoresEveryLine()
     data.db().armFault({0, true, loss});
     QVERIFY(!dlg.save());
     data.db().disarmFault();
-    QCOMPARE(seams.lastText(), loss ? Database::kWriteCutByLoss
-                                    : QStringLiteral("数据出错,单据不能保存!"));
+    QCOMPARE(seams.lastText(),
+             loss ? Database::kWriteCutByLoss : QStringLiteral("数据出错,单据不能保存!"));
     QCOMPARE(rowsOf("T_sale"), 0);
     QCOMPARE(rowsOf("T_SaleDetail"), 0);
     QCOMPARE(lines.rowCount(), 2);
@@ -683,7 +683,8 @@ void TestBillEditor::changedOrDeletedWhileOpen()
     QVERIFY2(seams.lastText().startsWith(QStringLiteral("数据出错,单据不能保存!\n")),
              qPrintable(seams.lastText()));
     if (deleted) {
-        QCOMPARE(seams.lastText(), QStringLiteral("数据出错,单据不能保存!\n该记录已被其他用户删除"));
+        QCOMPARE(seams.lastText(),
+                 QStringLiteral("数据出错,单据不能保存!\n该记录已被其他用户删除"));
         QCOMPARE(lineCount(db, code), 0);
         QVERIFY(stored(db, "BillCode", code).isNull());
     } else {

@@ -57,10 +57,11 @@ void TestAmountInWords::words_data()
     QTest::newRow("financial zero") << financial << 0.0 << "零元整";
     QTest::newRow("financial no jiao") << financial << 12.05 << "壹拾贰元零伍分";
     QTest::newRow("financial 0.5") << financial << 0.5 << "伍角";
-    QTest::newRow("financial 万 group of zeros")
-        << financial << 100000005.0 << "壹亿零伍元整";
-    QTest::newRow("financial zeros across 万") << financial << 107000.53 << "壹拾万零柒仟元伍角叁分";
-    QTest::newRow("financial 元 ends in zero") << financial << 1680.32 << "壹仟陆佰捌拾元零叁角贰分";
+    QTest::newRow("financial 万 group of zeros") << financial << 100000005.0 << "壹亿零伍元整";
+    QTest::newRow("financial zeros across 万")
+        << financial << 107000.53 << "壹拾万零柒仟元伍角叁分";
+    QTest::newRow("financial 元 ends in zero")
+        << financial << 1680.32 << "壹仟陆佰捌拾元零叁角贰分";
     QTest::newRow("financial twelve digits")
         << financial << 987654321012.34 << "玖仟捌佰柒拾陆亿伍仟肆佰叁拾贰万壹仟零壹拾贰元叁角肆分";
     QTest::newRow("financial negative") << financial << -3560.0 << "负叁仟伍佰陆拾元整";

@@ -339,7 +339,8 @@ void TestContactEditor::changedOrDeletedMeanwhileIsRefused()
     type(dlg, "Edit_Mobile", QStringLiteral("188"));
     seams.answers << answer;
     QVERIFY(!dlg.save());
-    QVERIFY2(seams.lastText().startsWith(QStringLiteral("保存失败：")), qPrintable(seams.lastText()));
+    QVERIFY2(seams.lastText().startsWith(QStringLiteral("保存失败：")),
+             qPrintable(seams.lastText()));
     QVERIFY2(seams.lastText().contains(deleted ? QStringLiteral("该记录已被其他用户删除")
                                                : QStringLiteral("该记录已被其他用户（李四）")),
              qPrintable(seams.lastText()));

@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ReportTemplate tpl;
     QString error;
-    if (!TemplateXml::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)),
-                           &tpl, &error)) {
+    if (!TemplateXml::read(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), &tpl,
+                           &error)) {
         if (error.isEmpty())
             std::abort();
         return 0;

@@ -203,9 +203,9 @@ QByteArray xlsRecord(quint16 type, const QByteArray &body)
 bool writeTinyXls(const QString &path, const QList<QVariantList> &rows,
                   const QList<QVariantList> &inactiveFirst)
 {
-    return writeCompound(path, inactiveFirst.isEmpty()
-                                   ? workbookStream({sheetStream(rows)})
-                                   : workbookStream({sheetStream(inactiveFirst), sheetStream(rows)}));
+    return writeCompound(path, inactiveFirst.isEmpty() ? workbookStream({sheetStream(rows)})
+                                                       : workbookStream({sheetStream(inactiveFirst),
+                                                                         sheetStream(rows)}));
 }
 
 bool writeXlsRecords(const QString &path, const QByteArray &sheetRecords,

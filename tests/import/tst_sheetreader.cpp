@@ -489,8 +489,8 @@ void TestSheetReader::hostileWorkbooks_data()
         for (quint16 r = 1; r <= 4000; ++r)
             cells += label(r, 0, "K") + label(r, 1, "N");
         QList<std::array<quint16, 4>> whole(1000, {0, 65535, 0, 255});
-        QTest::newRow("xls overlapping merges") << xlsOf(cells + mergedCells(whole))
-                                                << "合并单元格" << 0 << 0;
+        QTest::newRow("xls overlapping merges")
+            << xlsOf(cells + mergedCells(whole)) << "合并单元格" << 0 << 0;
         QList<std::array<quint16, 4>> pairs;
         for (quint16 r = 1; r <= 4000; r += 2)
             pairs.append({r, quint16(r + 1), 1, 1});
@@ -503,8 +503,8 @@ void TestSheetReader::hostileWorkbooks_data()
         for (qsizetype at = 8; at < chars.size(); at += 8)
             sst += xlsRecord(0x003C, '\0' + chars.mid(at, 8));
         const QByteArray cell = xlsRecord(0x00FD, le16(0) + le16(0) + le16(0) + le32(0));
-        QTest::newRow("xls long continued string") << xlsOf(cell + label(1, 0, "x"), sst) << ""
-                                                   << 1 << 1;
+        QTest::newRow("xls long continued string")
+            << xlsOf(cell + label(1, 0, "x"), sst) << "" << 1 << 1;
         // A format code past the spreadsheets' limit.
         const QByteArray code(60000, '0');
         QByteArray format = le16(200) + le16(60000) + '\0' + code.left(8000);
@@ -520,10 +520,9 @@ void TestSheetReader::hostileWorkbooks_data()
     {
         QList<ZipPart> parts = ZipFixture::workbookParts("<sheetData/>");
         parts[0].claimedSize = 0xFFFFFFF0;
-        QTest::newRow("xlsx claiming 4 GB") << ZipFixture::zipOf(parts) << "xl/workbook.xml" << 0
-                                            << 0;
-        QList<ZipPart> bomb = ZipFixture::workbookParts(
-            "<sheetData/>" + QByteArray(64 << 20, ' '));
+        QTest::newRow("xlsx claiming 4 GB")
+            << ZipFixture::zipOf(parts) << "xl/workbook.xml" << 0 << 0;
+        QList<ZipPart> bomb = ZipFixture::workbookParts("<sheetData/>" + QByteArray(64 << 20, ' '));
         QTest::newRow("xlsx deflate bomb") << ZipFixture::zipOf(bomb) << "倍以上" << 0 << 0;
         bomb[2].claimedSize = 1000;
         QTest::newRow("xlsx bomb claiming little")
@@ -548,8 +547,9 @@ void TestSheetReader::hostileWorkbooks_data()
     QTest::newRow("xlsx column XFD on every row")
         << xlsxOf("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>代码</t></is></c>"
                   "</row>" +
-                  rowsXml(2, 20001, "<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c><c r=\"A%1\">"
-                                    "<v>2</v></c></row>") +
+                  rowsXml(2, 20001,
+                          "<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c><c r=\"A%1\">"
+                          "<v>2</v></c></row>") +
                   "</sheetData>")
         << "" << 20000 << 1;
     QTest::newRow("xlsx header in XFD, one cell a row")
@@ -569,9 +569,8 @@ void TestSheetReader::hostileWorkbooks_data()
     QTest::newRow("xlsx overlapping merges")
         << xlsxOf("<sheetData>" +
                   rowsXml(1, 3000, "<row><c t=\"inlineStr\"><is><t>a</t></is></c></row>") +
-                  "</sheetData>" +
-                  "<mergeCells>" + QByteArray("<mergeCell ref=\"A1:A1048576\"/>").repeated(3000) +
-                  "</mergeCells>")
+                  "</sheetData>" + "<mergeCells>" +
+                  QByteArray("<mergeCell ref=\"A1:A1048576\"/>").repeated(3000) + "</mergeCells>")
         << "合并单元格" << 0 << 0;
     {
         const QByteArray code(60000, '0');

@@ -45,8 +45,8 @@ inline QByteArray zipOf(const QList<ZipPart> &parts)
     for (const ZipPart &p : parts) {
         const QByteArray name = p.name.toUtf8();
         const QByteArray packed = deflated(p.data);
-        const quint32 crc = quint32(
-            crc32_z(0, reinterpret_cast<const Bytef *>(p.data.constData()), p.data.size()));
+        const quint32 crc =
+            quint32(crc32_z(0, reinterpret_cast<const Bytef *>(p.data.constData()), p.data.size()));
         const quint32 size = quint32(p.claimedSize < 0 ? p.data.size() : p.claimedSize);
         const quint32 at = quint32(file.size());
         put(file, 0x04034B50, 4);

@@ -176,7 +176,8 @@ void TestMaintenance::amountWordsForm()
     combo->setCurrentIndex(combo->findData(int(AmountWordsForm::Program)));
     setText(dlg, "edit_programname", QStringLiteral("别的名字"));
     QVERIFY(!dlg.save());
-    QVERIFY2(seams.lastText().contains(QStringLiteral("未作任何修改")), qPrintable(seams.lastText()));
+    QVERIFY2(seams.lastText().contains(QStringLiteral("未作任何修改")),
+             qPrintable(seams.lastText()));
     QCOMPARE(AmountWordsSetting::form(IniFile(path)), AmountWordsForm::Financial);
     QCOMPARE(text(dlg, "edit_programname"), QStringLiteral("别的名字"));
 }
@@ -383,9 +384,9 @@ void TestMaintenance::backupTarget()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll() == "earlier", !written);
     } else {
-        QVERIFY2(seams.lastText().startsWith(QStringLiteral("备份失败！\n") +
-                                             DatabaseBackup::kLiveFile),
-                 qPrintable(seams.lastText()));
+        QVERIFY2(
+            seams.lastText().startsWith(QStringLiteral("备份失败！\n") + DatabaseBackup::kLiveFile),
+            qPrintable(seams.lastText()));
         QFile f(live);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), liveBefore);

@@ -180,15 +180,22 @@ void TestSchema::copiedColumnsHoldTheirSource_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target");
-    const char *const pairs[][2] = {
-        {"Custom.Company", "T_sale.CustName"},   {"Custom.CustCode", "T_sale.CustCode"},
-        {"Contact.Company", "T_sale.F_User"},    {"Contact.ContactName", "T_sale.oldbill"},
-        {"Contact.Department", "T_sale.Note"},   {"Contact.Tel", "T_sale.tel"},
-        {"Contact.Mobile", "T_sale.mobile"},     {"Contact.Fax", "T_sale.fax"},
-        {"Contact.Address", "T_sale.address"},   {"Contact.PostCode", "T_sale.yb"},
-        {"Custom.Company", "Contact.kh"},        {"Custom.CustCode", "Contact.CustCode"},
-        {"Custom.Company", "T_bj.kh"},           {"Custom.CustCode", "T_bj.CustCode"},
-        {"Custom.Company", "T_Schedule.Company"}, {"Custom.CustCode", "T_Schedule.CustCode"}};
+    const char *const pairs[][2] = {{"Custom.Company", "T_sale.CustName"},
+                                    {"Custom.CustCode", "T_sale.CustCode"},
+                                    {"Contact.Company", "T_sale.F_User"},
+                                    {"Contact.ContactName", "T_sale.oldbill"},
+                                    {"Contact.Department", "T_sale.Note"},
+                                    {"Contact.Tel", "T_sale.tel"},
+                                    {"Contact.Mobile", "T_sale.mobile"},
+                                    {"Contact.Fax", "T_sale.fax"},
+                                    {"Contact.Address", "T_sale.address"},
+                                    {"Contact.PostCode", "T_sale.yb"},
+                                    {"Custom.Company", "Contact.kh"},
+                                    {"Custom.CustCode", "Contact.CustCode"},
+                                    {"Custom.Company", "T_bj.kh"},
+                                    {"Custom.CustCode", "T_bj.CustCode"},
+                                    {"Custom.Company", "T_Schedule.Company"},
+                                    {"Custom.CustCode", "T_Schedule.CustCode"}};
     for (const auto &p : pairs)
         QTest::addRow("%s -> %s", p[0], p[1]) << QString(p[0]) << QString(p[1]);
 }
@@ -207,8 +214,8 @@ void TestSchema::copiedColumnsHoldTheirSource()
     const QString longest(width, QChar(0x957F));
     K7_VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(from[0], from[1]),
                            {longest}));
-    K7_VERIFY_SQL(db, exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(to[0], to[1]),
-                           {longest}));
+    K7_VERIFY_SQL(
+        db, exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(to[0], to[1]), {longest}));
     QCOMPARE(db.value(QStringLiteral("SELECT %1 FROM %2").arg(to[1], to[0])).toString(), longest);
 }
 

@@ -33,8 +33,8 @@ QStringList statements(const QString &path)
     QString current;
     for (const QString &line : QString::fromUtf8(f.readAll()).split(u'\n')) {
         // Comments, blank lines and the dump tool's own commands (\restrict).
-        if (current.isEmpty() && (line.startsWith(QLatin1String("--")) ||
-                                  line.startsWith(u'\\') || line.trimmed().isEmpty()))
+        if (current.isEmpty() && (line.startsWith(QLatin1String("--")) || line.startsWith(u'\\') ||
+                                  line.trimmed().isEmpty()))
             continue;
         current += line + u'\n';
         if (!line.endsWith(u';'))
@@ -96,7 +96,7 @@ int count(Database &db, const QString &sql)
         QString why;                                                                               \
         QVERIFY2(loadFixture(name, &why), qPrintable(why));                                        \
         QCOMPARE(SchemaUpgrade::version(name, &why), 1);                                           \
-        QCOMPARE(SchemaUpgrade::bringUpToDate(name, &why), SchemaUpgrade::Outcome::Upgraded);     \
+        QCOMPARE(SchemaUpgrade::bringUpToDate(name, &why), SchemaUpgrade::Outcome::Upgraded);      \
         QVERIFY2(why.contains(QStringLiteral("升级到第")), qPrintable(why));                       \
     }
 
@@ -120,12 +120,12 @@ void TestSchemaUpgrade::upgradeKeepsTheData()
     QCOMPARE(count(db, "SELECT COUNT(*) FROM T_sale"), 2);
     // The lines of stored bills stay; the one without a bill is kept aside.
     QCOMPARE(count(db, "SELECT COUNT(*) FROM T_SaleDetail"), 3);
-    QCOMPARE(count(db, "SELECT COUNT(*) FROM T_SaleDetail WHERE BillCode = 'C000120240304001'"),
-             2);
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM T_SaleDetail WHERE BillCode = 'C000120240304001'"), 2);
     QCOMPARE(db.value("SELECT Product FROM T_SaleDetail_Orphan").toString(), QString("孤行"));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM T_SaleDetail_Orphan"), 1);
     // Values as they were, the long ones whole.
-    const QString company = db.value("SELECT Company FROM Custom WHERE CustCode = 'C0002'").toString();
+    const QString company =
+        db.value("SELECT Company FROM Custom WHERE CustCode = 'C0002'").toString();
     QCOMPARE(company.size(), 59);
     QCOMPARE(db.value("SELECT beizhu FROM T_sale WHERE BillCode = 'C000120240304001'").toString(),
              QString("第一票"));
@@ -161,7 +161,8 @@ void TestSchemaUpgrade::upgradedDatabaseHasTheNewRules()
     K7_VERIFY_SQL(db, exec("DELETE FROM T_sale WHERE BillCode = 'C000120240304002'"));
     QCOMPARE(count(db, "SELECT COUNT(*) FROM T_SaleDetail"), 2);
     // The long customer fits every column his bills, recipients and quotations copy.
-    const QString company = db.value("SELECT Company FROM Custom WHERE CustCode = 'C0002'").toString();
+    const QString company =
+        db.value("SELECT Company FROM Custom WHERE CustCode = 'C0002'").toString();
     const QString address =
         db.value("SELECT Address FROM Contact WHERE CustCode = 'C0002'").toString();
     QCOMPARE(address.size(), 120);
@@ -170,10 +171,11 @@ void TestSchemaUpgrade::upgradedDatabaseHasTheNewRules()
                            {company, company, address}));
     K7_VERIFY_SQL(db, exec("INSERT INTO T_bj (CustCode, kh) VALUES ('C0002', ?)", {company}));
     K7_VERIFY_SQL(db, exec("INSERT INTO Contact (CustCode, kh) VALUES ('C0002', ?)", {company}));
-    K7_VERIFY_SQL(db,
-                  exec("INSERT INTO T_Schedule (CustCode, Company) VALUES ('C0002', ?)", {company}));
+    K7_VERIFY_SQL(
+        db, exec("INSERT INTO T_Schedule (CustCode, Company) VALUES ('C0002', ?)", {company}));
     // An entry key marks one bill.
-    K7_VERIFY_SQL(db, exec("UPDATE T_sale SET EntryKey = 'k1' WHERE BillCode = 'C000120240304001'"));
+    K7_VERIFY_SQL(db,
+                  exec("UPDATE T_sale SET EntryKey = 'k1' WHERE BillCode = 'C000120240304001'"));
     QVERIFY(!db.exec("UPDATE T_sale SET EntryKey = 'k1' WHERE BillCode = 'C000220240305001'"));
 }
 

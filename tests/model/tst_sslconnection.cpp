@@ -78,18 +78,20 @@ QString TestSslConnection::makeCertificates()
     const QString openssl = QStringLiteral("openssl");
     // Our root, a server certificate it signs for "localhost" only, and a root of strangers.
     for (const QString &root : {QStringLiteral("root"), QStringLiteral("other")})
-        if (QString e = run(openssl, {"req", "-new", "-x509", "-days", "2", "-nodes", "-subj",
-                                      "/CN=k7 test " + root, "-keyout", root + ".key", "-out",
-                                      root + ".crt"},
-                            d);
+        if (QString e =
+                run(openssl,
+                    {"req", "-new", "-x509", "-days", "2", "-nodes", "-subj", "/CN=k7 test " + root,
+                     "-keyout", root + ".key", "-out", root + ".crt"},
+                    d);
             !e.isEmpty())
             return e;
     QFile ext(d + QStringLiteral("/server.ext"));
     if (!ext.open(QIODevice::WriteOnly) || ext.write("subjectAltName = DNS:localhost\n") < 0)
         return QStringLiteral("cannot write server.ext");
     ext.close();
-    if (QString e = run(openssl, {"req", "-new", "-nodes", "-subj", "/CN=localhost", "-keyout",
-                                  "server.key", "-out", "server.csr"},
+    if (QString e = run(openssl,
+                        {"req", "-new", "-nodes", "-subj", "/CN=localhost", "-keyout", "server.key",
+                         "-out", "server.csr"},
                         d);
         !e.isEmpty())
         return e;
@@ -128,7 +130,8 @@ void TestSslConnection::initTestCase()
     hba.close();
     for (const char *f : {"server.crt", "server.key"})
         QVERIFY(QFile::copy(d + u'/' + QLatin1String(f), data + u'/' + QLatin1String(f)));
-    QVERIFY(run("chown", {"postgres", data + "/server.crt", data + "/server.key", data + "/pg_hba.conf"})
+    QVERIFY(run("chown",
+                {"postgres", data + "/server.crt", data + "/server.key", data + "/pg_hba.conf"})
                 .isEmpty());
     QVERIFY(run("chmod", {"600", data + "/server.key"}).isEmpty());
     for (int attempt = 0; attempt < 5 && !m_started; ++attempt) {
@@ -146,8 +149,8 @@ void TestSslConnection::initTestCase()
 void TestSslConnection::cleanupTestCase()
 {
     if (m_started)
-        asPostgres({m_bin + "pg_ctl", "-D", m_dir.path() + "/data", "-m", "immediate", "-w",
-                    "stop"});
+        asPostgres(
+            {m_bin + "pg_ctl", "-D", m_dir.path() + "/data", "-m", "immediate", "-w", "stop"});
 }
 
 DbParams TestSslConnection::params(const QString &host, const QString &mode,
@@ -172,17 +175,30 @@ void TestSslConnection::connect_data()
     QTest::addColumn<QString>("root");
     QTest::addColumn<QString>("refusal"); // empty: it connects, encrypted
 
-    QTest::newRow("verify-full, the server's name") << "localhost" << "verify-full"
-                                                    << "root.crt" << "";
-    QTest::newRow("verify-full, another name for the server")
-        << "127.0.0.1" << "verify-full" << "root.crt" << "does not match host name";
-    QTest::newRow("verify-full, a stranger's root")
-        << "localhost" << "verify-full" << "other.crt" << "certificate verify failed";
-    QTest::newRow("verify-full, no root certificate file")
-        << "localhost" << "verify-full" << "missing.crt" << "root certificate file";
-    QTest::newRow("require encrypts without checking") << "127.0.0.1" << "require" << "" << "";
-    QTest::newRow("disable is turned away by hostssl")
-        << "localhost" << "disable" << "" << "no encryption";
+    QTest::newRow("verify-full, the server's name") << "localhost"
+                                                    << "verify-full"
+                                                    << "root.crt"
+                                                    << "";
+    QTest::newRow("verify-full, another name for the server") << "127.0.0.1"
+                                                              << "verify-full"
+                                                              << "root.crt"
+                                                              << "does not match host name";
+    QTest::newRow("verify-full, a stranger's root") << "localhost"
+                                                    << "verify-full"
+                                                    << "other.crt"
+                                                    << "certificate verify failed";
+    QTest::newRow("verify-full, no root certificate file") << "localhost"
+                                                           << "verify-full"
+                                                           << "missing.crt"
+                                                           << "root certificate file";
+    QTest::newRow("require encrypts without checking") << "127.0.0.1"
+                                                       << "require"
+                                                       << ""
+                                                       << "";
+    QTest::newRow("disable is turned away by hostssl") << "localhost"
+                                                       << "disable"
+                                                       << ""
+                                                       << "no encryption";
 }
 
 void TestSslConnection::connect()

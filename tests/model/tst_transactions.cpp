@@ -46,8 +46,7 @@ bool openLines(RecordSet &lines, int n)
 bool saveBill(Database &db, RecordSet &lines)
 {
     Transaction tx(db);
-    return tx.ok() &&
-           db.exec(QStringLiteral("INSERT INTO T_sale (BillCode) VALUES ('B1')")) &&
+    return tx.ok() && db.exec(QStringLiteral("INSERT INTO T_sale (BillCode) VALUES ('B1')")) &&
            lines.applyUpdates() && tx.commit();
 }
 
@@ -148,8 +147,8 @@ void TestTransactions::postAndRemoveWaitForTheCommit()
     }
     QCOMPARE(list.rowCount(), commits ? 1 : 2);
     QCOMPARE(count(db, "SELECT COUNT(*) FROM Custom"), commits ? 1 : 2);
-    QCOMPARE(list.rowStatus(0), commits ? RecordSet::RowStatus::Unchanged
-                                        : RecordSet::RowStatus::Modified);
+    QCOMPARE(list.rowStatus(0),
+             commits ? RecordSet::RowStatus::Unchanged : RecordSet::RowStatus::Modified);
 }
 
 void TestTransactions::seamCountsAndFailsTheChosenStatement()

@@ -119,8 +119,8 @@ void TestWriteConflict::savesInARowFromOneWorkstation()
         set.setValue(QStringLiteral("ContactName"), name);
         QVERIFY2(set.post(), qPrintable(set.lastError()));
     }
-    const QList<QVariantList> rows =
-        db.rows(QStringLiteral("SELECT ContactName, RowVersion, ChangedBy, ChangedAt FROM Contact"));
+    const QList<QVariantList> rows = db.rows(
+        QStringLiteral("SELECT ContactName, RowVersion, ChangedBy, ChangedAt FROM Contact"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0][0].toString(), QStringLiteral("三"));
     QCOMPARE(rows[0][1].toInt(), 3);

@@ -20,8 +20,8 @@ const QString kOld = QStringLiteral("老王 \"O'Neil\"");
 // activity, a quotation and a bill of two lines.
 void addOffice(Database &db)
 {
-    for (const auto &[who, code] : {std::pair{kZhang, QStringLiteral("C1")},
-                                    std::pair{kLi, QStringLiteral("C2")}}) {
+    for (const auto &[who, code] :
+         {std::pair{kZhang, QStringLiteral("C1")}, std::pair{kLi, QStringLiteral("C2")}}) {
         db.exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES (?, ?, ?)",
                 {code, code + QStringLiteral(" 公司"), who});
         db.exec("INSERT INTO Contact (CustCode, ContactName, F_User) VALUES (?, 'x', ?)",
@@ -34,7 +34,8 @@ void addOffice(Database &db)
         db.exec("INSERT INTO T_sale (CustCode, BillCode, F_User) VALUES (?, ?, ?)",
                 {code, code + QStringLiteral("-B"), who});
         for (int i = 0; i < 2; ++i)
-            db.exec("INSERT INTO T_SaleDetail (BillCode) VALUES (?)", {code + QStringLiteral("-B")});
+            db.exec("INSERT INTO T_SaleDetail (BillCode) VALUES (?)",
+                    {code + QStringLiteral("-B")});
     }
 }
 
@@ -137,8 +138,7 @@ void TestServerRights::upgradeMadeRolesForExistingOperators()
     const QString group = m_server->prefix() + ServerRights::kOperatorGroup;
     for (const QString &name : {QStringLiteral("Admin"), kOld}) {
         const QString role = m_server->prefix() + name;
-        QVERIFY2(owner.value("SELECT rolcanlogin FROM pg_roles WHERE rolname = ?", {role})
-                     .toBool(),
+        QVERIFY2(owner.value("SELECT rolcanlogin FROM pg_roles WHERE rolname = ?", {role}).toBool(),
                  qPrintable(role));
         QVERIFY(owner.value("SELECT pg_has_role(?, ?, 'MEMBER')", {role, group}).toBool());
     }
@@ -153,10 +153,11 @@ void TestServerRights::upgradeMadeRolesForExistingOperators()
         if (n.needsPassword)
             pending << n.name;
     QCOMPARE(pending, QStringList{kOld});
-    for (const char *table : {"custom", "contact", "t_schedule", "t_bj", "t_sale",
-                              "t_saledetail", "admin", "t_userauthority"}) {
-        QVERIFY2(owner.value("SELECT relrowsecurity FROM pg_class WHERE relname = ?",
-                             {QString::fromLatin1(table)})
+    for (const char *table : {"custom", "contact", "t_schedule", "t_bj", "t_sale", "t_saledetail",
+                              "admin", "t_userauthority"}) {
+        QVERIFY2(owner
+                     .value("SELECT relrowsecurity FROM pg_class WHERE relname = ?",
+                            {QString::fromLatin1(table)})
                      .toBool(),
                  table);
         QCOMPARE(count(owner, QStringLiteral("SELECT count(*) FROM pg_policies WHERE tablename = "
@@ -284,23 +285,23 @@ void TestServerRights::ordinaryOperatorLeavesOthersRowsAlone_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("check");
-    QTest::newRow("delete another's customer")
-        << "DELETE FROM Custom WHERE CustCode = 'C2'" << "SELECT count(*) FROM Custom";
+    QTest::newRow("delete another's customer") << "DELETE FROM Custom WHERE CustCode = 'C2'"
+                                               << "SELECT count(*) FROM Custom";
     QTest::newRow("change another's customer")
         << "UPDATE Custom SET Company = 'x' WHERE CustCode = 'C2'"
         << "SELECT count(*) FROM Custom WHERE Company = 'x'";
-    QTest::newRow("delete another's bill")
-        << "DELETE FROM T_sale WHERE CustCode = 'C2'" << "SELECT count(*) FROM T_sale";
+    QTest::newRow("delete another's bill") << "DELETE FROM T_sale WHERE CustCode = 'C2'"
+                                           << "SELECT count(*) FROM T_sale";
     QTest::newRow("delete another's cargo lines")
         << "DELETE FROM T_SaleDetail WHERE BillCode = 'C2-B'"
         << "SELECT count(*) FROM T_SaleDetail WHERE BillCode = 'C2-B'";
-    QTest::newRow("his own rights")
-        << "UPDATE T_UserAuthority SET Authority = 1"
-        << "SELECT count(*) FROM T_UserAuthority WHERE Authority = 0";
-    QTest::newRow("another's permit level")
-        << "UPDATE admin SET Permit = 0" << "SELECT count(*) FROM admin WHERE Permit = 1";
+    QTest::newRow("his own rights") << "UPDATE T_UserAuthority SET Authority = 1"
+                                    << "SELECT count(*) FROM T_UserAuthority WHERE Authority = 0";
+    QTest::newRow("another's permit level") << "UPDATE admin SET Permit = 0"
+                                            << "SELECT count(*) FROM admin WHERE Permit = 1";
     QTest::newRow("his own customer, without the right to delete customers")
-        << "DELETE FROM Custom WHERE CustCode = 'C1'" << "SELECT count(*) FROM Custom";
+        << "DELETE FROM Custom WHERE CustCode = 'C1'"
+        << "SELECT count(*) FROM Custom";
 }
 
 void TestServerRights::ordinaryOperatorLeavesOthersRowsAlone()
@@ -377,13 +378,13 @@ void TestServerRights::administratorManagesOperators()
         pending |= n.name == wang && n.needsPassword;
     QVERIFY(pending);
     // The administrator gives him one in the editor.
-    QVERIFY2(Operators::update(*m_admin, id, OperatorInput{wang, "w-pw", in.role, "x"}, {},
-                               &error),
+    QVERIFY2(Operators::update(*m_admin, id, OperatorInput{wang, "w-pw", in.role, "x"}, {}, &error),
              qPrintable(error));
     QVERIFY(as(wang, "w-pw"));
     // No password lands in the operators' table.
-    QCOMPARE(m_server->owner().value("SELECT coalesce(Password, '') FROM admin WHERE UserID = ?",
-                                     {id}).toString(),
+    QCOMPARE(m_server->owner()
+                 .value("SELECT coalesce(Password, '') FROM admin WHERE UserID = ?", {id})
+                 .toString(),
              QString());
     QVERIFY2(ServerRights::setRoleLogin(*m_admin, wang, false, &error), qPrintable(error));
     QVERIFY(!as(wang, "w-pw"));

@@ -77,6 +77,7 @@ private slots:
     void designerPanelSetsPrintedProperties();
     void designerMovesObjectsToAnotherBand();
     void designerAddsPicturesBarcodesAndRectangles();
+    void ctrlSSavesTheDesign();
 };
 
 void TestDesignDocument::editsUndoAndRedo_data()
@@ -160,7 +161,17 @@ void TestDesignDocument::editsUndoAndRedo()
     QCOMPARE(changes, 3);
 }
 
-enum class Property { Name, Format, Fill, Borders, LineWidth, Barcode, Condition, NewPage, Columns };
+enum class Property {
+    Name,
+    Format,
+    Fill,
+    Borders,
+    LineWidth,
+    Barcode,
+    Condition,
+    NewPage,
+    Columns
+};
 
 void TestDesignDocument::printedPropertiesUndoRedoAndSave_data()
 {
@@ -319,8 +330,8 @@ void TestDesignDocument::addedGroupGroupsTheRows()
                                     QStringLiteral("品名：钢材")}));
     // The preview's outline lists the groups with their pages.
     QCOMPARE(out.outline, (QList<ReportDocument::OutlineEntry>{{QStringLiteral("钢材"), 0},
-                                                              {QStringLiteral("木材"), 0},
-                                                              {QStringLiteral("钢材"), 0}}));
+                                                               {QStringLiteral("木材"), 0},
+                                                               {QStringLiteral("钢材"), 0}}));
 }
 
 void TestDesignDocument::keptOnThePage_data()
@@ -613,6 +624,27 @@ void TestDesignDocument::designerAddsPicturesBarcodesAndRectangles()
     QCOMPARE(objects[3].text, QStringLiteral("[B.\"BillCode\"]"));
     QCOMPARE(objects[4].kind, ReportObject::Kind::Rect);
     QVERIFY(!w.document().isModified());
+}
+
+void TestDesignDocument::ctrlSSavesTheDesign()
+{
+    QTemporaryDir dir;
+    Report report("r", dir.filePath("r.fr3"), QStringLiteral("报表"));
+    report.tpl() = sample();
+    FakeSeams seams;
+    TFrm_Designer w(report);
+    w.selectRefs({Ref{0, 0}});
+    QVERIFY(w.addBox(ReportObject::Kind::Rect));
+    QVERIFY(w.document().isModified());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_S,
+                    Qt::ControlModifier);
+    QTRY_VERIFY(!w.document().isModified());
+    ReportTemplate saved;
+    QVERIFY(TemplateXml::load(report.file(), &saved));
+    QCOMPARE(saved.bands[0].objects.size(), sample().bands[0].objects.size() + 1);
 }
 
 QTEST_MAIN(TestDesignDocument)

@@ -70,10 +70,9 @@ void addBill(CustomerFixture &f, int lines, double hj, const QString &note = QSt
     K7_VERIFY_SQL(db,
                   exec("INSERT INTO Info (Company, Address, Postcode) VALUES (?, ?, ?)",
                        {QStringLiteral("澜舟国际物流"), QStringLiteral("厦门市湖里区"), "361000"}));
-    K7_VERIFY_SQL(db,
-                  exec("UPDATE T_sale SET SaleDate = ?, hj = ?, beizhu = ?, F_User = ?, "
-                       "BillCode = ? WHERE BillCode = 'C01S'",
-                       {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司"), code}));
+    K7_VERIFY_SQL(db, exec("UPDATE T_sale SET SaleDate = ?, hj = ?, beizhu = ?, F_User = ?, "
+                           "BillCode = ? WHERE BillCode = 'C01S'",
+                           {QDate(2026, 12, 1), hj, note, QStringLiteral("收件公司"), code}));
     K7_VERIFY_SQL(db, exec("DELETE FROM T_SaleDetail"));
     for (int i = 0; i < lines; ++i)
         K7_VERIFY_SQL(db, exec("INSERT INTO T_SaleDetail (BillCode, Product, Number, SaleMoney) "
@@ -990,7 +989,8 @@ void TestPrinting::previewOpensTheDesigner()
     });
     runner.previewWithAmountInWords(nullptr, "frx_dz", ReportPrinter::Lines::AsHeld);
     QCOMPARE(could, mayDesign);
-    QCOMPARE(designed, mayDesign ? QStringList{QStringLiteral("报表设计 - 对账单")} : QStringList());
+    QCOMPARE(designed,
+             mayDesign ? QStringList{QStringLiteral("报表设计 - 对账单")} : QStringList());
 }
 
 // Sending pages to a printer is heard page by page; 取消 stops the job there.
@@ -1231,10 +1231,9 @@ void TestPrinting::quotationPrintsTheQuotation()
                   QStringLiteral("汉堡"), QStringLiteral("海运整箱"),
                   QStringLiteral("五金配件 3 托"), QStringLiteral("12月20日前开船"),
                   QStringLiteral("汉堡远航代理"), QStringLiteral("约32天"),
-                  QStringLiteral("20GP 每柜 USD 1,250，含码头费"),
-                  QStringLiteral("成本 USD 980"), QStringLiteral("王丽"),
-                  QStringLiteral("0592-5551234"), QStringLiteral("0592-5554321"),
-                  QStringLiteral("wangli@lanzhou.example")}));
+                  QStringLiteral("20GP 每柜 USD 1,250，含码头费"), QStringLiteral("成本 USD 980"),
+                  QStringLiteral("王丽"), QStringLiteral("0592-5551234"),
+                  QStringLiteral("0592-5554321"), QStringLiteral("wangli@lanzhou.example")}));
     QVERIFY(CustomerList::load(*f.data, CustomerList::all()));
     QVERIFY(f.data->Qry_Cust->first());
     f.data->dailyLink()->refresh();
@@ -1257,16 +1256,36 @@ void TestPrinting::quotationPrintsTheQuotation()
     QString error;
     QVERIFY2(PagePainter::writePdf(doc, pdf, &error), qPrintable(error));
     const QString text = PrintingTools::pdfText(pdf);
-    for (const char *e :
-         {"澜舟国际物流", "报价单", "BJ20261201001", "2026-12-01", "北京华信国际贸易有限公司",
-          "始发地→目的地", "厦门 → 汉堡", "运输方式", "海运整箱", "货物描述", "五金配件 3 托",
-          "要求", "12月20日前开船", "代理", "汉堡远航代理", "时效", "约32天", "价格说明",
-          "20GP 每柜 USD 1,250，含码头费", "报价人", "王丽", "0592-5551234", "0592-5554321",
-          "wangli@lanzhou.example"})
-        QVERIFY2(text.contains(QString::fromUtf8(e)), qPrintable(QString::fromUtf8(e) + '\n' + text));
+    for (const char *e : {"澜舟国际物流",
+                          "报价单",
+                          "BJ20261201001",
+                          "2026-12-01",
+                          "北京华信国际贸易有限公司",
+                          "始发地→目的地",
+                          "厦门 → 汉堡",
+                          "运输方式",
+                          "海运整箱",
+                          "货物描述",
+                          "五金配件 3 托",
+                          "要求",
+                          "12月20日前开船",
+                          "代理",
+                          "汉堡远航代理",
+                          "时效",
+                          "约32天",
+                          "价格说明",
+                          "20GP 每柜 USD 1,250，含码头费",
+                          "报价人",
+                          "王丽",
+                          "0592-5551234",
+                          "0592-5554321",
+                          "wangli@lanzhou.example"})
+        QVERIFY2(text.contains(QString::fromUtf8(e)),
+                 qPrintable(QString::fromUtf8(e) + '\n' + text));
     // Neither a bill's cargo lines nor the office's own cost notes reach the customer.
     for (const char *a : {"销售单", "货1", "商品名称", "C01S", "BJ-OTHER", "成本 USD 980"})
-        QVERIFY2(!text.contains(QString::fromUtf8(a)), qPrintable(QString::fromUtf8(a) + '\n' + text));
+        QVERIFY2(!text.contains(QString::fromUtf8(a)),
+                 qPrintable(QString::fromUtf8(a) + '\n' + text));
 
     // Its files and print job carry its number, a bill's the bill's.
     ReportRunner runner(*f.data, library);
@@ -1277,7 +1296,8 @@ void TestPrinting::quotationPrintsTheQuotation()
     runner.previewWithAmountInWords(nullptr, "frx_Bills", ReportPrinter::Lines::AsHeld);
     runner.previewWithAmountInWords(nullptr, "frx_dz", ReportPrinter::Lines::AsHeld);
     QCOMPARE(proposed.size(), 3);
-    QVERIFY2(proposed[0].endsWith(QStringLiteral("/报价单 BJ20261201001.pdf")), qPrintable(proposed[0]));
+    QVERIFY2(proposed[0].endsWith(QStringLiteral("/报价单 BJ20261201001.pdf")),
+             qPrintable(proposed[0]));
     QVERIFY2(proposed[1].endsWith(QStringLiteral("/请款单 C01S.pdf")), qPrintable(proposed[1]));
     QVERIFY2(proposed[2].endsWith(QStringLiteral("/对账单 C01S.pdf")), qPrintable(proposed[2]));
 }

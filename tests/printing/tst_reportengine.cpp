@@ -575,9 +575,8 @@ void TestReportEngine::formats_data()
                                              << "2026-12-01";
     QTest::newRow("old letters: hh:nn:ss") << at << "hh:nn:ss"
                                            << "08:07:05";
-    QTest::newRow("old letters: mm after hours")
-        << at << "yyyy-mm-dd hh:mm"
-        << "2026-12-01 08:07";
+    QTest::newRow("old letters: mm after hours") << at << "yyyy-mm-dd hh:mm"
+                                                 << "2026-12-01 08:07";
     QTest::newRow("old letters in capitals") << at << "YYYY/MM/DD"
                                              << "2026/12/01";
     QTest::newRow("quoted text as written") << at << "yyyy'年'm'月'"
@@ -975,9 +974,8 @@ void TestReportEngine::barcodesDecode_data()
     QTest::newRow("QR, Chinese text")
         << int(ReportObject::Barcode::QrCode)
         << QStringLiteral("请款单 KH2026120100000123 897.68元") << "QR-Code";
-    QTest::newRow("EAN-13, goods number")
-        << int(ReportObject::Barcode::Ean13) << "6901234567892"
-        << "EAN-13";
+    QTest::newRow("EAN-13, goods number") << int(ReportObject::Barcode::Ean13) << "6901234567892"
+                                          << "EAN-13";
 }
 
 // The code is drawn from an expression over the data, painted into the page image and read
@@ -1213,7 +1211,8 @@ void TestReportEngine::htmlCarriesWhatIsDrawn()
 
     const int at = int(html.indexOf(QStringLiteral("第一行\n第二行")));
     QVERIFY2(at > 0, qPrintable(html));
-    const QString noteTag = html.mid(html.lastIndexOf("<div", at), at - html.lastIndexOf("<div", at));
+    const QString noteTag =
+        html.mid(html.lastIndexOf("<div", at), at - html.lastIndexOf("<div", at));
     QVERIFY(noteTag.contains("white-space:pre-wrap"));
     QVERIFY(noteTag.contains("border-left:") && noteTag.contains("border-bottom:"));
     QVERIFY(!noteTag.contains("border-top:") && !noteTag.contains("border-right:"));
@@ -1257,7 +1256,7 @@ void TestReportEngine::sheetExportKeepsCodesAsTexts()
     {
         const char *what;
         QVariant value;
-        bool money; // shown under "0.00"
+        bool money;   // shown under "0.00"
         QString read; // the cell as LibreOffice shows it
     };
     const QList<Case> cases{
@@ -1280,18 +1279,18 @@ void TestReportEngine::sheetExportKeepsCodesAsTexts()
     ReportObject money = textObject("M", "[S.\"m\"]", QRectF(0, 0, 60, 6));
     money.format = "0.00";
     ReportTemplate t;
-    t.bands << ReportBand{ReportBand::Type::MasterData, "MasterData1", 6, "S", false,
-                          {plain, money}};
+    t.bands << ReportBand{
+        ReportBand::Type::MasterData, "MasterData1", 6, "S", false, {plain, money}};
     const ReportDocument doc = ReportRenderer(t, data).run();
     QTemporaryDir dir;
     const QString path = dir.filePath("sheet.xlsx");
     QString error;
     QVERIFY2(SheetExport::writeXlsx(doc, path, &error), qPrintable(error));
     QProcess office;
-    office.start(soffice, {"-env:UserInstallation=" +
-                               QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-                           "--headless", "--convert-to", "csv", "--outdir", dir.filePath("csv"),
-                           path});
+    office.start(
+        soffice,
+        {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+         "--headless", "--convert-to", "csv", "--outdir", dir.filePath("csv"), path});
     QVERIFY2(office.waitForFinished(180000), "soffice did not finish");
     QFile csv(dir.filePath("csv/sheet.csv"));
     QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(office.readAllStandardError()));

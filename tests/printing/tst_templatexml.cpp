@@ -47,18 +47,18 @@ void TestTemplateXml::hostileTemplates_data()
     const QByteArray band = "<report><band type=\"masterData\" name=\"M\">";
     QTest::newRow("columns 1e10") << QByteArray("<report><page columns=\"1e10\"/></report>")
                                   << "第 1 行：columns=“1e10”超出范围";
-    QTest::newRow("borders 1e10")
-        << band + "<rect name=\"R\" borders=\"1e10\"/></band></report>" << "borders=“1e10”";
-    QTest::newRow("negative borders")
-        << band + "<rect name=\"R\" borders=\"-1\"/></band></report>" << "borders=“-1”";
+    QTest::newRow("borders 1e10") << band + "<rect name=\"R\" borders=\"1e10\"/></band></report>"
+                                  << "borders=“1e10”";
+    QTest::newRow("negative borders") << band + "<rect name=\"R\" borders=\"-1\"/></band></report>"
+                                      << "borders=“-1”";
     QTest::newRow("infinite width") << band + "<text name=\"T\" w=\"inf\">x</text></band></report>"
                                     << "w=“inf”";
     QTest::newRow("not a number") << band + "<text name=\"T\" x=\"nan\">x</text></band></report>"
                                   << "x=“nan”";
     QTest::newRow("huge font") << band + "<text name=\"T\" size=\"1e300\">x</text></band></report>"
                                << "size=“1e300”";
-    QTest::newRow("control character")
-        << band + "<text name=\"T\">a&#1;b</text></band></report>" << "";
+    QTest::newRow("control character") << band + "<text name=\"T\">a&#1;b</text></band></report>"
+                                       << "";
     // Another encoding declared: its bytes read as a lone surrogate, which no file can hold.
     QByteArray utf16 = "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>";
     const QString body = QStringLiteral("<report><band type=\"masterData\" name=\"M\"><text "
@@ -156,7 +156,8 @@ void TestTemplateXml::hostileTextsInTemplates()
         tpl.bands << band;
         QString error;
         if (!TemplateXml::save(path, tpl, &error)) {
-            QVERIFY2(error.contains(QStringLiteral("Memo1")) || error.contains(QStringLiteral("区域")),
+            QVERIFY2(error.contains(QStringLiteral("Memo1")) ||
+                         error.contains(QStringLiteral("区域")),
                      qPrintable(error));
             continue;
         }

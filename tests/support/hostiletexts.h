@@ -43,11 +43,13 @@ inline QStringList hostileTexts()
         QStringLiteral("\t"),
         QStringLiteral("\n"),
         QStringLiteral("\r\n"),
-        QStringLiteral("a\x01" "b"),
+        QStringLiteral("a\x01"
+                       "b"),
         QStringLiteral("\x7F"),
         QString(QChar(0)),
         QStringLiteral("\u200B"),
-        QStringLiteral("\u202E" "cba"),
+        QStringLiteral("\u202E"
+                       "cba"),
         QStringLiteral("\u200D"),
         QStringLiteral("\uFEFF"),
         QStringLiteral("\uFFFD"),

@@ -35,8 +35,7 @@ RightsServer::RightsServer(const std::function<void(Database &)> &beforeRights, 
         m_skip = qEnvironmentVariable("CI").isEmpty();
         return;
     }
-    m_prefix =
-        QStringLiteral("r") + QUuid::createUuid().toString(QUuid::Id128).left(10) + u'_';
+    m_prefix = QStringLiteral("r") + QUuid::createUuid().toString(QUuid::Id128).left(10) + u'_';
     QString error;
     auto admin = superuser(serverParams({}), &error);
     if (!admin) {
@@ -55,7 +54,8 @@ RightsServer::RightsServer(const std::function<void(Database &)> &beforeRights, 
     }
     // The tables live in a schema of the owner's, as on a server where public is locked.
     m_owner = connect(QStringLiteral("owner"), kOwnerPassword, &error);
-    if (!m_owner || !m_owner->exec(QStringLiteral("CREATE SCHEMA k7 AUTHORIZATION %1").arg(owner)) ||
+    if (!m_owner ||
+        !m_owner->exec(QStringLiteral("CREATE SCHEMA k7 AUTHORIZATION %1").arg(owner)) ||
         !m_owner->exec(QStringLiteral("ALTER DATABASE %1 SET search_path = k7").arg(database())) ||
         !m_owner->reconnect()) {
         m_reason = QStringLiteral("owner's connection: ") + error +

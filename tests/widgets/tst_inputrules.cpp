@@ -132,11 +132,21 @@ void TestInputRules::gridEditorKeepsTheKeys_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("weight with a comma") << "zzl" << "1,5" << "总重量必须是数字，小数点请用“.”";
-    QTest::newRow("length with a comma") << "chang" << "1,5" << "长必须是数字，小数点请用“.”";
-    QTest::newRow("pieces with a comma") << "Number" << "1,5" << "件数必须是数字，小数点请用“.”";
-    QTest::newRow("length with letters") << "chang" << "1a2" << "长必须是数字";
-    QTest::newRow("weight") << "zzl" << "12.5" << "";
+    QTest::newRow("weight with a comma") << "zzl"
+                                         << "1,5"
+                                         << "总重量必须是数字，小数点请用“.”";
+    QTest::newRow("length with a comma") << "chang"
+                                         << "1,5"
+                                         << "长必须是数字，小数点请用“.”";
+    QTest::newRow("pieces with a comma") << "Number"
+                                         << "1,5"
+                                         << "件数必须是数字，小数点请用“.”";
+    QTest::newRow("length with letters") << "chang"
+                                         << "1a2"
+                                         << "长必须是数字";
+    QTest::newRow("weight") << "zzl"
+                            << "12.5"
+                            << "";
 }
 
 // Keys typed into the grid's own editor: what was typed is what the cell holds and shows,
@@ -167,8 +177,7 @@ void TestInputRules::gridEditorKeepsTheKeys()
     QTRY_VERIFY(!grid.viewport()->findChild<QLineEdit *>() ||
                 !grid.viewport()->findChild<QLineEdit *>()->isVisible());
     QCOMPARE(grid.model()->data(cell).toString(), keys);
-    const QHash<QString, QString> labels = {
-        {"chang", "长"}, {"zzl", "总重量"}, {"number", "件数"}};
+    const QHash<QString, QString> labels = {{"chang", "长"}, {"zzl", "总重量"}, {"number", "件数"}};
     QCOMPARE(NumberRule::checkRows(lines, labels).value_or(QString()), refusal);
 }
 
