@@ -559,7 +559,6 @@ void TFrm_AddCust::refuseSave(const QString &why)
     // Another workstation deleted or changed the customer: the message says so.
     const WriteConflict conflict = m_data.Qry_Cust->lastConflict();
     const bool changed = conflict.kind == WriteConflict::Kind::Changed && why == conflict.text();
-    const bool gone = changed || why == WriteConflict::kDeletedText;
     // The reason is told: another workstation's lock, a lost connection, the driver's words.
     const QString text =
         why.isEmpty() ? CustomerRules::kSaveFailed : CustomerRules::kSaveFailed + u'\n' + why;
