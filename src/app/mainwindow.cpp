@@ -364,8 +364,7 @@ void TFrm_Main::prepareOnShow()
     QSqlQuery q = m_data.db().query(QStringLiteral("SELECT SoftName, Version, F_custCode FROM "
                                                    "T_SoftInfo"));
     if (q.isActive() && q.next()) {
-        m_softName = q.value(0).toString().trimmed();
-        setWindowTitle(m_softName + q.value(1).toString().trimmed());
+        setWindowTitle(q.value(0).toString().trimmed() + q.value(1).toString().trimmed());
         m_autoNumbering = q.value(2).toInt() == 1;
     }
     m_panels[2]->setText(QCoreApplication::applicationFilePath());

@@ -49,7 +49,6 @@ public:
     QTimer *reminderTimer() const { return m_timer; }
     bool autoNumbering() const { return m_autoNumbering; }
     void setAutoNumbering(bool on) { m_autoNumbering = on; }
-    QString softName() const { return m_softName; }
 
     // Start-up steps of the window's first show: folders, title, workspace.
     void prepareOnShow();
@@ -81,7 +80,6 @@ private:
     QHash<QString, ChildFactory> m_factories;
     // Closed windows delete themselves; the guarded pointers then read as null.
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
-    QString m_softName;
     bool m_autoNumbering = false;
     bool m_shown = false;
 };

@@ -4,6 +4,8 @@
 #include "model/numberrule.h"
 #include "model/recordset.h"
 
+using namespace Qt::StringLiterals;
+
 namespace BillChecks {
 
 namespace {
@@ -60,9 +62,10 @@ std::optional<Refusal> numbers(const QHash<QString, QString> &texts, const Recor
                        QLatin1String(box)};
     }
     static const QHash<QString, QString> labels = {
-        {"chang", "长"},       {"kuan", "宽"},        {"gao", "高"},       {"number", "件数"},
-        {"saleprice", "单价"}, {"salemoney", "金额"}, {"zzl", "总重量"},   {"tiji", "体积"},
-        {"caiji", "材积"},     {"zong", "数量"},      {"discount", "折扣"}};
+        {u"chang"_s, u"长"_s},    {u"kuan"_s, u"宽"_s},        {u"gao"_s, u"高"_s},
+        {u"number"_s, u"件数"_s}, {u"saleprice"_s, u"单价"_s}, {u"salemoney"_s, u"金额"_s},
+        {u"zzl"_s, u"总重量"_s},  {u"tiji"_s, u"体积"_s},      {u"caiji"_s, u"材积"_s},
+        {u"zong"_s, u"数量"_s},   {u"discount"_s, u"折扣"_s}};
     if (lines)
         if (const auto text = NumberRule::checkRows(*lines, labels, row))
             return Refusal{QStringLiteral("提示"), *text, {}};

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QSqlQuery>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool fail(QString *error, const QString &why)
@@ -49,8 +51,9 @@ BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet 
                             const QString &entryKey, QString *error)
 {
     Transaction tx(db);
-    const QStringList columns = BillStore::headerColumns() +
-                                QStringList{"EntryKey", "RowVersion", "ChangedBy", "ChangedAt"};
+    const QStringList columns =
+        BillStore::headerColumns() +
+        QStringList{u"EntryKey"_s, u"RowVersion"_s, u"ChangedBy"_s, u"ChangedAt"_s};
     const QStringList marks(columns.size(), QStringLiteral("?"));
     const QString sql = QStringLiteral("INSERT INTO T_sale (%1) VALUES (%2)")
                             .arg(columns.join(u','), marks.join(u','));
@@ -74,11 +77,12 @@ namespace BillStore {
 const QStringList &headerColumns()
 {
     static const QStringList columns = {
-        "BillCode", "SaleDate", "CustCode",  "CustName", "Note",    "F_User",  "oldbill",
-        "tel",      "fax",      "mobile",    "address",  "shifa",   "mudi",    "ck",
-        "jingcang", "yunshu",   "fukuan",    "fangshi",  "jiesuan", "kaihu",   "zh",
-        "kaihuren", "bz",       "baozhuang", "tihuo",    "baojia",  "baojia1", "zafei",
-        "ys",       "hj",       "beizhu",    "yb",       "js",      "gly"};
+        u"BillCode"_s, u"SaleDate"_s, u"CustCode"_s, u"CustName"_s, u"Note"_s,    u"F_User"_s,
+        u"oldbill"_s,  u"tel"_s,      u"fax"_s,      u"mobile"_s,   u"address"_s, u"shifa"_s,
+        u"mudi"_s,     u"ck"_s,       u"jingcang"_s, u"yunshu"_s,   u"fukuan"_s,  u"fangshi"_s,
+        u"jiesuan"_s,  u"kaihu"_s,    u"zh"_s,       u"kaihuren"_s, u"bz"_s,      u"baozhuang"_s,
+        u"tihuo"_s,    u"baojia"_s,   u"baojia1"_s,  u"zafei"_s,    u"ys"_s,      u"hj"_s,
+        u"beizhu"_s,   u"yb"_s,       u"js"_s,       u"gly"_s};
     return columns;
 }
 

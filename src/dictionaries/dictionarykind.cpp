@@ -2,6 +2,8 @@
 
 #include "model/datamodule.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 DictionaryKind countries()
@@ -15,9 +17,9 @@ DictionaryKind countries()
     k.searchName = QStringLiteral("TFrm_S_Goods");
     k.gridKey = QStringLiteral("Goods");
     k.fields = {
-        {"jm", "简    码", "Edit_GoodsCode", "简   码", "Edit_Code"},
-        {"Name", "英文名", "Edit_GoodsName", "英文名", "Edit_Name"},
-        {"zw", "中文名", "Edit_GoodsUnit", "中文名", "Edit_Unit"},
+        {u"jm"_s, u"简    码"_s, u"Edit_GoodsCode"_s, u"简   码"_s, u"Edit_Code"_s},
+        {u"Name"_s, u"英文名"_s, u"Edit_GoodsName"_s, u"英文名"_s, u"Edit_Name"_s},
+        {u"zw"_s, u"中文名"_s, u"Edit_GoodsUnit"_s, u"中文名"_s, u"Edit_Unit"_s},
     };
     k.addCommand = QStringLiteral("AddGoods");
     k.editCommand = QStringLiteral("EditGoods");
@@ -36,10 +38,10 @@ DictionaryKind employees()
     k.searchName = QStringLiteral("TFrm_S_yg");
     k.gridKey = QStringLiteral("SelectGoods");
     k.fields = {
-        {"goodscode", "员工姓名", "Edit_GoodsCode", "员工姓名", "Edit_Code"},
-        {"goodsName", "电     话", "Edit_GoodsName", "电  话", "Edit_Name"},
-        {"GoodsUnit", "传    真", "Edit_GoodsUnit", "传 真", "Edit_Unit"},
-        {"Units", "电子邮件", "Edit_yj", "电子邮件", "Edit_yj"},
+        {u"goodscode"_s, u"员工姓名"_s, u"Edit_GoodsCode"_s, u"员工姓名"_s, u"Edit_Code"_s},
+        {u"goodsName"_s, u"电     话"_s, u"Edit_GoodsName"_s, u"电  话"_s, u"Edit_Name"_s},
+        {u"GoodsUnit"_s, u"传    真"_s, u"Edit_GoodsUnit"_s, u"传 真"_s, u"Edit_Unit"_s},
+        {u"Units"_s, u"电子邮件"_s, u"Edit_yj"_s, u"电子邮件"_s, u"Edit_yj"_s},
     };
     k.addCommand = QStringLiteral("Addyg");
     k.editCommand = QStringLiteral("edityg");
@@ -61,10 +63,10 @@ DictionaryKind banks()
     k.editorName = QStringLiteral("TFrm_Addyh");
     k.gridKey = QStringLiteral("yh");
     k.fields = {
-        {"jm", "开户银行", "Edit_GoodsCode", {}, {}},
-        {"Name", "银行账号", "Edit_GoodsName", {}, {}},
-        {"zw", "开户人", "Edit_GoodsUnit", {}, {}},
-        {"bz", "开户币种", "Edit_kaihu", {}, {}},
+        {u"jm"_s, u"开户银行"_s, u"Edit_GoodsCode"_s, {}, {}},
+        {u"Name"_s, u"银行账号"_s, u"Edit_GoodsName"_s, {}, {}},
+        {u"zw"_s, u"开户人"_s, u"Edit_GoodsUnit"_s, {}, {}},
+        {u"bz"_s, u"开户币种"_s, u"Edit_kaihu"_s, {}, {}},
     };
     k.addCommand = QStringLiteral("Addyh");
     k.editCommand = QStringLiteral("edityh");

@@ -26,7 +26,6 @@ public:
 
     // Shows the pick button; a pick closes the screen with the row's values in picked().
     void setPicking(bool on);
-    bool isPicking() const { return m_picking; }
     // The chosen row's values in the kind's column order; empty when nothing was picked.
     QStringList picked() const { return m_picked; }
 

@@ -343,7 +343,9 @@ QString numberText(double value, const QList<Token> &ts, bool signShown)
             if (ts[i].kind == Token::Literal)
                 out += ts[i].text;
             else if (i == exponent)
-                out += ts[i].text[1] == u'-' ? QString(e).replace(QStringLiteral("E+"), "E") : e;
+                out += ts[i].text[1] == u'-'
+                           ? QString(e).replace(QStringLiteral("E+"), QStringLiteral("E"))
+                           : e;
         }
         return (negative && signShown ? QStringLiteral("-") : QString()) + out;
     }
@@ -513,11 +515,6 @@ QString builtinCode(int id)
     default:
         return QString();
     }
-}
-
-bool isDateCode(const QString &code)
-{
-    return isDateSection(tokens(sections(code).first()));
 }
 
 QDateTime serialDateTime(double serial, bool date1904)

@@ -18,9 +18,6 @@ QString number(double value);
 // them), as a Chinese desktop shows them; empty for General and unknown ids.
 QString builtinCode(int id);
 
-// True when the format code shows a date or a time.
-bool isDateCode(const QString &code);
-
 // A serial day number (days since 1899-12-30, or 1904-01-01 in 1904 workbooks) as a date and
 // time; invalid for serials out of range.
 QDateTime serialDateTime(double serial, bool date1904 = false);

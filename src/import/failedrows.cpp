@@ -1,6 +1,6 @@
 #include "failedrows.h"
 
-#include "widgets/gridexport.h"
+#include "model/finishedfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,7 +57,7 @@ bool write(const QString &path, const SheetData &sheet, const QList<CustomerImpo
         *error = QString::fromUtf8(lxw_strerror(failed));
         return false;
     }
-    return GridExport::finishFile(tmp.fileName(), path, error);
+    return FinishedFile::moveIntoPlace(tmp.fileName(), path, error);
 }
 
 } // namespace FailedRows

@@ -12,7 +12,7 @@ struct SheetData
     QList<QStringList> rows;
     // The sheet row (1 = the header row) of each data row; empty when the rows follow the
     // header without gaps (sheet row i + 2).
-    QList<int> sheetRows;
+    QList<int> sheetRows{};
     int blankRows = 0;
 
     int columnCount() const { return int(headers.size()); }

@@ -263,7 +263,7 @@ public:
             if (wide)
                 out += QChar(u16(m_r.data, take(2)));
             else
-                out += QChar(quint8(byte()));
+                out += QChar(char16_t(quint8(byte())));
         }
         take(qsizetype(runs) * 4 + ext);
         return out;

@@ -18,12 +18,14 @@ bool writeSingleRow(Database &db, const QString &table, const QStringList &colum
     if (!rows.isValid())
         return false;
     if (rows.toInt() > 0)
-        return db.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, columns.join(" = ?, ")),
+        return db.exec(QStringLiteral("UPDATE %1 SET %2 = ?")
+                           .arg(table, columns.join(QStringLiteral(" = ?, "))),
                        values);
-    const QString marks = QStringList(columns.size(), QStringLiteral("?")).join(", ");
-    return db.exec(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(", "), marks),
-        values);
+    const QString marks =
+        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    return db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, columns.join(QStringLiteral(", ")), marks),
+                   values);
 }
 
 } // namespace

@@ -135,7 +135,8 @@ void TFrm_Data::unscopeDetail(DetailLink *link)
 void TFrm_Data::setDetailStatement(const Detail &d, const QString &owner)
 {
     const QString own =
-        owner.isEmpty() ? QString() : QStringLiteral(" AND ") + m_db->equalsNoCase("F_User");
+        owner.isEmpty() ? QString()
+                        : QStringLiteral(" AND ") + m_db->equalsNoCase(QStringLiteral("F_User"));
     d.link->setKeyed(QStringLiteral("CustCode = ?") + own, d.order,
                      owner.isEmpty() ? QVariantList{} : QVariantList{owner});
 }

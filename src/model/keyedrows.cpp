@@ -116,7 +116,6 @@ void KeyedRows::loadPage(int i) const
 {
     const int first = (i / m_pageSize) * m_pageSize;
     const int last = std::min<int>(first + m_pageSize, m_ids.size());
-    ++m_pagesRead;
     if (m_kind == Keys::RowNumber) {
         const QList<RowPtr> rows = m_read({}, first, last - first);
         for (int j = 0; j < rows.size() && first + j < last; ++j)

@@ -37,7 +37,6 @@ public:
     QVariant keyAt(int i) const;
     int indexOfKey(const QVariant &key) const;
     int heldCount() const { return m_cache.size(); }
-    int pagesRead() const { return m_pagesRead; }
 
     int count() const override { return m_ids.size(); }
     StoredRow *row(int i) const override;
@@ -68,5 +67,4 @@ private:
     mutable QList<qint64> m_cacheOrder;
     QList<RowPtr> m_kept;
     qint64 m_nextTemp = -1;
-    mutable int m_pagesRead = 0;
 };

@@ -76,7 +76,6 @@ bool RecordSet::fail(const QString &error)
 
 void RecordSet::beginReset()
 {
-    emit aboutToReset();
     if (m_model)
         m_model->beginResetFromSet();
 }

@@ -57,14 +57,10 @@ public:
     bool isOpen() const { return m_open; }
     // Keyed or numbered: rows are read in pages.
     bool isKeyed() const { return m_mode != Mode::Held; }
-    bool isNumbered() const { return m_mode == Mode::Numbered; }
     QString lastError() const { return m_lastError; }
     // Why the last failed write touched no row (another workstation deleted or changed the
     // record); Kind::None when it failed for another reason.
     WriteConflict lastConflict() const { return m_conflict; }
-    // A keyed set's condition and its parameters.
-    QString whereClause() const { return m_where; }
-    QVariantList parameters() const { return m_params; }
 
     // The sum of a field over every row of the set (a paged set asks the database, so rows
     // never read count too). False in *ok, with the reason in lastError(), when it fails.
@@ -117,7 +113,6 @@ public:
 
     // Cached mode: posts stay in memory until applyUpdates() writes them in one transaction.
     void setCachedUpdates(bool on) { m_cached = on; }
-    bool cachedUpdates() const { return m_cached; }
     bool hasPendingUpdates() const;
     bool applyUpdates();
     void cancelUpdates();
@@ -147,7 +142,6 @@ public:
 signals:
     void fieldChanged(int row, int field);
     void currentRowChanged(int row);
-    void aboutToReset();
     void wasReset();
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);

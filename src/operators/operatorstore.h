@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rightstree.h"
+#include "rightsstore.h"
 
 #include <QList>
 #include <QString>

@@ -251,7 +251,6 @@ bool TFrm_UserLimit::saveNewOperator()
         Prompt::error(this, kFailed, QStringLiteral("添加操作员失败：") + error);
         return false;
     }
-    ++m_added;
     tell(this, kHint, QStringLiteral("添加操作员成功"));
     emit saved();
     return true;

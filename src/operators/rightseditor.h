@@ -30,8 +30,6 @@ public:
     Mode mode() const { return m_mode; }
     // False when the operator or role to edit could not be read.
     bool isLoaded() const { return m_loaded; }
-    // Operators added while open (add mode).
-    int addedCount() const { return m_added; }
 
     // What "保存" does; true when something was saved.
     bool save();
@@ -59,7 +57,6 @@ private:
     QString m_ownerName; // the edited operator's or role's stored name
     bool m_loaded = true;
     bool m_loading = false;
-    int m_added = 0;
 
     QLabel *m_nameLabel = nullptr;
     QLabel *m_passLabel = nullptr;

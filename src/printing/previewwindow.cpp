@@ -83,11 +83,6 @@ void TFrm_Preview::showOutline()
     m_outline->setVisible(!m_doc.outline.isEmpty());
 }
 
-int TFrm_Preview::outlineCount() const
-{
-    return int(m_doc.outline.size());
-}
-
 void TFrm_Preview::showOutlineEntry(int index)
 {
     if (index >= 0 && index < m_doc.outline.size())

@@ -51,8 +51,7 @@ public:
     void setDesign(std::function<void()> design);
     bool canDesign() const { return bool(m_design); }
     void design();
-    // The outline's entries (the report's groups with their pages); choosing one shows its page.
-    int outlineCount() const;
+    // Shows the page of an outline entry (the report's groups with their pages).
     void showOutlineEntry(int index);
 
     // "查找": the next (or previous) text holding `text` after the one found last, across

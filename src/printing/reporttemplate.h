@@ -64,7 +64,7 @@ struct ReportBand
     QList<ReportObject> objects;
     // Group headers: the expression whose change starts a new group of the master band
     // that follows ([S."Product"]).
-    QString condition;
+    QString condition{};
 };
 
 struct ReportPage

@@ -1,5 +1,6 @@
 #include "sheetexport.h"
 
+#include "model/finishedfile.h"
 #include "reportdocument.h"
 #include "widgets/gridexport.h"
 
@@ -138,7 +139,7 @@ bool writeXlsx(const ReportDocument &doc, const QString &path, QString *error)
     // The old file is replaced only by a whole new one, with a new file's rights.
     tmp.setAutoRemove(false);
     QString why;
-    if (!GridExport::finishFile(tmp.fileName(), path, &why))
+    if (!FinishedFile::moveIntoPlace(tmp.fileName(), path, &why))
         return fail(QStringLiteral("无法写入 ") + path + QStringLiteral("\n") + why);
     return true;
 }

@@ -34,14 +34,14 @@ struct StatisticsDefinition
     const char *keyColumn; // unique in the source: the list is read by these keys, in pages
     const char *gridKey;
     const char *printTitle;
-    QList<CriterionDefinition> criteria; // in screen order
-    QList<const char *> joinOrder;       // objectNames, in the order their conditions are joined
+    QList<CriterionDefinition> criteria{}; // in screen order
+    QList<const char *> joinOrder{};       // objectNames, in the order their conditions are joined
     const char *orderBy = nullptr;
     bool needsCriterion = true; // "没有查询项目!" when nothing is filled
     bool hasClear = true;
     // A condition the operator's rights add in front of the others (with its parameters).
-    std::function<QString(TFrm_Data &, QVariantList &)> scope;
+    std::function<QString(TFrm_Data &, QVariantList &)> scope{};
     // A double-click on a row: opens the document whose code the row holds.
     const char *codeColumn = nullptr;
-    std::function<void(TFrm_Data &, const QString &code, QWidget *parent)> open;
+    std::function<void(TFrm_Data &, const QString &code, QWidget *parent)> open{};
 };

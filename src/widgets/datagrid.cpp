@@ -355,12 +355,6 @@ QString DataGrid::paintedFooterText(int column)
     return {};
 }
 
-void DataGrid::refreshFooter()
-{
-    m_sums.clear();
-    m_footer->update();
-}
-
 QList<int> DataGrid::shownColumns() const
 {
     QList<int> out;
@@ -416,7 +410,6 @@ void DataGrid::titleClicked(int column, bool add)
     }
     setSortMarkers(markers);
     SortByTitleMarkers(this, m_set);
-    emit sortMarkersChanged();
 }
 
 void DataGrid::followSet(int row, bool scroll)
@@ -477,14 +470,6 @@ int DataGrid::topRow() const
 {
     RecordSetModel *m = windowModel();
     return m ? m->windowStart() + verticalScrollBar()->value() : 0;
-}
-
-void DataGrid::scrollToRow(int row)
-{
-    if (windowModel() && windowModel()->isWindowed())
-        m_rowBar->setValue(row);
-    else
-        verticalScrollBar()->setValue(row);
 }
 
 // Moves the window so that `top` sits in its middle, and keeps the current row current.

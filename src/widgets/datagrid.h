@@ -48,13 +48,11 @@ public:
     bool isEditable() const { return m_editable; }
 
     void setFooterVisible(bool on);
-    bool isFooterVisible() const { return m_footerVisible; }
     // Columns (logical) whose footer shows the sum over all rows of the set.
     void setSumColumns(const QSet<int> &columns);
     QSet<int> sumColumns() const { return m_sumColumns; }
     // The footer text of a column: the sum, or empty.
     QString footerText(int column) const;
-    void refreshFooter();
 
     // Fields (names, any case) that are computed: no editor, and Tab passes over them.
     void setReadOnlyFields(const QStringList &fields);
@@ -74,7 +72,6 @@ public:
     // Sort markers in the order they were set.
     QList<SortMarker> sortMarkers() const { return m_markers; }
     void setSortMarkers(const QList<SortMarker> &markers);
-    void clearSortMarkers() { setSortMarkers({}); }
     // Sets the markers to the set's own order.
     void followSetOrder();
     // What a title click does: without `add`, sets or flips this column's marker and clears
@@ -89,7 +86,6 @@ public:
     QScrollBar *rowBar() const { return m_rowBar; }
     // The set's row shown at the top.
     int topRow() const;
-    void scrollToRow(int row);
 
     // Rows selected (or the current row when none), ascending; with a window, rows selected
     // outside it count too.
@@ -107,13 +103,8 @@ public:
 
     // Type-ahead: the column searched and the text typed so far.
     int searchColumn() const;
-    QString searchText() const { return m_search; }
     // Moves to the first row (from the current one, wrapping) whose text starts with `text`.
     bool searchFor(const QString &text);
-
-signals:
-    // After the markers changed and the set was sorted.
-    void sortMarkersChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,6 +1,7 @@
 #include "gridexport.h"
 
 #include "datagrid.h"
+#include "model/finishedfile.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
 #include "progressbox.h"
@@ -265,28 +266,6 @@ QStringView cellSized(QStringView text, bool *cut)
     return text.left(units);
 }
 
-bool finishFile(const QString &tmpName, const QString &path, QString *error)
-{
-    const QByteArray from = QFile::encodeName(tmpName);
-    const QByteArray to = QFile::encodeName(path);
-    // A temporary file is made for its owner alone; the export gets a new file's rights.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (::chmod(from.constData(), 0666 & ~mask) != 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(tmpName);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(from.constData(), to.constData(), ec);
-    if (ec) {
-        QFile::remove(tmpName);
-        *error = QString::fromLocal8Bit(ec.message().c_str());
-        return false;
-    }
-    return true;
-}
-
 bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
                const ExportOptions &options, ExportReport *report, QString *error)
 {
@@ -443,7 +422,7 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
         *error = QString::fromUtf8(lxw_strerror(failed));
         return false;
     }
-    return finishFile(tmp.fileName(), path, error);
+    return FinishedFile::moveIntoPlace(tmp.fileName(), path, error);
 }
 
 bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,

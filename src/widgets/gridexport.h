@@ -59,9 +59,6 @@ bool writeXlsx(const QString &path, RecordSet *set, const QList<int> &columns,
 QString doneMessage(const QString &name, const ExportReport &report);
 // A text cut, at a whole character, to what a spreadsheet cell holds; *cut says whether it was.
 QStringView cellSized(QStringView text, bool *cut);
-// Gives the finished temporary file the rights of a new file (umask) and renames it to
-// `path`; the temporary file is removed on failure.
-bool finishFile(const QString &tmpName, const QString &path, QString *error);
 // `progress` as in ExportOptions; a cancel gives false with "导出已取消".
 bool writeHtml(const QString &path, RecordSet *set, const QList<int> &columns, QString *error,
                const std::function<bool(int)> &progress = {});

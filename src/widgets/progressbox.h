@@ -28,7 +28,6 @@ public:
     ProgressBox &operator=(const ProgressBox &) = delete;
 
     std::function<bool(int)> callback();
-    bool wasCancelled() const { return m_dialog.wasCanceled(); }
 
 private:
     QProgressDialog m_dialog;

@@ -63,6 +63,7 @@ bool saveBill(Database &db, const QString &cust, int workstation, Tally &t)
             floor = docSequence(code, docCodePrefix(cust, day)) + 1;
             break;
         case BillStore::Result::Failed:
+        case BillStore::Result::Conflict:
             t.error = why;
             return false;
         }

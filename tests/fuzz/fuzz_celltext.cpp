@@ -17,6 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)CellText::formatted(value, code, true);
     (void)CellText::formatted(-value, code);
     (void)CellText::formatted(0, code);
-    (void)CellText::isDateCode(code);
     return 0;
 }

@@ -10,8 +10,8 @@ struct FakeTable
 {
     Keys kind;
     int rows = 0;
-    QSet<QString> gone;
-    QList<QPair<int, int>> reads; // (first, count) of every page read
+    QSet<QString> gone{};
+    QList<QPair<int, int>> reads{}; // (first, count) of every page read
 
     QVariant keyOf(int i) const
     {

@@ -167,9 +167,9 @@ void TestGridExport::writesWorkbook()
 
     const QString sheet = QString::fromUtf8(unzipEntry(file, "xl/worksheets/sheet1.xml"));
     QVERIFY(!sheet.isEmpty());
-    for (const QString &s : {"客户代码", "客户名称", "公司简介", "添加时间", "序号", "A01", "A02",
-                             "A03", "上海远洋货运", "&lt;甲&amp;乙&gt;", "长尾"})
-        QVERIFY2(sheet.contains(s), qPrintable(s));
+    for (const char *s : {"客户代码", "客户名称", "公司简介", "添加时间", "序号", "A01", "A02",
+                          "A03", "上海远洋货运", "&lt;甲&amp;乙&gt;", "长尾"})
+        QVERIFY2(sheet.contains(QString::fromUtf8(s)), s);
     QVERIFY(sheet.contains(QString(u'长').repeated(5000)));
     // Four rows: captions and three customers.
     QCOMPARE(sheet.count("<row "), 4);
