@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <libpq-fe.h>
+
 #include <utility>
 
 namespace {
@@ -136,6 +138,24 @@ bool Database::reconnect()
     m_chineseOrder = ChineseCollation::install(db, isPostgres());
     ++m_reconnections;
     return true;
+}
+
+QString Database::serverName() const
+{
+    const QSqlDatabase db = handle();
+    if (!db.isOpen())
+        return {};
+    if (!isPostgres())
+        return m_params.database;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
+        return {};
+    // The driver registers the handle under libpq's struct name.
+    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    if (!conn)
+        return {};
+    return QStringLiteral("%1:%2").arg(QString::fromUtf8(PQhost(conn)),
+                                       QString::fromUtf8(PQport(conn)));
 }
 
 bool Database::switchUser(const QString &user, const QString &password)

@@ -165,6 +165,9 @@ public:
     bool restore() { return !m_lost || recover(); }
     // The driver's connect options for `params` (several hosts: the one that takes writes).
     static QString connectOptions(const DbParams &params);
+    // Where this connection went: "host:port" of the PostgreSQL server libpq chose from the
+    // listed ones, or the SQLite file; empty while not connected.
+    QString serverName() const;
 
 private:
     explicit Database(const DbParams &params, const QString &connectionName);

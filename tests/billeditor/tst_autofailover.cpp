@@ -2,6 +2,7 @@
 #include "model/recordset.h"
 #include "model/schema.h"
 #include "support/billrows.h"
+#include "support/patronipair.h"
 #include "support/testdatabase.h"
 
 #include <QElapsedTimer>
@@ -29,43 +30,7 @@ private slots:
 };
 
 namespace {
-DbParams node(int port, const QString &database)
-{
-    DbParams p;
-    p.driver = DbParams::Driver::PostgreSQL;
-    p.host = QStringLiteral("127.0.0.1");
-    p.port = port;
-    p.user = qEnvironmentVariable("K7_PG_USER", QStringLiteral("k7"));
-    p.password = qEnvironmentVariable("K7_PG_PASSWORD");
-    p.database = database;
-    return p;
-}
-
-bool eventually(const std::function<bool()> &ok, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (ok())
-            return true;
-        QThread::msleep(200);
-    }
-    return false;
-}
-
-// The port of the node that takes writes now, with a synchronous standby behind it; 0 if none.
-int healthyPrimary(const QStringList &ports)
-{
-    for (const QString &port : ports) {
-        QString error;
-        auto db = Database::open(node(port.toInt(), QStringLiteral("postgres")), &error);
-        if (db && !db->value("SELECT pg_is_in_recovery()").toBool() &&
-            db->value("SELECT COUNT(*) FROM pg_stat_replication WHERE sync_state = 'sync'")
-                    .toInt() == 1)
-            return port.toInt();
-    }
-    return 0;
-}
+using PatroniPair::node;
 
 qint64 postmasterPid(const QString &dataDir)
 {
@@ -87,29 +52,18 @@ void TestAutoFailover::savedBillsSurviveTheKilledPrimary()
 {
     if (!TestDatabase::wantsPostgres())
         QSKIP("a failover needs PostgreSQL");
-    QString why = qEnvironmentVariable("K7_PATRONI_SKIP");
-    const QStringList ports =
-        qEnvironmentVariable("K7_PATRONI_PORTS").split(u',', Qt::SkipEmptyParts);
-    const QStringList dataDirs =
-        qEnvironmentVariable("K7_PATRONI_DATA").split(u',', Qt::SkipEmptyParts);
-    if (why.isEmpty() && (ports.size() != 2 || dataDirs.size() != 2))
-        why = "no Patroni pair (K7_PATRONI_PORTS): ./k7 test starts one as root";
-    if (why.isEmpty() && geteuid() != 0)
-        why = "killing the postmaster of the postgres user needs root";
+    const QString why = PatroniPair::unavailable();
     if (!why.isEmpty()) {
-        if (!qEnvironmentVariable("CI").isEmpty() &&
-            qEnvironmentVariable("K7_PATRONI_SKIP").isEmpty())
+        if (!PatroniPair::mustSkip())
             QFAIL(qPrintable(why));
         QSKIP(qPrintable(why));
     }
-
-    // An earlier run's old primary may still be rejoining as the standby.
-    int primaryPort = 0;
-    QVERIFY2(eventually([&] { return (primaryPort = healthyPrimary(ports)) != 0; }, 90000),
-             "no primary with a synchronous standby");
-    const int at = ports.indexOf(QString::number(primaryPort));
-    const int standbyPort = ports[1 - at].toInt();
-    const qint64 pid = postmasterPid(dataDirs[at]);
+    const int primaryPort = PatroniPair::waitForPrimary();
+    QVERIFY2(primaryPort, "no primary with a synchronous standby");
+    const QStringList ports = PatroniPair::ports();
+    const int standbyPort = PatroniPair::standbyOf(primaryPort);
+    const qint64 pid =
+        postmasterPid(PatroniPair::dataDirs().value(ports.indexOf(QString::number(primaryPort))));
     QVERIFY2(pid > 0, "the primary's postmaster.pid cannot be read");
 
     const QString name = "k7af_" + QUuid::createUuid().toString(QUuid::Id128).left(16).toLower();
