@@ -22,6 +22,7 @@ struct BenchContext
     int customers = 0;
     int bills = 0;
     bool pg = false;
+    int rtt = -1;         // --rtt: the simulated round trip in ms for the rtt lines; -1: not asked
     QStringList detailed; // customer codes that have one of each detail
     std::function<bool(const char *)> runs;
 };
@@ -89,3 +90,4 @@ void billLines(BenchContext &ctx);
 bool addBills(Database &db, int customers, int bills, QString *error);
 void reportLines(BenchContext &ctx);
 void importLines(BenchContext &ctx);
+void rttLines(BenchContext &ctx);

@@ -3,7 +3,9 @@
 //   name <TAB> ours_ms <TAB> baseline_ms <TAB> ratio
 // and the peak memory of each group of lines. --pg runs against the PostgreSQL server named
 // by K7_PG_HOST/PORT/USER/PASSWORD (as `./k7 bench` starts it) in a database of its own.
-// K7_BENCH_LINE_PEAK=1 also prints each line's own peak memory to stderr.
+// K7_BENCH_LINE_PEAK=1 also prints each line's own peak memory to stderr. --rtt MS adds the
+// rtt lines (bench/rttlines.cpp): statements, round trips and time of everyday actions with
+// MS added to each round trip.
 #include "benchkit.h"
 #include "customers/customerlist.h"
 #include "demo/demodata.h"
@@ -26,10 +28,8 @@ namespace {
 
 // Every group; a new one is one more row here.
 const BenchGroup kGroups[] = {
-    {"customers", customerLines},
-    {"bills", billLines},
-    {"report", reportLines},
-    {"import", importLines},
+    {"customers", customerLines}, {"bills", billLines}, {"report", reportLines},
+    {"import", importLines},      {"rtt", rttLines},
 };
 
 DbParams serverParams(const QString &database)
@@ -101,17 +101,28 @@ int main(int argc, char **argv)
                              QStringLiteral("Bills to create, spread over the customers."),
                              QStringLiteral("N"), QStringLiteral("0"));
     QCommandLineOption pg(QStringLiteral("pg"), QStringLiteral("Run against PostgreSQL."));
-    QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Run one operation."),
+    QCommandLineOption only(QStringLiteral("only"),
+                            QStringLiteral("Run one operation (NAME* : those beginning so)."),
                             QStringLiteral("NAME"));
-    parser.addOptions({customers, bills, pg, only});
+    QCommandLineOption rtt(QStringLiteral("rtt"),
+                           QStringLiteral("Runs the everyday actions with MS added to every round "
+                                          "trip (the rtt lines)."),
+                           QStringLiteral("MS"));
+    parser.addOptions({customers, bills, pg, only, rtt});
     parser.process(app);
 
     BenchContext ctx;
     ctx.customers = parser.value(customers).toInt();
     ctx.bills = parser.value(bills).toInt();
     ctx.pg = parser.isSet(pg);
+    ctx.rtt = parser.isSet(rtt) ? parser.value(rtt).toInt() : -1;
     const QString want = parser.value(only);
-    ctx.runs = [want](const char *name) { return want.isEmpty() || want == QLatin1String(name); };
+    // "--only rtt_*" runs every line whose name begins with "rtt_".
+    ctx.runs = [want](const char *name) {
+        const QLatin1String n(name);
+        return want.isEmpty() || want == n ||
+               (want.endsWith(u'*') && QString(n).startsWith(want.chopped(1)));
+    };
     if (ctx.customers <= 0 || ctx.bills < 0) {
         std::fprintf(stderr, "--customers needs a positive number, --bills zero or more\n");
         return 2;

@@ -103,11 +103,21 @@ bool entryStored(Database &db, const QString &entryKey)
 Result insert(Database &db, const QVariantList &header, RecordSet &lines, QString *error,
               const QString &entryKey)
 {
-    // The same bill saved again after its first save was stored but reported lost.
-    if (entryStored(db, entryKey))
-        return Result::Saved;
     const QString code = header.value(0).toString();
-    if (exists(db, code))
+    // Both questions in one statement: each costs a round trip to the server.
+    const QList<QVariantList> found = db.rows(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM T_sale WHERE EntryKey = ?), "
+                       "(SELECT COUNT(*) FROM T_sale WHERE %1)")
+            .arg(db.equalsNoCase(QStringLiteral("BillCode"))),
+        {entryKey.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entryKey), code});
+    if (found.isEmpty()) {
+        fail(error, db.lastError());
+        return Result::Failed;
+    }
+    // The same bill saved again after its first save was stored but reported lost.
+    if (found.first().value(0).toInt() > 0)
+        return Result::Saved;
+    if (found.first().value(1).toInt() > 0)
         return Result::Duplicate;
     const Result r = insertAll(db, header, lines, entryKey, error);
     if (r == Result::Failed && entryStored(db, entryKey))

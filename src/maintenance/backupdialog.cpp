@@ -111,6 +111,7 @@ bool TFrm_Backup::start()
         return false;
     m_start->setEnabled(false);
     QString why;
+    QString server;
     DatabaseBackup::Result result;
     {
         // SQLite says how far it is in percent; pg_dump does not, so its bar only moves.
@@ -118,13 +119,13 @@ bool TFrm_Backup::start()
                              QStringLiteral("正在备份数据库..."));
         // The hourglass with the arrow: 取消 stays clickable.
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        result = DatabaseBackup::run(m_db, target, &why, progress.callback());
+        result = DatabaseBackup::run(m_db, target, &why, progress.callback(), &server);
         QApplication::restoreOverrideCursor();
     }
     const bool ok = result == DatabaseBackup::Result::Written;
     if (ok)
         Prompt::info(this, QStringLiteral("成功"),
-                     QStringLiteral("数据库备份成功！文件备份在") + target);
+                     DatabaseBackup::writtenText(server, m_db.params().database, target));
     else if (result == DatabaseBackup::Result::Cancelled)
         Prompt::info(this, QStringLiteral("提示"), QStringLiteral("备份已取消,没有建立备份文件."));
     else

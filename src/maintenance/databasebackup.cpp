@@ -107,13 +107,18 @@ QString connValue(const QString &value)
     return u'\'' + v + u'\'';
 }
 
+bool listsSeveral(const DbParams &p)
+{
+    return p.host.contains(u',') || p.ports.contains(u',');
+}
+
 // Where pg_dump finds the database: like the program's own connection, several hosts or ports
 // ("db1,db2", "5432,5433") are tried in turn for the one that takes writes.
 QStringList serverArguments(const DbParams &p)
 {
     const QString hosts = QString(p.host).remove(u' ');
     const QString ports = QString(p.ports).remove(u' ');
-    if (!hosts.contains(u',') && !ports.contains(u','))
+    if (!listsSeveral(p))
         return {QStringLiteral("--host=") + hosts, QStringLiteral("--port=%1").arg(p.port),
                 QStringLiteral("--dbname=") + p.database};
     const QString port = ports.isEmpty() ? QString::number(p.port) : ports;
@@ -121,9 +126,21 @@ QStringList serverArguments(const DbParams &p)
                 .arg(connValue(p.database), connValue(hosts), connValue(port))};
 }
 
-Result postgresDump(const DbParams &p, const QString &path, QString *error,
-                    const Progress &progress)
+// The server a connection like `p` reaches now: with several listed, the one libpq picks for
+// writes, as it does for pg_dump.
+QString reachedServer(const DbParams &p)
 {
+    if (!listsSeveral(p))
+        return QStringLiteral("%1:%2").arg(p.host.trimmed()).arg(p.port);
+    QString error;
+    const auto probe = Database::open(p, &error);
+    return probe ? probe->serverName() : QString();
+}
+
+Result postgresDump(const DbParams &p, const QString &path, QString *error,
+                    const Progress &progress, QString *server)
+{
+    const QString before = reachedServer(p);
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The password never appears on a command line other users could read.
@@ -158,12 +175,26 @@ Result postgresDump(const DbParams &p, const QString &path, QString *error,
         return fail(error, QString::fromLocal8Bit(dump.readAllStandardError()).trimmed());
     if (progress)
         progress(100);
+    // pg_dump does not say where it connected; a failover in the meantime names both.
+    const QString after = reachedServer(p);
+    if (server)
+        *server = before == after || before.isEmpty() ? after
+                  : after.isEmpty()                   ? before
+                                                      : before + QStringLiteral(" / ") + after;
     return Result::Written;
 }
 
 } // namespace
 
 namespace DatabaseBackup {
+
+QString writtenText(const QString &server, const QString &database, const QString &target)
+{
+    if (server.isEmpty())
+        return QStringLiteral("数据库备份成功！文件备份在") + target;
+    return QStringLiteral("数据库备份成功！已备份服务器 %1 上的数据库 %2，文件备份在%3")
+        .arg(server, database, target);
+}
 
 QString proposedName(const QString &database, const QDate &day)
 {
@@ -194,15 +225,19 @@ bool isLiveFile(const Database &db, const QString &target)
     return false;
 }
 
-Result run(Database &db, const QString &target, QString *error, const Progress &progress)
+Result run(Database &db, const QString &target, QString *error, const Progress &progress,
+           QString *server)
 {
+    if (server)
+        server->clear();
     if (isLiveFile(db, target))
         return fail(error, kLiveFile + target);
     // Written beside the target first, so a failure never leaves a partial backup behind.
     const QString temp = target + QStringLiteral(".part");
     removeTemp(temp);
-    const Result written = db.isPostgres() ? postgresDump(db.params(), temp, error, progress)
-                                           : sqliteCopy(db, temp, error, progress);
+    const Result written = db.isPostgres()
+                               ? postgresDump(db.params(), temp, error, progress, server)
+                               : sqliteCopy(db, temp, error, progress);
     if (written != Result::Written) {
         removeTemp(temp);
         return written;

@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <libpq-fe.h>
+
 #include <utility>
 
 namespace {
@@ -138,6 +140,24 @@ bool Database::reconnect()
     return true;
 }
 
+QString Database::serverName() const
+{
+    const QSqlDatabase db = handle();
+    if (!db.isOpen())
+        return {};
+    if (!isPostgres())
+        return m_params.database;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
+        return {};
+    // The driver registers the handle under libpq's struct name.
+    PGconn *conn = *static_cast<PGconn *const *>(h.data());
+    if (!conn)
+        return {};
+    return QStringLiteral("%1:%2").arg(QString::fromUtf8(PQhost(conn)),
+                                       QString::fromUtf8(PQport(conn)));
+}
+
 bool Database::switchUser(const QString &user, const QString &password)
 {
     const DbParams before = m_params;
@@ -254,6 +274,14 @@ QSqlQuery Database::run(const QString &sql, const QVariantList &params)
         // Statements without values run as they are (PostgreSQL cannot prepare DDL).
         q.exec(sql);
         return q;
+    }
+    // The PostgreSQL driver sends PREPARE first and DEALLOCATE when the query is done.
+    if (isPostgres()) {
+        m_driverTrips += 2;
+        if (m_roundTripHook) {
+            m_roundTripHook();
+            m_roundTripHook();
+        }
     }
     if (!q.prepare(sql))
         return q;
@@ -458,6 +486,7 @@ bool Database::beginTransaction()
     if (m_lost && !recover())
         return failLost(true, m_lastError);
     QSqlDatabase db = handle();
+    countControl();
     if (!db.transaction()) {
         const QSqlError error = db.lastError();
         // Nothing has been done yet: after a reconnection the unit can start afresh.
@@ -514,8 +543,10 @@ void Database::abandon()
         return;
     m_doomReason = m_lastError.isEmpty() ? QStringLiteral("数据库事务已回滚") : m_lastError;
     // After a loss the server dropped the transaction with the connection.
-    if (!m_txBroken)
+    if (!m_txBroken) {
+        countControl();
         handle().rollback();
+    }
     m_txDoomed = true;
     finishUnit(false);
 }
@@ -562,6 +593,7 @@ bool Database::commit()
         return false;
     }
     m_txDepth = 0;
+    countControl();
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         if (isLoss(error)) {
@@ -591,10 +623,37 @@ void Database::armFault(const Fault &fault)
 {
     m_fault = std::make_unique<ArmedFault>();
     m_fault->fault = fault;
+    m_seamArmed = true;
+}
+
+void Database::setRoundTripHook(std::function<void()> hook)
+{
+    m_roundTripHook = std::move(hook);
+    m_seamArmed = m_fault || m_roundTripHook;
+}
+
+void Database::notePrepared()
+{
+    if (!isPostgres())
+        return;
+    ++m_driverTrips;
+    if (m_roundTripHook)
+        m_roundTripHook();
+}
+
+void Database::countControl()
+{
+    ++m_statements;
+    if (m_roundTripHook)
+        m_roundTripHook();
 }
 
 bool Database::passArmedSeam()
 {
+    if (m_roundTripHook)
+        m_roundTripHook();
+    if (!m_fault)
+        return true;
     if (++m_fault->seen != m_fault->fault.statement)
         return true;
     m_fault->fired = true;

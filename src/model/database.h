@@ -132,12 +132,32 @@ public:
     };
     inline static const QString kInjectedFault = QStringLiteral("模拟的数据库故障");
     void armFault(const Fault &fault);
-    void disarmFault() { m_fault.reset(); }
+    void disarmFault()
+    {
+        m_fault.reset();
+        m_seamArmed = bool(m_roundTripHook);
+    }
     // Statements run since the seam was armed, and whether its fault has happened.
     int statementsSinceArmed() const { return m_fault ? m_fault->seen : 0; }
     bool faultFired() const { return m_fault && m_fault->fired; }
-    // False (the reason in lastError()) when the armed seam fails this statement.
-    bool passSeam() { return !m_fault || passArmedSeam(); }
+    // False (the reason in lastError()) when the armed seam fails this statement. Counts the
+    // statement; the rest only runs while a test or the benchmark has armed something.
+    bool passSeam()
+    {
+        ++m_statements;
+        return !m_seamArmed || passArmedSeam();
+    }
+
+    // Statements run on this connection: every one that passes passSeam(), and the begin,
+    // commit and rollback of outermost transactions.
+    qint64 statements() const { return m_statements; }
+    // Round trips to the server: the statements, and on PostgreSQL the two more the driver
+    // makes for each statement with values (PREPARE before it, DEALLOCATE after it).
+    qint64 roundTrips() const { return m_statements + m_driverTrips; }
+    // Benchmark hook: runs once for every round trip (a simulated network delay); {}: none.
+    void setRoundTripHook(std::function<void()> hook);
+    // The driver prepared a statement on the server (a round trip of its own).
+    void notePrepared();
 
     // Told when the connection is found lost (before reconnecting) and when it is back.
     void setConnectionListener(ConnectionListener listener) { m_listener = std::move(listener); }
@@ -165,6 +185,9 @@ public:
     bool restore() { return !m_lost || recover(); }
     // The driver's connect options for `params` (several hosts: the one that takes writes).
     static QString connectOptions(const DbParams &params);
+    // Where this connection went: "host:port" of the PostgreSQL server libpq chose from the
+    // listed ones, or the SQLite file; empty while not connected.
+    QString serverName() const;
 
 private:
     explicit Database(const DbParams &params, const QString &connectionName);
@@ -176,6 +199,8 @@ private:
     void tell(ConnectionEvent event);
     static bool openHandle(QSqlDatabase &db, const DbParams &params, QString *error);
     bool passArmedSeam();
+    // A begin, commit or rollback sent to the server.
+    void countControl();
     void dropConnection();
     bool failDoomed();
     void abandon();
@@ -207,6 +232,11 @@ private:
     QString m_doomReason;
     QList<StoredHook> m_hooks;
     std::unique_ptr<ArmedFault> m_fault;
+    // A fault armed or a round-trip hook set: passSeam() takes the slow path.
+    bool m_seamArmed = false;
+    qint64 m_statements = 0;
+    qint64 m_driverTrips = 0;
+    std::function<void()> m_roundTripHook;
     bool m_failureWasLoss = false;
     bool m_failureWasLock = false;
     int m_reconnections = 0;

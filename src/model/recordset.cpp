@@ -723,6 +723,7 @@ bool RecordSet::runInsert(const QString &sql, const QVariantList &params, const 
     auto it = m_prepared->find(full);
     if (it == m_prepared->end()) {
         QSqlQuery q(m_db.handle());
+        m_db.notePrepared();
         if (!q.prepare(full))
             return fail(q.lastError().text());
         it = m_prepared->insert(full, q);
@@ -736,6 +737,78 @@ bool RecordSet::runInsert(const QString &sql, const QVariantList &params, const 
     if (!keyField.isEmpty())
         *newKey = m_db.insertedKey(*it);
     it->finish();
+    return true;
+}
+
+namespace {
+// Bound values one statement may carry on every engine (SQLite's oldest limit is 999).
+constexpr int kValuesPerStatement = 900;
+} // namespace
+
+// New rows go in with one statement for each run of rows that fill the same columns, so a
+// bill's cargo lines cost one round trip and not one each. Rows whose key is not an integer
+// the database numbers go one by one.
+bool RecordSet::insertRows(QVector<std::pair<Row *, Row>> &rows)
+{
+    const int k = fieldIndex(m_keyField);
+    const bool numbered = k >= 0 && isIntegerType(m_types.value(k));
+    auto filled = [&](Row &row) {
+        stamp(row, true);
+        QList<int> fields;
+        for (int f = 0; f < m_fields.size(); ++f)
+            if (!row.values[f].isNull())
+                fields << f;
+        return fields;
+    };
+    int i = 0;
+    while (i < rows.size()) {
+        const QList<int> fields = filled(rows[i].second);
+        int n = 1;
+        if (numbered && !fields.isEmpty() && !fields.contains(k)) {
+            const int most = std::max(1, kValuesPerStatement / int(fields.size()));
+            while (i + n < rows.size() && n < most && filled(rows[i + n].second) == fields)
+                ++n;
+        }
+        const bool ok = n == 1 ? insertRow(rows[i].second) : insertRun(rows, i, n, fields);
+        if (!ok)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// One INSERT for `count` rows from `first`; the keys come back in ascending order, which is
+// the order of the rows (one statement numbers its rows in turn).
+bool RecordSet::insertRun(QVector<std::pair<Row *, Row>> &rows, int first, int count,
+                          const QList<int> &fields)
+{
+    QStringList cols;
+    for (int f : fields)
+        cols << m_fields[f];
+    const QString marks = u'(' + QStringList(fields.size(), QStringLiteral("?")).join(u',') + u')';
+    QVariantList params;
+    params.reserve(count * fields.size());
+    for (int r = first; r < first + count; ++r)
+        for (int f : fields)
+            params << toStorage(rows[r].second.values[f]);
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3 RETURNING %4")
+            .arg(m_table, cols.join(u','), QStringList(count, marks).join(u','), m_keyField);
+    QSqlQuery q = m_db.query(sql, params);
+    if (!q.isActive())
+        return fail(m_db.lastError());
+    QList<qint64> keys;
+    while (q.next())
+        keys << q.value(0).toLongLong();
+    if (keys.size() != count)
+        return fail(QStringLiteral("新增的记录数与数据库返回的不一致"));
+    std::sort(keys.begin(), keys.end());
+    const int k = fieldIndex(m_keyField);
+    for (int r = 0; r < count; ++r) {
+        Row &row = rows[first + r].second;
+        row.values[k] = keys[r];
+        row.key = row.values[k];
+    }
     return true;
 }
 
@@ -801,21 +874,29 @@ bool RecordSet::applyUpdates()
             return false;
     // Work on copies so a failure leaves every pending change as it was.
     QVector<std::pair<Row *, Row>> done;
+    QVector<std::pair<Row *, Row>> inserted;
     QHash<QString, QSqlQuery> prepared;
     m_prepared = &prepared;
     for (int i = 0; i < rowCount(); ++i) {
         Row *r = m_store->heldRow(i);
         if (!r || r->status == RowStatus::Unchanged)
             continue;
+        if (r->status == RowStatus::Inserted) {
+            inserted.push_back({r, *r});
+            continue;
+        }
         Row copy = *r;
-        const bool ok = copy.status == RowStatus::Inserted ? insertRow(copy) : updateRow(copy);
-        if (!ok) {
+        if (!updateRow(copy)) {
             m_prepared = nullptr;
             return false;
         }
         done.push_back({r, copy});
     }
+    const bool ok = insertRows(inserted);
     m_prepared = nullptr;
+    if (!ok)
+        return false;
+    done += inserted;
     markWritten(std::move(done), -1, m_deletedKeys);
     if (!tx.commit())
         return fail(m_db.lastError());

@@ -162,6 +162,9 @@ private:
     bool insertRow(Row &row);
     bool runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
                    QVariant *newKey);
+    bool insertRows(QVector<std::pair<Row *, Row>> &rows);
+    bool insertRun(QVector<std::pair<Row *, Row>> &rows, int first, int count,
+                   const QList<int> &fields);
     bool updateRow(Row &row);
     bool deleteByKey(const QVariant &key, const QVariant &version);
     bool conflict(const QVariant &key);

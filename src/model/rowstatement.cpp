@@ -125,6 +125,7 @@ bool RowStatement::prepare(const QString &sql)
     m_connection = m_db.reconnections();
     // Also on SQLite: rows inside a caller's transaction go through the query.
     m_query.setForwardOnly(true);
+    m_db.notePrepared();
     if (!m_query.prepare(sql)) {
         m_error = m_query.lastError().text().trimmed();
         return false;

@@ -9,6 +9,7 @@
 #include "model/clock.h"
 #include "model/inifile.h"
 #include "support/fakeseams.h"
+#include "support/patronipair.h"
 #include "support/testdatabase.h"
 #include "support/writeblock.h"
 
@@ -17,11 +18,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -100,6 +103,7 @@ private slots:
     void backupTarget_data();
     void backupTarget();
     void backupThroughAServerList();
+    void backupFromTheNodeThatTakesWrites();
     void clearing_data();
     void clearing();
 };
@@ -237,7 +241,13 @@ void TestMaintenance::backup()
     setText(dlg, "Edit_Name", name);
     QVERIFY(dlg.start());
     QVERIFY(dlg.start());
-    QCOMPARE(seams.lastText(), QStringLiteral("数据库备份成功！文件备份在") + folder + "/" + name);
+    const QString written =
+        holder.isPostgres() ? QStringLiteral("数据库备份成功！已备份服务器 %1:%2 上的数据库 %3，")
+                                  .arg(db.params().host)
+                                  .arg(db.params().port)
+                                  .arg(db.params().database)
+                            : QStringLiteral("数据库备份成功！");
+    QCOMPARE(seams.lastText(), written + QStringLiteral("文件备份在") + folder + "/" + name);
     checkBackup(holder.isPostgres(), folder + "/" + name);
     QCOMPARE(dlg.findChild<QListWidget *>("FileListBox1")->count(), 1);
 
@@ -412,9 +422,61 @@ void TestMaintenance::backupThroughAServerList()
     auto viaList = Database::open(listed, &error);
     QVERIFY2(viaList, qPrintable(error));
     const QString target = holder.dir() + "/listed.bak";
-    QCOMPARE(DatabaseBackup::run(*viaList, target, &error), DatabaseBackup::Result::Written);
+    QString server;
+    QCOMPARE(DatabaseBackup::run(*viaList, target, &error, {}, &server),
+             DatabaseBackup::Result::Written);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     checkBackup(true, target);
+    QCOMPARE(server, QStringLiteral("%1:%2").arg(holder.params().host).arg(holder.params().port));
+}
+
+// With the standby listed first, pg_dump skips it for the node that takes writes, and the
+// backup names that one.
+void TestMaintenance::backupFromTheNodeThatTakesWrites()
+{
+    if (!TestDatabase::wantsPostgres())
+        QSKIP("a standby needs PostgreSQL");
+    const QString why = PatroniPair::unavailable();
+    if (!why.isEmpty()) {
+        if (!PatroniPair::mustSkip())
+            QFAIL(qPrintable(why));
+        QSKIP(qPrintable(why));
+    }
+    const int primary = PatroniPair::waitForPrimary();
+    QVERIFY2(primary, "no primary with a synchronous standby");
+    const int standby = PatroniPair::standbyOf(primary);
+    const QString name = QStringLiteral("k7bk_%1").arg(QCoreApplication::applicationPid());
+    QString error;
+    {
+        auto admin = Database::open(PatroniPair::node(primary, "postgres"), &error);
+        QVERIFY2(admin, qPrintable(error));
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        K7_VERIFY_SQL(*admin, exec(QStringLiteral("CREATE DATABASE %1").arg(name)));
+        auto fresh = Database::open(PatroniPair::node(primary, name), &error);
+        QVERIFY2(fresh, qPrintable(error));
+        K7_VERIFY_SQL(*fresh, exec("CREATE TABLE marker (t text)"));
+        K7_VERIFY_SQL(*fresh, exec("INSERT INTO marker VALUES ('written on the primary')"));
+    }
+    // The standby has the new database once it has replayed it.
+    QVERIFY(PatroniPair::eventually(
+        [&] { return Database::open(PatroniPair::node(standby, name), &error) != nullptr; },
+        30000));
+    DbParams listed = PatroniPair::node(standby, name);
+    listed.host = "127.0.0.1,127.0.0.1";
+    listed.ports = QStringLiteral("%1,%2").arg(standby).arg(primary);
+    auto db = Database::open(listed, &error);
+    QVERIFY2(db, qPrintable(error));
+    QTemporaryDir dir;
+    const QString target = dir.filePath("patroni.bak");
+    QString server;
+    QCOMPARE(DatabaseBackup::run(*db, target, &error, {}, &server),
+             DatabaseBackup::Result::Written);
+    QCOMPARE(server, QStringLiteral("127.0.0.1:%1").arg(primary));
+    checkBackup(true, target);
+    QProcess restore;
+    restore.start("pg_restore", {"--data-only", "--file=-", target});
+    QVERIFY(restore.waitForFinished(30000));
+    QVERIFY(restore.readAllStandardOutput().contains("written on the primary"));
 }
 
 void TestMaintenance::clearing_data()

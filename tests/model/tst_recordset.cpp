@@ -18,6 +18,8 @@ private slots:
     void sortByTwoFields();
     void cachedUpdatesStayUntilApplied();
     void failedApplyKeepsChanges();
+    void newRowsGoInTogether_data();
+    void newRowsGoInTogether();
     void untouchedAppendedRowDisappears();
     void modelFollowsTheSet();
     void forEachRowGivesWhatValueGives_data();
@@ -165,6 +167,62 @@ void TestRecordSet::cachedUpdatesStayUntilApplied()
     QCOMPARE(db.value("SELECT count(*) FROM T_SaleDetail").toInt(), 3);
     rs.cancelUpdates();
     QCOMPARE(rs.rowCount(), 3);
+}
+
+void TestRecordSet::newRowsGoInTogether_data()
+{
+    QTest::addColumn<QList<bool>>("withPieces"); // per row: whether Number is filled
+    QTest::addColumn<int>("inserts");
+    QTest::newRow("one row") << QList<bool>{true} << 1;
+    QTest::newRow("rows alike") << QList<bool>{true, true, true, true} << 1;
+    QTest::newRow("one unlike in between") << QList<bool>{true, true, false, true, true} << 3;
+    QTest::newRow("none alike") << QList<bool>{true, false, true} << 3;
+}
+
+// New rows that fill the same columns go in with one statement each run; every row gets the
+// key of the stored row that carries its own values.
+void TestRecordSet::newRowsGoInTogether()
+{
+    QFETCH(QList<bool>, withPieces);
+    QFETCH(int, inserts);
+    K7_TEST_DB(db);
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_sale (BillCode) VALUES ('B1')"));
+    // Another set's line first, so keys do not start where row numbers do.
+    K7_VERIFY_SQL(db, exec("INSERT INTO T_SaleDetail (BillCode, chang) VALUES ('B1', 99)"));
+    RecordSet rs(db);
+    QVERIFY(rs.open("SELECT * FROM T_SaleDetail WHERE 1 = 0"));
+    rs.setUpdateTable("T_SaleDetail", "SaleDetailID");
+    rs.setCachedUpdates(true);
+    for (int i = 0; i < withPieces.size(); ++i) {
+        rs.append();
+        rs.setValue("BillCode", "B1");
+        rs.setValue("chang", 10 + i);
+        if (withPieces[i])
+            rs.setValue("Number", i + 1);
+        QVERIFY(rs.post());
+    }
+    const qint64 before = db.statements();
+    QVERIFY2(rs.applyUpdates(), qPrintable(rs.lastError()));
+    QCOMPARE(db.statements() - before, inserts + 2); // with the begin and the commit
+    QVERIFY(!rs.hasPendingUpdates());
+    QSet<qint64> keys;
+    for (int i = 0; i < withPieces.size(); ++i) {
+        const QVariant key = rs.value(i, "SaleDetailID");
+        keys << key.toLongLong();
+        const QList<QVariantList> stored =
+            db.rows("SELECT chang, Number FROM T_SaleDetail WHERE SaleDetailID = ?", {key});
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0][0].toInt(), 10 + i);
+        QCOMPARE(stored[0][1].isNull(), !withPieces[i]);
+    }
+    QCOMPARE(keys.size(), withPieces.size());
+    // Changed after the insert: the update finds the row by the key it was given.
+    rs.setValue(withPieces.size() - 1, "chang", 77);
+    QVERIFY2(rs.applyUpdates(), qPrintable(rs.lastError()));
+    QCOMPARE(db.value("SELECT chang FROM T_SaleDetail WHERE SaleDetailID = ?",
+                      {rs.value(withPieces.size() - 1, "SaleDetailID")})
+                 .toInt(),
+             77);
 }
 
 void TestRecordSet::failedApplyKeepsChanges()

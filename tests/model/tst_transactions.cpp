@@ -55,12 +55,12 @@ bool saveBill(Database &db, RecordSet &lines)
 void TestTransactions::nestedApplyStaysPendingUntilOuterCommit_data()
 {
     QTest::addColumn<Database::Fault>("fault");
-    // Statements: the header, then the two lines.
+    // Statements: the header, then the two lines together.
     QTest::newRow("commit fails") << Database::Fault{0, true, false};
     QTest::newRow("connection lost at commit") << Database::Fault{0, true, true};
     QTest::newRow("header fails") << Database::Fault{1, false, false};
-    QTest::newRow("second line fails") << Database::Fault{3, false, false};
-    QTest::newRow("connection lost at second line") << Database::Fault{3, false, true};
+    QTest::newRow("lines fail") << Database::Fault{2, false, false};
+    QTest::newRow("connection lost at the lines") << Database::Fault{2, false, true};
 }
 
 void TestTransactions::nestedApplyStaysPendingUntilOuterCommit()
