@@ -14,6 +14,7 @@
 #include "entrycommands.h"
 #include "importcommands.h"
 #include "logindialog.h"
+#include "mail/reportmailer.h"
 #include "maintenancecommands.h"
 #include "mainwindow.h"
 #include "model/apphome.h"
@@ -265,9 +266,15 @@ int runK7(int argc, char **argv)
         print(problem);
     ReportRunner runner(data, reports);
     ReportPrinter::install(&runner);
+    ReportMailer mailer(data, runner);
+    DocumentMailer::install(&mailer);
     struct Uninstall
     {
-        ~Uninstall() { ReportPrinter::install(nullptr); }
+        ~Uninstall()
+        {
+            DocumentMailer::install(nullptr);
+            ReportPrinter::install(nullptr);
+        }
     } uninstall;
     installPrintCommands(main, reports, runner);
     {
