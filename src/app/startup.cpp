@@ -215,10 +215,10 @@ int runK7(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("与 --demo 同用：客户数"),
                                  QStringLiteral("[N]"));
     parser.process(app);
-    if (parser.isSet(homeOpt)) {
-        QDir().mkpath(parser.value(homeOpt));
+    if (parser.isSet(homeOpt))
         AppHome::set(parser.value(homeOpt));
-    }
+    // The per-user home of an installed program is made on its first start.
+    QDir().mkpath(AppHome::dir());
 
     IniFile ini(AppHome::configFile());
     if (parser.isSet(provisionOpt)) {
@@ -301,6 +301,7 @@ int runConnWizard(int argc, char **argv)
     parser.process(app);
     if (parser.isSet(homeOpt))
         AppHome::set(parser.value(homeOpt));
+    QDir().mkpath(AppHome::dir());
     IniFile ini(AppHome::configFile());
     ConnWizard wizard(ini);
     return wizard.exec() == QDialog::Accepted ? 0 : 1;
