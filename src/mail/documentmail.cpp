@@ -141,8 +141,6 @@ bool draft(TFrm_Data &data, ReportRunner &runner, const QString &report,
     d.documentName = documentName(report);
     if (!readCurrent(data, report, &d, error))
         return false;
-    if (isBill(report))
-        ReportRunner::followCurrentBill(data);
     const ReportDocument doc = runner.prepare(report, isBill(report), parent, nullptr, progress);
     if (doc.cancelled) {
         error->clear();

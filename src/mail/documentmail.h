@@ -26,8 +26,10 @@ QString fill(const QString &text, const MailDraft &draft);
 // refuses replaced by "_".
 QString attachmentName(const QString &documentName, const QString &number);
 
-// The draft of the current bill (frx_Bills, frx_dz) or quotation (frx_bj). False with the
-// reason in *error (empty when the operator cancelled the preparation).
+// The draft of the current bill (frx_Bills, frx_dz) or quotation (frx_bj), over the cargo
+// lines the data module holds (the caller brings them in line with the bill first when it
+// sends a stored bill). False with the reason in *error (empty when the operator cancelled
+// the preparation).
 bool draft(TFrm_Data &data, ReportRunner &runner, const QString &report,
            const MailSettings &settings, MailDraft *out, QString *error, QWidget *parent = nullptr,
            const ReportRenderer::Progress &progress = {});

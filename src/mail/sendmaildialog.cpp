@@ -48,7 +48,7 @@ TFrm_SendMail::TFrm_SendMail(TFrm_Data &data, const MailDraft &draft, const Mail
     // The send button sends; Enter in a box must not close the window with nothing sent.
     disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
     connect(m_send, &QPushButton::clicked, this, &TFrm_SendMail::send);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TFrm_SendMail::reject);
     auto *top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addWidget(buttons);
@@ -70,6 +70,12 @@ QString TFrm_SendMail::body() const
     return m_body->toPlainText();
 }
 
+void TFrm_SendMail::reject()
+{
+    if (!m_sending)
+        QDialog::reject();
+}
+
 bool TFrm_SendMail::send()
 {
     const QString caption = QStringLiteral("发送邮件");
@@ -88,9 +94,11 @@ bool TFrm_SendMail::send()
     }
     const MailMessage message = DocumentMail::message(m_draft, m_settings, to(), subject(), body());
     m_send->setEnabled(false);
+    m_sending = true;
     const SendResult result =
         sendWatched(this, m_settings.account, to(),
                     message.toMime(QDateTime::currentDateTime(), message.newMessageId()));
+    m_sending = false;
     m_send->setEnabled(true);
     if (result.failure == SendResult::Failure::Cancelled)
         return false;

@@ -29,6 +29,8 @@ public:
 
     // "发送(&S)": true when the mail went out (the window then closes).
     bool send();
+    // Closing waits while a send runs: its end decides what is recorded.
+    void reject() override;
 
 private:
     TFrm_Data &m_data;
@@ -38,4 +40,5 @@ private:
     QLineEdit *m_subject;
     QPlainTextEdit *m_body;
     QPushButton *m_send;
+    bool m_sending = false;
 };

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds the .deb from what is already built, unpacks it into a scratch root and starts the
 # unpacked k7 with --provision on a fresh user: its home must be made in the user's data
-# folder, not beside the program. Exit 77 (skipped) where dpkg-deb is missing.
+# folder, not beside the program. Exit 77 (skipped) where dpkg-deb or dpkg-shlibdeps is missing.
 # Usage: tst_package.sh BUILD_DIR CPACK
 set -euo pipefail
 build=$1 cpack=$2
 if ! command -v dpkg-deb >/dev/null; then
   echo "SKIP: dpkg-deb is not installed (not a Debian system); the package cannot be built"
+  exit 77
+fi
+if ! command -v dpkg-shlibdeps >/dev/null || ! command -v file >/dev/null; then
+  echo "SKIP: dpkg-shlibdeps (dpkg-dev) or file is missing; ./k7 test installs them"
   exit 77
 fi
 tmp=$(mktemp -d /tmp/k7pkg.XXXXXX)
