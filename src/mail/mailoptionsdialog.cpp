@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,9 @@ TFrm_MailOptions::TFrm_MailOptions(IniFile &ini, QWidget *parent) : QDialog(pare
     hideAsStars(m_password);
     m_from = line("edit_from", s.account.fromAddress, QStringLiteral("发件人地址"));
     m_fromName = line("edit_fromname", s.fromName, QStringLiteral("发件人名称"));
+    m_caFile = line("edit_cafile", s.account.caFile, QStringLiteral("CA 证书文件（可不填）"));
+    m_caFile->setPlaceholderText(
+        QStringLiteral("服务器使用自己签发的证书时，填写其 CA 证书（PEM）的路径"));
     m_subject = line("edit_subject", s.subjectTemplate, QStringLiteral("邮件主题"));
     m_body = new QPlainTextEdit(s.bodyTemplate, this);
     m_body->setObjectName(QStringLiteral("memo_body"));
@@ -95,6 +99,13 @@ bool TFrm_MailOptions::save()
         m_from->setFocus();
         return false;
     }
+    const QString caFile = m_caFile->text().trimmed();
+    if (!caFile.isEmpty() && !QFileInfo(caFile).isReadable()) {
+        Prompt::warn(this, caption,
+                     QStringLiteral("CA 证书文件\"%1\"不存在或不能读取").arg(caFile));
+        m_caFile->setFocus();
+        return false;
+    }
     MailSettings s;
     s.account.host = m_host->text().trimmed();
     s.account.port = m_port->value();
@@ -103,6 +114,7 @@ bool TFrm_MailOptions::save()
     s.account.password = m_password->text();
     s.account.fromAddress = from;
     s.fromName = m_fromName->text();
+    s.account.caFile = m_caFile->text().trimmed();
     s.subjectTemplate = m_subject->text();
     s.bodyTemplate = m_body->toPlainText();
     bool inKeyring = false;

@@ -29,6 +29,7 @@ private:
     QLineEdit *m_password;
     QLineEdit *m_from;
     QLineEdit *m_fromName;
+    QLineEdit *m_caFile;
     QLineEdit *m_subject;
     QPlainTextEdit *m_body;
 };

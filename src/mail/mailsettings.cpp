@@ -70,6 +70,7 @@ MailSettings load(IniFile &ini, QString *passwordProblem)
     a.port = ini.intValue(kSection, QStringLiteral("Port"), defaultPort);
     a.user = ini.value(kSection, QStringLiteral("User"));
     a.fromAddress = ini.value(kSection, QStringLiteral("From")).trimmed();
+    a.caFile = ini.value(kSection, QStringLiteral("CaFile")).trimmed();
     // Seconds to wait for each answer of the server; a slow server may need more.
     a.responseSeconds = qBound(1, ini.intValue(kSection, QStringLiteral("Timeout"), 30), 600);
     s.fromName = ini.value(kSection, QStringLiteral("FromName"));
@@ -92,6 +93,7 @@ bool save(IniFile &ini, const MailSettings &s, bool *inKeyring, QString *error)
         {QStringLiteral("Security"), securityName(a.security)},
         {QStringLiteral("User"), a.user},
         {QStringLiteral("From"), a.fromAddress.trimmed()},
+        {QStringLiteral("CaFile"), a.caFile.trimmed()},
         {QStringLiteral("FromName"), s.fromName},
         {QStringLiteral("Subject"), stored(s.subjectTemplate)},
         {QStringLiteral("Body"), stored(s.bodyTemplate)}};

@@ -17,6 +17,9 @@ struct SmtpAccount
     QString user;
     QString password;
     QString fromAddress;
+    // A CA certificate (PEM) the server's certificate is checked against besides the
+    // system's: an office server with a certificate of its own.
+    QString caFile;
     int connectSeconds = 15;  // until the server answers the connection
     int responseSeconds = 30; // for each answer of the server
     int totalSeconds = 300;   // for the whole send

@@ -5,7 +5,8 @@ Listens on 127.0.0.1 on a free port and prints "READY <port>" once it accepts co
 Every message received is stored in --dir as <n>.eml, with <n>.json holding what a mail
 reader sees in it (envelope, decoded subject and addresses, text, attachments saved beside).
 --user/--password: a login with that account is required; --refuse-login: every login is
-refused; --reject-rcpt ADDR: that recipient is answered 550 (unknown user).
+refused; --reject-rcpt ADDR: that recipient is answered 550 (unknown user); --tls CERT KEY with
+--starttls offers STARTTLS, with --smtps speaks TLS from the start.
 Exits 3 when aiosmtpd cannot be imported, so the test can say why it skips.
 """
 import argparse
@@ -94,6 +95,9 @@ def main():
     p.add_argument("--password")
     p.add_argument("--refuse-login", action="store_true")
     p.add_argument("--reject-rcpt", action="append", default=[])
+    p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    p.add_argument("--starttls", action="store_true")
+    p.add_argument("--smtps", action="store_true")
     a = p.parse_args()
 
     def authenticate(server, session, envelope, mechanism, auth_data):
@@ -106,6 +110,14 @@ def main():
     kwargs = {}
     if a.user or a.refuse_login:
         kwargs = dict(authenticator=authenticate, auth_required=True, auth_require_tls=False)
+    if a.tls:
+        import ssl
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(a.tls[0], a.tls[1])
+        if a.starttls:
+            kwargs.update(tls_context=context)
+        if a.smtps:
+            kwargs.update(ssl_context=context)
     controller = Controller(Store(a.dir, a.reject_rcpt), hostname="127.0.0.1", port=port,
                             **kwargs)
     controller.start()

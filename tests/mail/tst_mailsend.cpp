@@ -187,30 +187,44 @@ void TestMailSend::sendsOrSaysWhy_data()
     QTest::addColumn<QString>("server"); // "aiosmtpd", "closed" port, "silent" listener
     QTest::addColumn<QStringList>("addresses");
     QTest::addColumn<QString>("refusal"); // empty: sent
+    QTest::addColumn<QString>("tls");     // the server's: "starttls" or "smtps"
+    QTest::addColumn<bool>("trusted");    // its certificate's CA given in the settings
     const QStringList login = {"--user", "k7", "--password", "s3cret"};
     const QStringList bill = {"a@x.com", "r@y.com"};
     const int none = int(MailSecurity::None);
     QTest::newRow("payment request with login")
         << "frx_Bills" << login << "s3cret" << none << "a@x.com"
-        << "aiosmtpd" << bill << "";
+        << "aiosmtpd" << bill << "" << QString() << false;
     QTest::newRow("statement to the recipient")
         << "frx_dz" << QStringList() << "" << none << "r@y.com"
-        << "aiosmtpd" << bill << "";
+        << "aiosmtpd" << bill << "" << QString() << false;
     QTest::newRow("quotation") << "frx_bj" << QStringList() << "" << none << "a@x.com"
-                               << "aiosmtpd" << QStringList{"a@x.com"} << "";
+                               << "aiosmtpd" << QStringList{"a@x.com"} << "" << QString() << false;
     QTest::newRow("login refused") << "frx_Bills" << login << "wrong" << none << "a@x.com"
-                                   << "aiosmtpd" << bill << "拒绝登录";
+                                   << "aiosmtpd" << bill << "拒绝登录" << QString() << false;
     QTest::newRow("unknown recipient")
         << "frx_Bills" << QStringList{"--reject-rcpt", "nobody@x.com"} << "" << none
         << "nobody@x.com"
-        << "aiosmtpd" << bill << "拒绝了收件人地址 nobody@x.com";
+        << "aiosmtpd" << bill << "拒绝了收件人地址 nobody@x.com" << QString() << false;
     QTest::newRow("STARTTLS required, not offered")
         << "frx_Bills" << QStringList() << "" << int(MailSecurity::StartTls) << "a@x.com"
-        << "aiosmtpd" << bill << "不支持 STARTTLS";
+        << "aiosmtpd" << bill << "不支持 STARTTLS" << QString() << false;
     QTest::newRow("dead server") << "frx_Bills" << QStringList() << "" << none << "a@x.com"
-                                 << "closed" << bill << "无法连接邮件服务器";
+                                 << "closed" << bill << "无法连接邮件服务器" << QString() << false;
+    QTest::newRow("STARTTLS with the office's CA")
+        << "frx_Bills" << QStringList() << "" << int(MailSecurity::StartTls) << "a@x.com"
+        << "aiosmtpd" << bill << ""
+        << "starttls" << true;
+    QTest::newRow("SSL with the office's CA")
+        << "frx_Bills" << QStringList() << "" << int(MailSecurity::Ssl) << "a@x.com"
+        << "aiosmtpd" << bill << ""
+        << "smtps" << true;
+    QTest::newRow("certificate not trusted")
+        << "frx_Bills" << QStringList() << "" << int(MailSecurity::StartTls) << "a@x.com"
+        << "aiosmtpd" << bill << "加密连接失败"
+        << "starttls" << false;
     QTest::newRow("silent server") << "frx_Bills" << QStringList() << "" << none << "a@x.com"
-                                   << "silent" << bill << "没有响应（超时）";
+                                   << "silent" << bill << "没有响应（超时）" << QString() << false;
 }
 
 // The operator's message goes out with the document attached and is noted among the
@@ -225,6 +239,8 @@ void TestMailSend::sendsOrSaysWhy()
     QFETCH(QString, server);
     QFETCH(QStringList, addresses);
     QFETCH(QString, refusal);
+    QFETCH(QString, tls);
+    QFETCH(bool, trusted);
     const bool sent = refusal.isEmpty();
     if (sent && QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed; ./k7 test installs poppler-utils");
@@ -235,7 +251,23 @@ void TestMailSend::sendsOrSaysWhy()
 
     SmtpServer smtp;
     QTcpServer listener;
+    QTemporaryDir certs;
     int port = 0;
+    if (!tls.isEmpty()) {
+        // A certificate of the office's own for 127.0.0.1, as a server without a public one has.
+        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+            QSKIP("openssl is not installed: no certificate for the TLS server");
+        QProcess openssl;
+        openssl.setWorkingDirectory(certs.path());
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem",
+                       "-out", "cert.pem", "-days", "2", "-subj", "/CN=localhost", "-addext",
+                       "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+        serverArgs << "--tls" << certs.filePath("cert.pem") << certs.filePath("key.pem")
+                   << ("--" + tls);
+    }
     if (server == QLatin1String("aiosmtpd")) {
         QString why;
         if (!smtp.start(serverArgs, &why))
@@ -256,6 +288,8 @@ void TestMailSend::sendsOrSaysWhy()
     settings.account.user = password.isEmpty() ? QString() : QStringLiteral("k7");
     settings.account.password = password;
     settings.account.fromAddress = QStringLiteral("office@lanzhou.example");
+    if (trusted)
+        settings.account.caFile = certs.filePath("cert.pem");
     settings.fromName = QStringLiteral("澜舟国际物流");
     settings.subjectTemplate = MailSettings::kDefaultSubject;
     settings.bodyTemplate = MailSettings::kDefaultBody;
