@@ -103,9 +103,9 @@ bool TFrm_SendMail::send()
     if (result.failure == SendResult::Failure::Cancelled)
         return false;
     if (!result.ok()) {
-        Prompt::error(this, caption,
-                      result.message + QStringLiteral("\n（") + result.detail +
-                          QStringLiteral("）"));
+        // The mail library's own words go to the log; the operator reads the reason.
+        qWarning("mail not sent: %s", qPrintable(result.detail));
+        Prompt::error(this, caption, result.message);
         return false;
     }
     QString error;

@@ -3,6 +3,7 @@
 #include "customers/workspace.h"
 #include "mail/documentmail.h"
 #include "mail/mailmessage.h"
+#include "mail/mailoptionsdialog.h"
 #include "mail/mailsettings.h"
 #include "mail/reportmailer.h"
 #include "mail/sendmaildialog.h"
@@ -14,6 +15,7 @@
 #include "widgets/commands.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,8 @@ private slots:
     void sendsOrSaysWhy();
     void buttonsAskTheMailer_data();
     void buttonsAskTheMailer();
+    void optionsSaveOrSayWhy_data();
+    void optionsSaveOrSayWhy();
     void passwordStaysPrivateWithoutKeyring();
     void headerLinesStayShort();
 };
@@ -451,6 +455,66 @@ void TestMailSend::buttonsAskTheMailer()
     }
     QCOMPARE(mailer.asked, asked.isEmpty() ? QStringList() : QStringList{asked});
     QCOMPARE(seams.texts(), warning.isEmpty() ? QStringList() : QStringList{warning});
+}
+
+void TestMailSend::optionsSaveOrSayWhy_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("caFile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus"); // the box put right; empty when saved
+    QTest::newRow("saved") << "office@lanzhou.example"
+                           << ""
+                           << "已保存"
+                           << "";
+    QTest::newRow("sender not an address") << "office at lanzhou"
+                                           << ""
+                                           << "不是有效的电子邮件地址"
+                                           << "edit_from";
+    QTest::newRow("CA file missing") << "office@lanzhou.example"
+                                     << "/nonexistent/ca.pem"
+                                     << "CA 证书文件"
+                                     << "edit_cafile";
+}
+
+// "邮件设置" stores every setting or, naming the box, none.
+void TestMailSend::optionsSaveOrSayWhy()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, caFile);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("Config.ini"));
+    FakeSeams seams;
+    TFrm_MailOptions dlg(ini);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.findChild<QLineEdit *>("edit_server")->setText(" smtp.lanzhou.example ");
+    dlg.findChild<QComboBox *>("combo_security")->setCurrentIndex(2);
+    dlg.findChild<QLineEdit *>("edit_user")->setText("office");
+    dlg.findChild<QLineEdit *>("edit_password")->setText(QStringLiteral("口令1"));
+    dlg.findChild<QLineEdit *>("edit_from")->setText(from);
+    dlg.findChild<QLineEdit *>("edit_cafile")->setText(caFile);
+    dlg.findChild<QLineEdit *>("edit_subject")->setText(QStringLiteral("{单据}{编号}"));
+    const bool saved = dlg.save();
+    QCOMPARE(saved, focus.isEmpty());
+    QCOMPARE(seams.shown.size(), 1);
+    QVERIFY2(seams.lastText().contains(message), qPrintable(seams.lastText()));
+    IniFile again(dir.filePath("Config.ini"));
+    const MailSettings s = MailSettingsStore::load(again);
+    if (!saved) {
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(s.account.host.isEmpty());
+        QCOMPARE(dlg.findChild<QLineEdit *>("edit_from")->text(), from);
+        return;
+    }
+    QCOMPARE(s.account.host, QStringLiteral("smtp.lanzhou.example"));
+    QCOMPARE(s.account.security, MailSecurity::Ssl);
+    QCOMPARE(s.account.user, QStringLiteral("office"));
+    QCOMPARE(s.account.password, QStringLiteral("口令1"));
+    QCOMPARE(s.account.fromAddress, from);
+    QCOMPARE(s.subjectTemplate, QStringLiteral("{单据}{编号}"));
 }
 
 // Without a desktop keyring the password goes into Config.ini, which only its owner may read.
