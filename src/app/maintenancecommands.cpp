@@ -2,6 +2,7 @@
 
 #include "customercommands.h"
 #include "customers/workspace.h"
+#include "mail/mailoptionsdialog.h"
 #include "maintenance/backupdialog.h"
 #include "maintenance/cleardatadialog.h"
 #include "maintenance/companyinfodialog.h"
@@ -42,6 +43,10 @@ void installMaintenanceCommands(TFrm_Main &main)
     main.setHandler(QStringLiteral("N28"), [m] { customFieldNames(*m); });
     main.setHandler(QStringLiteral("N27"), [m] {
         Tfrm_optionsetup dlg(m->data().db(), m->data().ini(), m);
+        dlg.exec();
+    });
+    main.setHandler(QStringLiteral("N_MailSetup"), [m] {
+        TFrm_MailOptions dlg(m->data().ini(), m);
         dlg.exec();
     });
     const auto company = [m] {

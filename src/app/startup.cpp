@@ -14,6 +14,7 @@
 #include "entrycommands.h"
 #include "importcommands.h"
 #include "logindialog.h"
+#include "mail/reportmailer.h"
 #include "maintenancecommands.h"
 #include "mainwindow.h"
 #include "model/apphome.h"
@@ -214,10 +215,10 @@ int runK7(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("N"), QStringLiteral("与 --demo 同用：客户数"),
                                  QStringLiteral("[N]"));
     parser.process(app);
-    if (parser.isSet(homeOpt)) {
-        QDir().mkpath(parser.value(homeOpt));
+    if (parser.isSet(homeOpt))
         AppHome::set(parser.value(homeOpt));
-    }
+    // The per-user home of an installed program is made on its first start.
+    QDir().mkpath(AppHome::dir());
 
     IniFile ini(AppHome::configFile());
     if (parser.isSet(provisionOpt)) {
@@ -265,9 +266,15 @@ int runK7(int argc, char **argv)
         print(problem);
     ReportRunner runner(data, reports);
     ReportPrinter::install(&runner);
+    ReportMailer mailer(data, runner);
+    DocumentMailer::install(&mailer);
     struct Uninstall
     {
-        ~Uninstall() { ReportPrinter::install(nullptr); }
+        ~Uninstall()
+        {
+            DocumentMailer::install(nullptr);
+            ReportPrinter::install(nullptr);
+        }
     } uninstall;
     installPrintCommands(main, reports, runner);
     {
@@ -294,6 +301,7 @@ int runConnWizard(int argc, char **argv)
     parser.process(app);
     if (parser.isSet(homeOpt))
         AppHome::set(parser.value(homeOpt));
+    QDir().mkpath(AppHome::dir());
     IniFile ini(AppHome::configFile());
     ConnWizard wizard(ini);
     return wizard.exec() == QDialog::Accepted ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "model/writeconflict.h"
 #include "widgets/columnchooser.h"
 #include "widgets/datagrid.h"
+#include "widgets/documentmailer.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/gridsettings.h"
 #include "widgets/numbervalidator.h"
@@ -317,6 +318,13 @@ QWidget *TFrm_AddBill::buildButtons()
     connect(button("SpeedButton15", "请款单"), &QPushButton::clicked, this, [this, held] {
         ReportPrinter::printWithAmountInWords(this, QStringLiteral("frx_Bills"), held);
     });
+    QPushButton *mail = button("Btn_Mail", "发送邮件");
+    auto *mailMenu = new QMenu(mail);
+    mailMenu->addAction(QStringLiteral("对账单"), this,
+                        [this] { mailDocument(QStringLiteral("frx_dz")); });
+    mailMenu->addAction(QStringLiteral("请款单"), this,
+                        [this] { mailDocument(QStringLiteral("frx_Bills")); });
+    mail->setMenu(mailMenu);
     connect(button("SpeedButton1", "增 行"), &QPushButton::clicked, this, &TFrm_AddBill::addLine);
     connect(button("SpeedButton2", "删 行"), &QPushButton::clicked, this,
             &TFrm_AddBill::deleteLine);
@@ -706,6 +714,16 @@ void TFrm_AddBill::reload()
 void TFrm_AddBill::leave()
 {
     reject();
+}
+
+void TFrm_AddBill::mailDocument(const QString &report)
+{
+    // What goes out, and the activity that notes it, name a bill as it is stored.
+    if (m_mode == Mode::Add || hasChanges()) {
+        Prompt::warn(this, QStringLiteral("发送邮件"), QStringLiteral("请先保存单据，再发送邮件"));
+        return;
+    }
+    DocumentMailer::mailReport(this, report, DocumentMailer::Lines::AsHeld);
 }
 
 bool TFrm_AddBill::hasChanges() const

@@ -85,6 +85,8 @@ private:
     void refuseSave(int result, const WriteConflict &conflict, const QString &why);
     void reload();
     bool hasChanges() const;
+    // "发送邮件": the statement or payment request of the stored bill.
+    void mailDocument(const QString &report);
 
     TFrm_Data &m_data;
     Mode m_mode;

@@ -7,6 +7,7 @@
 #include "widgets/columnchooser.h"
 #include "widgets/commands.h"
 #include "widgets/datagrid.h"
+#include "widgets/documentmailer.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
 #include "widgets/reportprinter.h"
@@ -253,6 +254,8 @@ DataGrid *TFrm_Custom::addDetailPage(QTabWidget *pages, const char *caption, con
         b->setObjectName(QStringLiteral("Btn_Print_") +
                          QString::number(printButtons.indexOf(text)));
         strip->addWidget(b);
+        if (text == QStringLiteral("报价单") || text == QStringLiteral("请款单"))
+            strip->addWidget(mailButton(page, text == QStringLiteral("报价单")));
     }
     strip->addStretch();
     auto *grid = new DataGrid(page);
@@ -268,6 +271,34 @@ DataGrid *TFrm_Custom::addDetailPage(QTabWidget *pages, const char *caption, con
     layout->addWidget(grid, 1);
     pages->addTab(page, QString::fromUtf8(caption));
     return grid;
+}
+
+QToolButton *TFrm_Custom::mailButton(QWidget *page, bool quotation)
+{
+    const auto lines = DocumentMailer::Lines::OfCurrentBill;
+    auto *b = new QToolButton(page);
+    b->setText(QStringLiteral("发送邮件"));
+    b->setAutoRaise(true);
+    if (quotation) {
+        b->setObjectName(QStringLiteral("Btn_Mail_bj"));
+        connect(b, &QToolButton::clicked, this, [this, lines] {
+            DocumentMailer::mailReport(this, QStringLiteral("frx_bj"), lines);
+        });
+        return b;
+    }
+    // The statement or the payment request, as the operator picks.
+    b->setObjectName(QStringLiteral("Btn_Mail_Bill"));
+    b->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(b);
+    menu->addAction(QStringLiteral("对账单"), this, [this, lines] {
+        DocumentMailer::mailReport(this, QStringLiteral("frx_dz"), lines);
+    });
+    menu->addAction(QStringLiteral("请款单"), this, [this, lines] {
+        DocumentMailer::mailReport(this, QStringLiteral("frx_Bills"), lines);
+    });
+    b->setMenu(menu);
+    m_statementButtons << b;
+    return b;
 }
 
 void TFrm_Custom::detailMenu(DataGrid *grid, const QStringList &commands, const QString &key,

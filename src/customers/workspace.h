@@ -72,6 +72,8 @@ private:
     void addCommand(QMenu *menu, const char *name) const;
     // The print buttons of the quotation and bill pages, by caption.
     void printFromButton(const QString &caption);
+    // "发送邮件" beside the quotation or the statement and payment request buttons.
+    QToolButton *mailButton(QWidget *page, bool quotation);
     void writeCount();
 
     TFrm_Data &m_data;

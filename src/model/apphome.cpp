@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 QString &homeDir()
@@ -18,11 +20,28 @@ void set(const QString &dir)
     homeDir() = QDir(dir).absolutePath();
 }
 
+bool installed(const QString &executableDir)
+{
+    const QDir bin(executableDir);
+    return bin.dirName() == QLatin1String("bin") &&
+           QFileInfo(bin.filePath(QStringLiteral("../share/k7"))).isDir();
+}
+
+QString userHome()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("k7"));
+}
+
 QString dir()
 {
-    if (homeDir().isEmpty())
-        return QCoreApplication::applicationDirPath();
-    return homeDir();
+    if (!homeDir().isEmpty())
+        return homeDir();
+    const QString executableDir = QCoreApplication::applicationDirPath();
+    // An installed program cannot write beside itself; each user gets his own home.
+    if (installed(executableDir))
+        return userHome();
+    return executableDir;
 }
 
 QString path(const QString &relative)

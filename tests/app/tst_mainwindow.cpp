@@ -61,7 +61,7 @@ const QMap<int, QStringList> kPositions = {{2, {"AddCust"}},        {3, {"EditCu
                                            {25, {"N33"}},           {26, {"N43"}},
                                            {27, {"m_bj"}},          {28, {"M_jy"}},
                                            {30, {"N21"}},           {34, {"Sys_User"}},
-                                           {35, {"N28"}},           {36, {"N27"}},
+                                           {35, {"N28"}},           {36, {"N27", "N_MailSetup"}},
                                            {37, {"N25"}},           {38, {"sys_Import"}},
                                            {39, {"M_Backup"}},      {40, {"M_designreport"}},
                                            {42, {"M_Goods"}},       {43, {"M_yh"}},
