@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chartdefinition.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -44,4 +46,6 @@ struct StatisticsDefinition
     // A double-click on a row: opens the document whose code the row holds.
     const char *codeColumn = nullptr;
     std::function<void(TFrm_Data &, const QString &code, QWidget *parent)> open;
+    // The charts of "图表", over the same search as the list; the first is shown first.
+    QList<ChartDefinition> charts;
 };

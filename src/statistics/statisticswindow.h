@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class DataGrid;
+class TFrm_Chart;
 class RecordSet;
 class TFrm_Data;
 
@@ -31,6 +32,9 @@ public:
     bool refresh();
     void exportExcel();
     void print();
+    // "图表": the charts of the search the list shows, in a window of their own (null, after
+    // a message, before the first search or when the screen has no charts).
+    TFrm_Chart *chart();
     // A double-click: the current row's document.
     void openCurrent();
 
