@@ -1,6 +1,7 @@
 #include "chartoutput.h"
 
 #include "widgets/pdftextlayer.h"
+#include "widgets/textlayerdevice.h"
 
 #include <QBuffer>
 #include <QChart>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QtMath>
 
 #include <memory>
 
@@ -26,8 +28,16 @@ void paint(QPainter &painter, const QRectF &target, const ChartData &data,
     const QSizeF size(kLayout.width(), kLayout.width() * target.height() / target.width());
     chart->resize(size);
     chart->layout()->activate();
-    Q_UNUSED(layer);
-    scene.render(&painter, target, QRectF(QPointF(0, 0), size), Qt::KeepAspectRatio);
+    const QRectF source(QPointF(0, 0), size);
+    if (!layer) {
+        scene.render(&painter, target, source, Qt::KeepAspectRatio);
+        return;
+    }
+    // Qt Charts draws its texts itself: through a device that notes them for the text layer.
+    TextLayerDevice device(painter, QSize(qCeil(target.right()), qCeil(target.bottom())), layer);
+    QPainter noted(&device);
+    noted.setRenderHints(painter.renderHints());
+    scene.render(&noted, target, source, Qt::KeepAspectRatio);
 }
 
 QImage image(const ChartData &data, ChartBuilder::Style style, QSize size)
@@ -64,6 +74,7 @@ bool writePng(const QString &path, const ChartData &data, ChartBuilder::Style st
 bool writePdf(const QString &path, const ChartData &data, ChartBuilder::Style style, QString *error)
 {
     QByteArray bytes;
+    PdfTextLayer layer;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -73,10 +84,11 @@ bool writePdf(const QString &path, const ChartData &data, ChartBuilder::Style st
         pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
         pdf.setResolution(300);
         pdf.setTitle(data.title);
-        PdfTextLayer layer;
         render(&pdf, data, style, &layer);
     }
     QSaveFile file(path);
+    if (!layer.mend(bytes, error))
+        return false;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
