@@ -381,8 +381,12 @@ QString Database::monthOf(const QString &column, bool storedAsText) const
 {
     if (isPostgres() && !storedAsText)
         return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(column);
-    // SQLite keeps dates as the ISO texts Qt binds ("2024-03-01T00:00:00.000"); strftime()
-    // would turn a stored zone suffix into UTC and move a bill into another month.
+    // SQLite keeps dates as the ISO texts Qt binds ("2024-03-01T00:00:00.000"): the first
+    // seven characters are the month. (strftime() would turn a stored zone suffix into UTC
+    // and move a bill into another month, and costs more.)
+    if (!storedAsText)
+        return QStringLiteral("substr(%1, 1, 7)").arg(column);
+    // Dates typed as texts may be anything in old data: only what looks like a date counts.
     const QString test = isPostgres()
                              ? QStringLiteral("%1 ~ '^[0-9]{4}-[0-9]{2}'")
                              : QStringLiteral("%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]*'");

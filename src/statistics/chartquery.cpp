@@ -3,6 +3,7 @@
 #include "model/database.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -141,10 +142,36 @@ ChartData ChartQuery::fromRows(const ChartDefinition &chart, const QList<QVarian
     return chart.group == Group::Month ? monthData(d, rows, n) : rankedData(d, rows, n);
 }
 
-bool ChartQuery::load(Database &db, const QString &source, const ChartDefinition &chart,
-                      const StatisticsQuery &search, ChartData *out, QString *error)
+QString ChartQuery::source(const StatisticsDefinition &screen, const ChartDefinition &chart,
+                           const StatisticsQuery &search)
 {
-    QSqlQuery q = db.query(statement(db, source, chart, search.where), search.params);
+    const QString view = QLatin1String(screen.source);
+    // The scope's condition may name any column of the view.
+    if (!screen.table || screen.scope)
+        return view;
+    QStringList read = search.columns;
+    read << QLatin1String(chart.column);
+    if (chart.labelExpression)
+        read << QLatin1String(chart.labelExpression);
+    for (const ChartMeasure &m : chart.measures)
+        if (m.column)
+            read << QLatin1String(m.column);
+    for (const char *only : screen.viewOnly) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QLatin1String(only)),
+                                      QRegularExpression::CaseInsensitiveOption);
+        for (const QString &r : std::as_const(read))
+            if (r.contains(word))
+                return view;
+    }
+    return QLatin1String(screen.table);
+}
+
+bool ChartQuery::load(Database &db, const StatisticsDefinition &screen,
+                      const ChartDefinition &chart, const StatisticsQuery &search, ChartData *out,
+                      QString *error)
+{
+    const QString from = source(screen, chart, search);
+    QSqlQuery q = db.query(statement(db, from, chart, search.where), search.params);
     if (!q.isActive()) {
         *error = db.lastError();
         return false;

@@ -22,8 +22,13 @@ public:
     static QString statement(const Database &db, const QString &source,
                              const ChartDefinition &chart, const QString &where);
 
+    // What the chart reads: the screen's source, or the table under it when neither the
+    // search nor the chart needs a column only the view has.
+    static QString source(const StatisticsDefinition &screen, const ChartDefinition &chart,
+                          const StatisticsQuery &search);
+
     // Runs the statement; false with the reason in *error. No rows gives an empty chart.
-    static bool load(Database &db, const QString &source, const ChartDefinition &chart,
+    static bool load(Database &db, const StatisticsDefinition &screen, const ChartDefinition &chart,
                      const StatisticsQuery &search, ChartData *out, QString *error);
 
     // The chart's figures from the statement's rows, as load() makes them.

@@ -26,8 +26,7 @@ using Style = ChartBuilder::Style;
 
 TFrm_Chart::TFrm_Chart(Database &db, const StatisticsDefinition &def, const StatisticsQuery &search,
                        QWidget *parent)
-    : QDialog(parent), m_db(db), m_source(QLatin1String(def.source)), m_charts(def.charts),
-      m_search(search)
+    : QDialog(parent), m_db(db), m_screen(def), m_search(search)
 {
     setObjectName(QStringLiteral("TFrm_Chart"));
     setWindowTitle(QString::fromUtf8(def.caption) + QStringLiteral(" - 图表"));
@@ -43,7 +42,7 @@ TFrm_Chart::TFrm_Chart(Database &db, const StatisticsDefinition &def, const Stat
     col->addWidget(buildBar());
     col->addWidget(m_note);
     col->addWidget(m_view, 1);
-    if (!m_charts.isEmpty())
+    if (!m_screen.charts.isEmpty())
         showChart(0);
 }
 
@@ -54,7 +53,7 @@ QWidget *TFrm_Chart::buildBar()
     row->setContentsMargins(0, 0, 0, 0);
     m_kind = new QComboBox(bar);
     m_kind->setObjectName(QStringLiteral("Combo_Chart"));
-    for (const ChartDefinition &c : std::as_const(m_charts))
+    for (const ChartDefinition &c : std::as_const(m_screen.charts))
         m_kind->addItem(QString::fromUtf8(c.title));
     m_shape = new QComboBox(bar);
     m_shape->setObjectName(QStringLiteral("Combo_Shape"));
@@ -81,12 +80,13 @@ QWidget *TFrm_Chart::buildBar()
 
 bool TFrm_Chart::showChart(int index)
 {
-    if (index < 0 || index >= m_charts.size())
+    if (index < 0 || index >= m_screen.charts.size())
         return false;
     ChartData data;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ChartQuery::load(m_db, m_source, m_charts[index], m_search, &data, &error);
+    const bool ok =
+        ChartQuery::load(m_db, m_screen, m_screen.charts[index], m_search, &data, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         m_kind->setCurrentIndex(m_index);
@@ -169,6 +169,7 @@ void TFrm_Chart::print()
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setDocName(m_data.title);
     QPrintPreviewDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("ChartPreview"));
     dialog.setWindowTitle(QStringLiteral("打印预览"));
     const ChartData data = m_data;
     const Style style = m_style;

@@ -50,8 +50,7 @@ private:
     QString askFile(const QString &caption, const QString &filter, const QString &suffix);
 
     Database &m_db;
-    QString m_source;
-    QList<ChartDefinition> m_charts;
+    StatisticsDefinition m_screen;
     StatisticsQuery m_search;
     ChartData m_data;
     int m_index = -1;

@@ -48,4 +48,9 @@ struct StatisticsDefinition
     std::function<void(TFrm_Data &, const QString &code, QWidget *parent)> open;
     // The charts of "图表", over the same search as the list; the first is shown first.
     QList<ChartDefinition> charts;
+    // Where `source` is a view: the table it starts from and the view's columns that table
+    // does not have under the same name. A chart whose search and figures need none of them
+    // reads the table, without the view's join.
+    const char *table = nullptr;
+    QList<const char *> viewOnly;
 };

@@ -88,6 +88,8 @@ StatisticsDefinition transactions()
                            parent))
             viewBill(data, code, parent);
     };
+    s.table = "T_sale";
+    s.viewOnly = {"Company", "Expr1", "Expr2"};
     const QList<ChartMeasure> money{{"应收运费", "ys"}, {"费用总计", "hj"}};
     s.charts = {{"应收运费和费用总计（按月）", G::Month, "SaleDate", "月份", "金额（元）", money},
                 {"应收运费和费用总计（按客户，前10名）", G::Ranked, "CustCode", "客户",
@@ -123,6 +125,8 @@ StatisticsDefinition quotations()
         if (moveToCustomer(data, QStringLiteral("T_bj"), QStringLiteral("billcode"), code, parent))
             viewQuotation(data, code, parent);
     };
+    s.table = "T_bj";
+    s.viewOnly = {"Company", "Tel", "Mobile", "Expr1"};
     s.charts = {{"报价数（按月）", G::Month, "bjdate", "月份", "报价数", {{"报价数"}}},
                 {"报价数（按运输方式）", G::Ranked, "fs", "运输方式", "报价数", {{"报价数"}}}};
     return s;

@@ -21,6 +21,8 @@ public:
     RecordSet *rows() const { return m_set; }
     DataGrid *grid() const { return m_grid; }
     const StatisticsDefinition &definition() const { return m_def; }
+    // The statement the list shows (empty before the first search).
+    const StatisticsQuery &lastSearch() const { return m_last; }
 
     // The filled criteria in join order.
     QList<FilledCriterion> filledCriteria() const;

@@ -6,6 +6,7 @@
 #include "statistics/statisticswindow.h"
 #include "support/customerfixture.h"
 #include "support/fakeseams.h"
+#include "support/screentest.h"
 #include "widgets/tickdateedit.h"
 
 #include <QBarSeries>
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -38,8 +40,10 @@ QString custCode(int k)
 bool addOffice(Database &db)
 {
     for (int k = 5; k <= 14; ++k)
-        if (!db.exec("INSERT INTO Custom (CustCode, Company, F_User) VALUES (?, ?, '张三')",
-                     {custCode(k), QStringLiteral("客户%1有限公司").arg(k)}))
+        if (!db.exec("INSERT INTO Custom (CustCode, Company, F_User, Mobile) "
+                     "VALUES (?, ?, '张三', ?)",
+                     {custCode(k), QStringLiteral("客户%1有限公司").arg(k),
+                      k % 2 ? QStringLiteral("13900000%1").arg(k) : QString()}))
             return false;
     for (const char *t : {"T_SaleDetail", "T_sale", "T_bj", "T_Schedule", "Contact"})
         if (!db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))))
@@ -191,6 +195,7 @@ private slots:
     void buttonOpensTheChartOfTheSearch();
     void hoverShowsTheValue();
     void savedFilesShowTheChart();
+    void printPreviewShowsThePage();
     void failingStatementKeepsTheChart();
 };
 
@@ -201,7 +206,8 @@ void TestCharts::figuresEqualAGroupBy_data()
     QTest::addColumn<QVariantMap>("criteria");
     QTest::addColumn<QString>("sql"); // label, measures...
     QTest::addColumn<QVariantList>("params");
-    QTest::addColumn<QString>("gap"); // a month without rows the chart shows as zero
+    QTest::addColumn<QString>("gap");   // a month without rows the chart shows as zero
+    QTest::addColumn<QString>("reads"); // the view, or the table under it when that will do
 
     const QDate from(2024, 2, 1);
     const QDate to(2024, 7, 31);
@@ -209,45 +215,66 @@ void TestCharts::figuresEqualAGroupBy_data()
     QVariantMap rangeAndName = range;
     rangeAndName.insert("Edit_fax", "有限公司");
     const QVariantList stamps{from.startOfDay(), to.addDays(1).startOfDay()};
+    const QVariantList days{"2024-02-01", "2024-07-31"};
     const QString joined = "FROM T_sale s JOIN Custom c ON c.CustCode = s.CustCode ";
 
     QTest::newRow("bills by month, dates and customer name")
         << "jy" << 0 << rangeAndName
         << "SELECT MONTH(s.SaleDate), sum(s.ys), sum(s.hj) " + joined +
                "WHERE s.SaleDate >= ? AND s.SaleDate < ? AND c.Company LIKE ? GROUP BY 1"
-        << (stamps + QVariantList{"%有限公司%"}) << "2024-05";
+        << (stamps + QVariantList{"%有限公司%"}) << "2024-05"
+        << "S_SaleDetail";
+    QTest::newRow("bills by month, dates")
+        << "jy" << 0 << range
+        << "SELECT MONTH(SaleDate), sum(ys), sum(hj) FROM T_sale "
+           "WHERE SaleDate >= ? AND SaleDate < ? GROUP BY 1"
+        << stamps << "2024-05"
+        << "T_sale";
     QTest::newRow("bills by customer, top ten and the rest")
         << "jy" << 1 << range
         << "SELECT max(c.Company), sum(s.ys), sum(s.hj) " + joined +
                "WHERE s.SaleDate >= ? AND s.SaleDate < ? GROUP BY s.CustCode"
-        << stamps << "";
+        << stamps << ""
+        << "S_SaleDetail";
     QTest::newRow("bills by transport, customer name")
         << "jy" << 2 << QVariantMap{{"Edit_fax", "有限公司"}}
         << "SELECT COALESCE(s.yunshu, ''), count(*) " + joined +
                "WHERE c.Company LIKE ? GROUP BY COALESCE(s.yunshu, '')"
-        << QVariantList{"%有限公司%"} << "";
-    QTest::newRow("quotations by month") << "bj" << 0 << range
-                                         << "SELECT MONTH(bjdate), count(*) FROM T_bj "
-                                            "WHERE bjdate >= ? AND bjdate < ? GROUP BY 1"
-                                         << stamps << "2024-05";
+        << QVariantList{"%有限公司%"} << ""
+        << "S_SaleDetail";
+    QTest::newRow("quotations by month")
+        << "bj" << 0 << range
+        << "SELECT MONTH(bjdate), count(*) FROM T_bj WHERE bjdate >= ? AND bjdate < ? GROUP BY 1"
+        << stamps << "2024-05"
+        << "T_bj";
     QTest::newRow("quotations by transport, customer code")
         << "bj" << 1 << QVariantMap{{"Edit_mobile", "C0"}}
         << "SELECT COALESCE(fs, ''), count(*) FROM T_bj WHERE CustCode LIKE 'C0%' "
            "GROUP BY COALESCE(fs, '')"
-        << QVariantList{} << "";
+        << QVariantList{} << ""
+        << "T_bj";
+    QTest::newRow("quotations by transport, customer's mobile")
+        << "bj" << 1 << QVariantMap{{"Edit_fax", "139"}}
+        << "SELECT COALESCE(b.fs, ''), count(*) FROM T_bj b JOIN Custom c "
+           "ON c.CustCode = b.CustCode WHERE c.Mobile LIKE '%139%' GROUP BY COALESCE(b.fs, '')"
+        << QVariantList{} << ""
+        << "v_bj";
     QTest::newRow("recipients by customer, top ten and the rest")
         << "contact" << 0 << QVariantMap{{"Edit_code", "C"}}
-        << "SELECT max(kh), count(*) FROM Contact GROUP BY CustCode" << QVariantList{} << "";
+        << "SELECT max(kh), count(*) FROM Contact GROUP BY CustCode" << QVariantList{} << ""
+        << "Contact";
     QTest::newRow("activities by operator, dates")
         << "schedule" << 0 << range
         << "SELECT F_User, count(*) FROM T_Schedule WHERE StartDate >= ? AND StartDate <= ? "
            "GROUP BY F_User"
-        << QVariantList{"2024-02-01", "2024-07-31"} << "";
+        << days << ""
+        << "T_Schedule";
     QTest::newRow("activities by month, dates")
         << "schedule" << 1 << range
         << "SELECT substr(StartDate, 1, 7), count(*) FROM T_Schedule "
            "WHERE StartDate >= ? AND StartDate <= ? GROUP BY substr(StartDate, 1, 7)"
-        << QVariantList{"2024-02-01", "2024-07-31"} << "2024-05";
+        << days << "2024-05"
+        << "T_Schedule";
 }
 
 // The chart of a screen's search holds what a GROUP BY written here finds for the same
@@ -261,6 +288,7 @@ void TestCharts::figuresEqualAGroupBy()
     QFETCH(QString, sql);
     QFETCH(QVariantList, params);
     QFETCH(QString, gap);
+    QFETCH(QString, reads);
     K7_CUSTOMER_FIXTURE(f);
     FakeSeams seams;
     f.loginWith("张三", 1, {45});
@@ -278,6 +306,7 @@ void TestCharts::figuresEqualAGroupBy()
     const QList<QVariantList> rows = db.rows(months(db, sql), params);
     QVERIFY2(!rows.isEmpty(), qPrintable(db.lastError()));
     const ChartDefinition def = ::screen(screen).charts[chart];
+    QCOMPARE(ChartQuery::source(::screen(screen), def, w.lastSearch()), reads);
     QCOMPARE(d.series.size(), def.measures.size());
     for (const ChartData::Series &s : d.series)
         QCOMPARE(s.values.size(), d.categories.size());
@@ -459,6 +488,32 @@ void TestCharts::savedFilesShowTheChart()
          {view->data().title, QString("月份"), QString("金额（元）"), QString("应收运费"),
           QString("费用总计"), QString("2024-01"), QString("2024-04")})
         QVERIFY2(text.contains(want), qPrintable(want + " not in:\n" + text));
+}
+
+// "打印" shows the chart on one landscape page in the print preview.
+void TestCharts::printPreviewShowsThePage()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    QVERIFY2(addOffice(f.data->db()), qPrintable(f.data->db().lastError()));
+    StatisticsWindow w(*f.data, StatisticsScreens::activities());
+    fill(w, {{"DateTimePicker1", QDate(2024, 1, 1)}});
+    QVERIFY(w.search());
+    TFrm_Chart *view = w.chart();
+    QVERIFY(view && !view->data().isEmpty());
+    int pages = -1;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    whenModal("ChartPreview", [&](QWidget *dialog) {
+        auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->pageCount() > 0);
+        pages = preview->pageCount();
+        orientation = preview->orientation();
+    });
+    view->print();
+    QCOMPARE(pages, 1);
+    QCOMPARE(orientation, QPageLayout::Landscape);
+    QVERIFY(seams.shown.isEmpty());
 }
 
 // A statement the database refuses: said so, and the chart shown stays.
