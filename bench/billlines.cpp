@@ -9,6 +9,7 @@
 #include "printing/pagepainter.h"
 #include "printing/reportlibrary.h"
 #include "printing/reportrunner.h"
+#include "statistics/chartquery.h"
 #include "statistics/statisticsscreens.h"
 #include "statistics/statisticswindow.h"
 #include "widgets/datagrid.h"
@@ -140,6 +141,37 @@ bool bareXlsx(Database &db, const RecordSet &set, const QList<int> &cols, const 
     return Bench::bareXlsx(q, set, cols, path);
 }
 
+// The month chart of every bill: the chart's figures against the plain GROUP BY a person
+// would write over the bills.
+void chartMonthLine(BenchContext &ctx, const StatisticsDefinition &def)
+{
+    Database &db = ctx.data->db();
+    const QString month = ctx.pg ? QStringLiteral("to_char(SaleDate, 'YYYY-MM')")
+                                 : QStringLiteral("substr(SaleDate, 1, 7)");
+    const QString bare =
+        QStringLiteral("SELECT %1, sum(ys), sum(hj) FROM T_sale GROUP BY 1 ORDER BY 1").arg(month);
+    int months = 0;
+    const double base = best(3, [&] {
+        QSqlQuery q(db.handle());
+        q.setForwardOnly(true);
+        q.exec(bare);
+        for (months = 0; q.next(); ++months)
+            q.value(1).toDouble();
+    });
+    const StatisticsQuery all = StatisticsQuery::build(db, def, {}, {}, {});
+    ChartData data;
+    QString err;
+    const double ours = best(3, [&] {
+        if (!ChartQuery::load(db, def, def.charts[0], all, &data, &err))
+            std::fprintf(stderr, "stats_chart_month: %s\n", qPrintable(err));
+    });
+    line("stats_chart_month", ours, base);
+    Bench::note("chart_months", QString::number(data.categories.size()));
+    if (months != data.categories.size())
+        std::fprintf(stderr, "stats_chart_month: %d months, bare %d\n", int(data.categories.size()),
+                     months);
+}
+
 void statisticsLines(BenchContext &ctx)
 {
     TFrm_Data &data = *ctx.data;
@@ -223,6 +255,8 @@ void statisticsLines(BenchContext &ctx)
             std::fprintf(stderr, "stats_export_xlsx: %s\n", qPrintable(err));
         line("stats_export_xlsx", ours, base);
     }
+    if (ctx.runs("stats_chart_month"))
+        chartMonthLine(ctx, window.definition());
     // The statistics screen's own memory; the group's peak also holds the bare key lists.
     if (peak.mb() > 0)
         std::printf("peak_rss_mb\tstats_ours\t%.1f\n", peak.mb());

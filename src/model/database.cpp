@@ -405,6 +405,22 @@ QString Database::sortedText(const QString &column) const
     return QStringLiteral("%1 COLLATE %2").arg(column, QLatin1String(ChineseCollation::kName));
 }
 
+QString Database::monthOf(const QString &column, bool storedAsText) const
+{
+    if (isPostgres() && !storedAsText)
+        return QStringLiteral("to_char(%1, 'YYYY-MM')").arg(column);
+    // SQLite keeps dates as the ISO texts Qt binds ("2024-03-01T00:00:00.000"): the first
+    // seven characters are the month. (strftime() would turn a stored zone suffix into UTC
+    // and move a bill into another month, and costs more.)
+    if (!storedAsText)
+        return QStringLiteral("substr(%1, 1, 7)").arg(column);
+    // Dates typed as texts may be anything in old data: only what looks like a date counts.
+    const QString test = isPostgres()
+                             ? QStringLiteral("%1 ~ '^[0-9]{4}-[0-9]{2}'")
+                             : QStringLiteral("%1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]*'");
+    return QStringLiteral("CASE WHEN %1 THEN substr(%2, 1, 7) END").arg(test.arg(column), column);
+}
+
 QString Database::equalsNoCase(const QString &column) const
 {
     // SQLite's text columns are NOCASE: a plain comparison ignores case and can use the

@@ -95,6 +95,10 @@ public:
     // The column as ORDER BY should sort text: Chinese by pinyin where the database has the
     // collation, else as it is.
     QString sortedText(const QString &column) const;
+    // The month of a date column as "yyyy-MM" for GROUP BY (NULL for NULL). `storedAsText`:
+    // the column holds "yyyy-MM-dd" texts on both databases (StartDate); a text that does not
+    // start like a date has no month.
+    QString monthOf(const QString &column, bool storedAsText = false) const;
 
     // Dialect pieces for record sets.
     // Declared column types of a table or view by lower-case name, upper case ("DATETIME"):

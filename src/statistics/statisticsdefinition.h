@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chartdefinition.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -44,4 +46,11 @@ struct StatisticsDefinition
     // A double-click on a row: opens the document whose code the row holds.
     const char *codeColumn = nullptr;
     std::function<void(TFrm_Data &, const QString &code, QWidget *parent)> open{};
+    // The charts of "图表", over the same search as the list; the first is shown first.
+    QList<ChartDefinition> charts{};
+    // Where `source` is a view: the table it starts from and the view's columns that table
+    // does not have under the same name. A chart whose search and figures need none of them
+    // reads the table, without the view's join.
+    const char *table = nullptr;
+    QList<const char *> viewOnly{};
 };

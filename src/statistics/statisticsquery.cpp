@@ -45,8 +45,10 @@ StatisticsQuery StatisticsQuery::build(const Database &db, const StatisticsDefin
         parts << QLatin1Char('(') + scope + QLatin1Char(')');
         q.params << scopeParams;
     }
-    for (const FilledCriterion &f : filled)
+    for (const FilledCriterion &f : filled) {
         parts << QLatin1Char('(') + condition(db, f, q.params) + QLatin1Char(')');
+        q.columns << QLatin1String(f.def.column);
+    }
     q.where = parts.join(QStringLiteral("AND"));
     q.orderBy = QLatin1String(def.orderBy);
     q.sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(def.source));

@@ -24,6 +24,8 @@ struct StatisticsQuery
     // for every row) and the order.
     QString where;
     QString orderBy;
+    // The columns the conditions read (the scope's apart).
+    QStringList columns;
 
     // "(c1)AND(c2)…" over `filled` in the order given, after the scope condition if any.
     static StatisticsQuery build(const Database &db, const StatisticsDefinition &def,

@@ -11,6 +11,7 @@
 namespace {
 using K = CriterionDefinition::Kind;
 using M = CriterionDefinition::Match;
+using G = ChartDefinition::Group;
 constexpr int kSeeAllRecipients = 45;
 } // namespace
 
@@ -87,6 +88,15 @@ StatisticsDefinition transactions()
                            parent))
             viewBill(data, code, parent);
     };
+    s.table = "T_sale";
+    s.viewOnly = {"Company", "Expr1", "Expr2"};
+    const QList<ChartMeasure> money{{"应收运费", "ys"}, {"费用总计", "hj"}};
+    s.charts = {{"应收运费和费用总计（按月）", G::Month, "SaleDate", "月份", "金额（元）", money},
+                {"应收运费和费用总计（按客户，前10名）", G::Ranked, "CustCode", "客户",
+                 "金额（元）", money, "COALESCE(Company, CustName)", 1},
+                {"单数（按运输方式）", G::Ranked, "yunshu", "运输方式", "单数", {{"单数"}}}};
+    for (int i = 0; i < 2; ++i)
+        s.charts[i].amounts = true;
     return s;
 }
 
@@ -115,6 +125,10 @@ StatisticsDefinition quotations()
         if (moveToCustomer(data, QStringLiteral("T_bj"), QStringLiteral("billcode"), code, parent))
             viewQuotation(data, code, parent);
     };
+    s.table = "T_bj";
+    s.viewOnly = {"Company", "Tel", "Mobile", "Expr1"};
+    s.charts = {{"报价数（按月）", G::Month, "bjdate", "月份", "报价数", {{"报价数"}}},
+                {"报价数（按运输方式）", G::Ranked, "fs", "运输方式", "报价数", {{"报价数"}}}};
     return s;
 }
 
@@ -140,6 +154,17 @@ StatisticsDefinition consignees()
         // As the customer list compares owners: without regard to case on both databases.
         return data.db().equalsNoCase(QStringLiteral("F_User"));
     };
+    // A recipient has no country of its own: counted by the customer it belongs to and by
+    // the operator who entered it.
+    s.charts = {
+        {"收件单位数（按客户，前10名）",
+         G::Ranked,
+         "CustCode",
+         "客户",
+         "收件单位数",
+         {{"收件单位数"}},
+         "kh"},
+        {"收件单位数（按录入人）", G::Ranked, "F_User", "录入人", "收件单位数", {{"收件单位数"}}}};
     return s;
 }
 
@@ -160,6 +185,9 @@ StatisticsDefinition activities()
     s.orderBy = "ScheduleID";
     s.needsCriterion = false;
     s.hasClear = false;
+    s.charts = {{"联系活动数（按操作员）", G::Ranked, "F_User", "操作员", "活动数", {{"活动数"}}},
+                {"联系活动数（按月）", G::Month, "StartDate", "月份", "活动数", {{"活动数"}}}};
+    s.charts[1].dateAsText = true;
     return s;
 }
 

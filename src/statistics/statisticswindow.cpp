@@ -1,5 +1,7 @@
 #include "statisticswindow.h"
 
+#include "chartwindow.h"
+
 #include "model/clock.h"
 #include "model/datamodule.h"
 #include "model/recordset.h"
@@ -162,6 +164,9 @@ QWidget *StatisticsWindow::buildButtons()
             &StatisticsWindow::exportExcel);
     connect(button("Btn_Print", "打印&P", at++), &QPushButton::clicked, this,
             &StatisticsWindow::print);
+    if (!m_def.charts.isEmpty())
+        connect(button("Btn_Chart", "图表&C", at++), &QPushButton::clicked, this,
+                &StatisticsWindow::chart);
     connect(button("BitBtn5", "退出&Q", at++), &QPushButton::clicked, this, &QWidget::close);
     return w;
 }
@@ -255,6 +260,22 @@ void StatisticsWindow::print()
 {
     // Codes and dates keep to one line across a landscape page.
     PrintPreviewGrid(m_grid, QString::fromUtf8(m_def.printTitle), this, true);
+}
+
+TFrm_Chart *StatisticsWindow::chart()
+{
+    if (m_def.charts.isEmpty())
+        return nullptr;
+    // The chart counts what the list shows: nothing before the first search.
+    if (m_last.sql.isEmpty()) {
+        Prompt::info(this, QStringLiteral("提示"),
+                     QStringLiteral("请先查询，图表按列表的查询条件统计。"));
+        return nullptr;
+    }
+    auto *w = new TFrm_Chart(m_data.db(), m_def, m_last, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
 }
 
 void StatisticsWindow::openCurrent()

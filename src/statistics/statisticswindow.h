@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class DataGrid;
+class TFrm_Chart;
 class RecordSet;
 class TFrm_Data;
 
@@ -20,6 +21,8 @@ public:
     RecordSet *rows() const { return m_set; }
     DataGrid *grid() const { return m_grid; }
     const StatisticsDefinition &definition() const { return m_def; }
+    // The statement the list shows (empty before the first search).
+    const StatisticsQuery &lastSearch() const { return m_last; }
 
     // The filled criteria in join order.
     QList<FilledCriterion> filledCriteria() const;
@@ -31,6 +34,9 @@ public:
     bool refresh();
     void exportExcel();
     void print();
+    // "图表": the charts of the search the list shows, in a window of their own (null, after
+    // a message, before the first search or when the screen has no charts).
+    TFrm_Chart *chart();
     // A double-click: the current row's document.
     void openCurrent();
 
