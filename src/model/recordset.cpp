@@ -1,5 +1,6 @@
 #include "recordset.h"
 
+#include "changelog.h"
 #include "chinesecollation.h"
 #include "clock.h"
 #include "database.h"
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int kPageSize = 100;
@@ -415,6 +417,8 @@ bool RecordSet::setValue(int row, int field, const QVariant &value)
         return false;
     if (r->values[field] == value && r->values[field].isNull() == value.isNull())
         return true;
+    if (r->status == RowStatus::Unchanged && r->stored.isEmpty())
+        r->stored = r->values;
     r->values[field] = value;
     r->dirty[field] = true;
     if (r->status == RowStatus::Unchanged)
@@ -579,10 +583,24 @@ bool RecordSet::remove(int row)
             return fail(QStringLiteral("该记录集不可修改"));
         const int v = fieldIndex(kVersionField);
         const QVariant version = v >= 0 ? r->values[v] : QVariant();
-        if (m_cached)
+        if (m_cached) {
             m_deletedKeys.push_back({r->key, version});
-        else if (!deleteByKey(r->key, version))
-            return false;
+        } else {
+            // The deletion and its history are stored together.
+            ChangeLog log(m_db);
+            const bool logged = ChangeLog::records(m_db, m_table);
+            std::optional<Transaction> tx;
+            if (logged)
+                tx.emplace(m_db);
+            if (tx && !tx->ok())
+                return fail(m_db.lastError());
+            if (!deleteByKey(r->key, version, logged ? &log : nullptr))
+                return false;
+            if (tx && !writeLog(log))
+                return false;
+            if (tx && !tx->commit())
+                return fail(m_db.lastError());
+        }
     }
     m_state = State::Browse;
     if (m_cached || !m_db.inTransaction()) {
@@ -599,10 +617,14 @@ bool RecordSet::remove(int row)
     return true;
 }
 
-bool RecordSet::deleteByKey(const QVariant &key, const QVariant &version)
+bool RecordSet::deleteByKey(const QVariant &key, const QVariant &version, ChangeLog *log)
 {
     if (m_table.isEmpty() || key.isNull())
         return fail(QStringLiteral("记录没有可用的键，无法删除"));
+    QString why;
+    if (log &&
+        !log->deleting(m_table, m_keyField, m_keyField + QStringLiteral(" = ?"), {key}, &why))
+        return fail(why);
     QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_keyField);
     QVariantList params{key};
     if (!version.isNull()) {
@@ -641,12 +663,36 @@ bool RecordSet::writeRow(Row &row)
     if (m_table.isEmpty() || m_mode == Mode::Numbered)
         return fail(QStringLiteral("该记录集不可修改"));
     m_conflict = {};
+    // The row and its history are stored together.
+    ChangeLog log(m_db);
+    const bool logged = ChangeLog::records(m_db, m_table);
+    std::optional<Transaction> tx;
+    if (logged)
+        tx.emplace(m_db);
+    if (tx && !tx->ok())
+        return fail(m_db.lastError());
     const bool inserted = row.status == RowStatus::Inserted;
     Row written = row;
-    const bool ok = inserted ? insertRow(written) : updateRow(written);
-    if (ok)
-        markWritten({{&row, std::move(written)}}, m_current);
-    return ok;
+    ChangeLog *l = logged ? &log : nullptr;
+    if (!(inserted ? insertRow(written, l) : updateRow(written, l)) || (l && !writeLog(log)))
+        return false;
+    markWritten({{&row, std::move(written)}}, m_current);
+    if (tx && !tx->commit())
+        return fail(m_db.lastError());
+    return true;
+}
+
+bool RecordSet::writeLog(ChangeLog &log)
+{
+    QString why;
+    return log.write(&why) || fail(why);
+}
+
+QVariant RecordSet::parentOf(const Row &row) const
+{
+    const QString column = ChangeLog::parentColumn(m_table);
+    const int f = column.isEmpty() ? -1 : fieldIndex(column);
+    return f >= 0 ? row.values[f] : QVariant();
 }
 
 int RecordSet::rowIndexOf(const StoredRow *row, int hint) const
@@ -675,6 +721,7 @@ void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int
                 if (later && self->rowIndexOf(target, hint) < 0)
                     continue;
                 *target = written;
+                target->stored.clear();
                 self->m_store->keyChanged(target);
                 target->status = RowStatus::Unchanged;
                 target->dirty.fill(false);
@@ -684,7 +731,7 @@ void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int
         });
 }
 
-bool RecordSet::insertRow(Row &row)
+bool RecordSet::insertRow(Row &row, ChangeLog *log)
 {
     stamp(row, true);
     const int k = fieldIndex(m_keyField);
@@ -709,6 +756,8 @@ bool RecordSet::insertRow(Row &row)
         row.values[k] = newKey;
     if (k >= 0)
         row.key = row.values[k];
+    if (log)
+        log->added(m_table, row.key, parentOf(row));
     return true;
 }
 
@@ -740,7 +789,7 @@ bool RecordSet::runInsert(const QString &sql, const QVariantList &params, const 
     return true;
 }
 
-bool RecordSet::updateRow(Row &row)
+bool RecordSet::updateRow(Row &row, ChangeLog *log)
 {
     if (row.key.isNull())
         return fail(QStringLiteral("记录没有可用的键，无法保存"));
@@ -772,10 +821,16 @@ bool RecordSet::updateRow(Row &row)
         return fail(m_db.lastError());
     if (q.numRowsAffected() == 0)
         return conflict(row.key);
+    const QVector<QVariant> before = row.stored;
     row.values = next.values;
     const int k = fieldIndex(m_keyField);
     if (k >= 0)
         row.key = row.values[k];
+    if (log)
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (row.dirty[i])
+                log->changed(m_table, row.key, parentOf(row), m_fields[i], before.value(i),
+                             row.values[i]);
     return true;
 }
 
@@ -797,8 +852,10 @@ bool RecordSet::applyUpdates()
     if (!tx.ok())
         return fail(m_db.lastError());
     m_conflict = {};
+    ChangeLog log(m_db);
+    ChangeLog *l = ChangeLog::records(m_db, m_table) ? &log : nullptr;
     for (const auto &[key, version] : std::as_const(m_deletedKeys))
-        if (!deleteByKey(key, version))
+        if (!deleteByKey(key, version, l))
             return false;
     // Work on copies so a failure leaves every pending change as it was.
     QVector<std::pair<Row *, Row>> done;
@@ -809,7 +866,8 @@ bool RecordSet::applyUpdates()
         if (!r || r->status == RowStatus::Unchanged)
             continue;
         Row copy = *r;
-        const bool ok = copy.status == RowStatus::Inserted ? insertRow(copy) : updateRow(copy);
+        const bool ok =
+            copy.status == RowStatus::Inserted ? insertRow(copy, l) : updateRow(copy, l);
         if (!ok) {
             m_prepared = nullptr;
             return false;
@@ -817,6 +875,8 @@ bool RecordSet::applyUpdates()
         done.push_back({r, copy});
     }
     m_prepared = nullptr;
+    if (l && !writeLog(log))
+        return false;
     markWritten(std::move(done), -1, m_deletedKeys);
     if (!tx.commit())
         return fail(m_db.lastError());

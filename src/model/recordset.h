@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class ChangeLog;
 class Database;
 class HeldRows;
 class KeyedRows;
@@ -165,11 +166,13 @@ private:
     QList<RowPtr> readByNumber(int first, int count) const;
     void useStore(Mode mode);
     bool writeRow(Row &row);
-    bool insertRow(Row &row);
+    bool insertRow(Row &row, ChangeLog *log);
     bool runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
                    QVariant *newKey);
-    bool updateRow(Row &row);
-    bool deleteByKey(const QVariant &key, const QVariant &version);
+    bool updateRow(Row &row, ChangeLog *log);
+    bool deleteByKey(const QVariant &key, const QVariant &version, ChangeLog *log);
+    QVariant parentOf(const Row &row) const;
+    bool writeLog(ChangeLog &log);
     bool conflict(const QVariant &key);
     void stamp(Row &row, bool inserted) const;
     bool fail(const QString &error);
