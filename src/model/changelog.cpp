@@ -79,6 +79,13 @@ ChangeLog::ChangeLog(Database &db)
 {
 }
 
+const QDateTime &ChangeLog::when()
+{
+    if (!m_when.isValid())
+        m_when = Clock::now();
+    return m_when;
+}
+
 bool ChangeLog::records(const Database &db, const QString &table)
 {
     if (!db.keepsHistory() || table.isEmpty())
@@ -142,14 +149,8 @@ void ChangeLog::added(const QString &table, const QVariant &key, const QVariant 
 {
     if (!records(m_db, table))
         return;
-    m_entries.push_back({Clock::now(),
-                         table,
-                         key.toString().left(100),
-                         parent.toString().left(100),
-                         kAdded,
-                         {},
-                         {},
-                         {}});
+    m_entries.push_back(
+        {when(), table, key.toString().left(100), parent.toString().left(100), kAdded, {}, {}, {}});
 }
 
 void ChangeLog::changed(const QString &table, const QVariant &key, const QVariant &parent,
@@ -161,7 +162,7 @@ void ChangeLog::changed(const QString &table, const QVariant &key, const QVarian
     QString now = text(table, field, after);
     if (was == now)
         return;
-    m_entries.push_back({Clock::now(), table, key.toString().left(100), parent.toString().left(100),
+    m_entries.push_back({when(), table, key.toString().left(100), parent.toString().left(100),
                          kChanged, spelled(table, field), std::move(was), std::move(now)});
 }
 
@@ -208,7 +209,7 @@ bool ChangeLog::deleting(const QString &table, const QString &keyField, const QS
     const int k = r.indexOf(keyField);
     const QString parentField = parentColumn(table);
     const int p = parentField.isEmpty() ? -1 : r.indexOf(parentField);
-    const QDateTime when = Clock::now();
+    const QDateTime &when = this->when();
     while (q.next()) {
         const QString key = q.value(k).toString().left(100);
         const QString parent = p >= 0 ? q.value(p).toString().left(100) : QString();

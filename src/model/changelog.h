@@ -86,9 +86,12 @@ private:
         QString after;
     };
     bool bindBatch(class QSqlQuery &q, int first, int count) const;
+    // One time for the whole unit, read at its first entry.
+    const QDateTime &when();
 
     Database &m_db;
     QString m_operator;
     QString m_workstation;
+    QDateTime m_when;
     QList<Entry> m_entries;
 };

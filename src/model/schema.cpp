@@ -212,7 +212,6 @@ const IndexDef kIndexes[] = {
     {"ux_t_sale_entrykey", "T_sale", "EntryKey", true},
     {"ix_t_changelog_recordkey", "T_ChangeLog", "RecordKey", false},
     {"ix_t_changelog_parentkey", "T_ChangeLog", "ParentKey", false},
-    {"ix_t_changelog_logtime", "T_ChangeLog", "LogTime", false},
 };
 
 struct ConstraintDef

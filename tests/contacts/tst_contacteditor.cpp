@@ -556,15 +556,19 @@ void TestContactEditor::historyButtonShowsTheRecordsChanges()
     QStringList shown;
     whenModal("TFrm_History", [&](QWidget *w) {
         auto *history = static_cast<TFrm_History *>(w);
-        for (int row = 0; row < history->set()->rowCount(); ++row)
-            shown << history->set()->value(row, "NewValue").toString() + "/" +
-                         history->set()->value(row, "Operator").toString();
+        // The first save also filled in the customer's name the fixture left empty.
+        RecordSet *set = history->set();
+        for (int row = 0; row < set->rowCount(); ++row)
+            if (set->value(row, "NewValue").toString().startsWith("13"))
+                shown << set->value(row, "OldValue").toString() + ">" +
+                             set->value(row, "NewValue").toString() + "/" +
+                             set->value(row, "Operator").toString();
         history->reject();
     });
     QPushButton *button = dlg.findChild<QPushButton *>("Btn_History");
     QVERIFY(!button->isHidden() && button->isEnabled());
     button->click();
-    QCOMPARE(shown, (QStringList{"13900000000/Admin", "13800000000/Admin"}));
+    QCOMPARE(shown, (QStringList{"13800000000>13900000000/Admin", ">13800000000/Admin"}));
 }
 
 QTEST_MAIN(TestContactEditor)
