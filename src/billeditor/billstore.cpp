@@ -46,6 +46,23 @@ BillStore::Result finish(Database &db, Transaction &tx, const QString &code, Rec
     return BillStore::Result::Saved;
 }
 
+// While it lives, writes over `db` leave no history.
+class HistoryPause
+{
+public:
+    explicit HistoryPause(Database &db) : m_db(db), m_was(db.keepsHistory())
+    {
+        db.setKeepsHistory(false);
+    }
+    ~HistoryPause() { m_db.setKeepsHistory(m_was); }
+    HistoryPause(const HistoryPause &) = delete;
+    HistoryPause &operator=(const HistoryPause &) = delete;
+
+private:
+    Database &m_db;
+    bool m_was;
+};
+
 BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet &lines,
                             const QString &entryKey, QString *error)
 {
@@ -64,6 +81,9 @@ BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet 
     log.added(QStringLiteral("T_sale"), header.value(0));
     if (ChangeLog::records(db, QStringLiteral("T_sale")) && !log.write(error))
         return BillStore::Result::Failed;
+    // A new bill is one "新增" entry, as every added record is: its lines as first saved are
+    // part of it. Lines added, changed or deleted later have entries of their own.
+    HistoryPause linesAreTheBill(db);
     return finish(db, tx, header.value(0).toString(), lines, error);
 }
 

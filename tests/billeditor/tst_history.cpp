@@ -168,15 +168,16 @@ void TestHistory::billAndItsLinesLeaveTheirHistory()
     const QString first = ids[0][0].toString();
     const int mark = db.value("SELECT MAX(LogID) FROM T_ChangeLog").toInt();
     const QString second = ids[1][0].toString();
-    QCOMPARE(entries(db), (QStringList{"T_sale|" + kCode + "||新增|||",
-                                       "T_SaleDetail|" + first + "|" + kCode + "|新增|||",
-                                       "T_SaleDetail|" + second + "|" + kCode + "|新增|||"}));
+    // A new bill is one entry: its lines as first saved are part of it.
+    QCOMPARE(entries(db), (QStringList{"T_sale|" + kCode + "||新增|||"}));
 
-    // A day later: the header's note, line 1's count, line 2 deleted.
+    // A day later: the header's note, line 1's count, line 2 deleted, a line added.
     Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
     RecordSet lines(db);
     QVERIFY(openLines(lines));
     QVERIFY(lines.remove(1));
+    lines.append();
+    lines.setValue(QStringLiteral("chang"), 30.0);
     QString why;
     QCOMPARE(editBill(db, lines, billVersion(db), &why), BillStore::Result::Saved);
     const QString later = QStringLiteral("LogID > %1").arg(mark);
@@ -186,6 +187,8 @@ void TestHistory::billAndItsLinesLeaveTheirHistory()
     QVERIFY(got.removeOne("T_SaleDetail|" + second + "|" + kCode + "|删除|chang|11|"));
     QVERIFY(
         got.removeOne("T_SaleDetail|" + second + "|" + kCode + "|删除|BillCode|" + kCode + "|"));
+    const QString third = db.value("SELECT MAX(SaleDetailID) FROM T_SaleDetail").toString();
+    QVERIFY(got.removeOne("T_SaleDetail|" + third + "|" + kCode + "|新增|||"));
     for (const QString &e : std::as_const(got))
         QVERIFY2(e.startsWith("T_SaleDetail|" + second + "|" + kCode + "|删除|"), qPrintable(e));
 
