@@ -350,6 +350,45 @@ void billSaveLine(BenchContext &ctx)
     line("bill_save_200_lines", ours, base);
 }
 
+// A 200-line bill stored, then every line's count changed and the bill saved again: the
+// history writes one entry per line each time.
+double saveAndEditBill(Database &db, const QString &code)
+{
+    double ms = saveBill(db, code);
+    RecordSet lines(db);
+    lines.setUpdateTable(QStringLiteral("T_SaleDetail"), QStringLiteral("SaleDetailID"));
+    lines.setCachedUpdates(true);
+    lines.open(QStringLiteral("SELECT * FROM T_SaleDetail WHERE BillCode = ?"), {code});
+    for (int row = 0; row < lines.rowCount(); ++row)
+        lines.setValue(row, QStringLiteral("Number"), row % 7 + 2);
+    const QVariant version =
+        db.value(QStringLiteral("SELECT RowVersion FROM T_sale WHERE BillCode = ?"), {code});
+    QString err;
+    QElapsedTimer t;
+    t.start();
+    const auto r = BillStore::update(db, code, version, billHeader(code), lines, &err);
+    ms += msSince(t);
+    if (r != BillStore::Result::Saved)
+        std::fprintf(stderr, "bill_save_200_lines_history: %s\n", qPrintable(err));
+    return ms;
+}
+
+void billHistoryLine(BenchContext &ctx)
+{
+    if (!ctx.runs("bill_save_200_lines_history"))
+        return;
+    Database &db = ctx.data->db();
+    double ours = 1e18;
+    double base = 1e18;
+    for (int run = 1; run <= 5; ++run) {
+        ours = std::min(ours, saveAndEditBill(db, QStringLiteral("HIST%1").arg(run)));
+        db.setKeepsHistory(false);
+        base = std::min(base, saveAndEditBill(db, QStringLiteral("NOHIST%1").arg(run)));
+        db.setKeepsHistory(true);
+    }
+    line("bill_save_200_lines_history", ours, base);
+}
+
 void reminderLines(BenchContext &ctx)
 {
     Database &db = ctx.data->db();
@@ -513,6 +552,7 @@ void billLines(BenchContext &ctx)
     if (ctx.bills > 0)
         statisticsLines(ctx);
     billSaveLine(ctx);
+    billHistoryLine(ctx);
     reminderLines(ctx);
 }
 

@@ -46,6 +46,7 @@ TFrm_AddSchedule::TFrm_AddSchedule(TFrm_Data &data, Mode mode, RecordSet *set, Q
     makeButtons([this] { loadCurrent(); }, [this] { save(); });
     // Adding walks nothing; an edit walks the list it was opened on.
     m_nav->setRecordSet(m_mode == Mode::Edit ? m_set : nullptr);
+    offerHistory(m_set, m_mode == Mode::Add);
     layOut(buildBoxes(), 1);
     resize(520, 400);
 

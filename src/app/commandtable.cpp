@@ -58,6 +58,7 @@ const Entry kEntries[] = {
     {"N27", u"选项设置", "", 36},
     {"N_MailSetup", u"邮件设置", "", 36},
     {"N25", u"数据初始化", "", 37},
+    {"M_ClearHistory", u"清除修改记录", "", 34},
     {"sys_Import", u"导入数据", "", 38},
     {"sss1", u"从Excel导入客户数据", "", 0},
     {"Excel2", u"从Excel导入商品数据", "", 0},

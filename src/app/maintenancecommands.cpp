@@ -5,6 +5,7 @@
 #include "mail/mailoptionsdialog.h"
 #include "maintenance/backupdialog.h"
 #include "maintenance/cleardatadialog.h"
+#include "maintenance/clearhistorydialog.h"
 #include "maintenance/companyinfodialog.h"
 #include "maintenance/customfieldsdialog.h"
 #include "maintenance/programnamedialog.h"
@@ -41,6 +42,10 @@ void installMaintenanceCommands(TFrm_Main &main)
     });
     main.setHandler(QStringLiteral("N25"), [m] { clearData(*m); });
     main.setHandler(QStringLiteral("N28"), [m] { customFieldNames(*m); });
+    main.setHandler(QStringLiteral("M_ClearHistory"), [m] {
+        TFrm_ClearHistory dlg(m->data().db(), m->data().op(), m);
+        dlg.exec();
+    });
     main.setHandler(QStringLiteral("N27"), [m] {
         Tfrm_optionsetup dlg(m->data().db(), m->data().ini(), m);
         dlg.exec();

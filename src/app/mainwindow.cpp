@@ -164,7 +164,8 @@ void TFrm_Main::buildMenus()
         return menu;
     };
     QMenu *sys = menuBar()->addMenu(QStringLiteral("系统设置"));
-    add(sys, {"Sys_User", "N31", "Sys_Relogin", nullptr, "N28", "N27", "N_MailSetup", "N25"});
+    add(sys, {"Sys_User", "N31", "Sys_Relogin", nullptr, "N28", "N27", "N_MailSetup", "N25",
+              "M_ClearHistory"});
     QMenu *import = submenu(sys, "sys_Import");
     add(import, {"sss1", "Excel2"});
     act("Excel2")->setVisible(false);

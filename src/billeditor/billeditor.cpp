@@ -17,6 +17,7 @@
 #include "widgets/documentmailer.h"
 #include "widgets/dropdowncombo.h"
 #include "widgets/gridsettings.h"
+#include "widgets/historywindow.h"
 #include "widgets/numbervalidator.h"
 #include "widgets/reportprinter.h"
 #include "widgets/saveshortcut.h"
@@ -325,6 +326,8 @@ QWidget *TFrm_AddBill::buildButtons()
     mailMenu->addAction(QStringLiteral("请款单"), this,
                         [this] { mailDocument(QStringLiteral("frx_Bills")); });
     mail->setMenu(mailMenu);
+    connect(button("Btn_History", "修改记录"), &QPushButton::clicked, this,
+            &TFrm_AddBill::showHistory);
     connect(button("SpeedButton1", "增 行"), &QPushButton::clicked, this, &TFrm_AddBill::addLine);
     connect(button("SpeedButton2", "删 行"), &QPushButton::clicked, this,
             &TFrm_AddBill::deleteLine);
@@ -389,6 +392,20 @@ void TFrm_AddBill::setText(const QString &name, const QString &value)
 {
     if (const BoxBinding::Box *b = m_boxes.named(name))
         BoxBinding::setTextOf(b->widget, value);
+}
+
+// The stored bill's history with its lines'; a bill being added has none until it is saved.
+void TFrm_AddBill::showHistory()
+{
+    const QString code = m_mode == Mode::Edit
+                             ? m_data.Qry_BILL->value(QStringLiteral("BillCode")).toString()
+                             : billCode();
+    if (code.isEmpty() || !BillStore::exists(m_data.db(), code)) {
+        Prompt::info(this, QStringLiteral("提示"), QStringLiteral("该单据尚未保存，没有修改记录"));
+        return;
+    }
+    showRecordHistory(this, m_data.db(), QStringLiteral("T_sale"), code,
+                      QStringLiteral("单据 ") + code);
 }
 
 QString TFrm_AddBill::billCode() const

@@ -49,6 +49,7 @@ public:
     void leave();
     void reject() override;
     void addLine();
+    void showHistory();
     void deleteLine();
     // ComboBox1: the charging basis of the current line (a new line when there is none).
     void chooseBasis(const QString &basis);

@@ -1,6 +1,7 @@
 #include "billstore.h"
 
 #include "bills/money.h"
+#include "model/changelog.h"
 #include "model/clock.h"
 #include "model/database.h"
 #include "model/recordset.h"
@@ -47,6 +48,23 @@ BillStore::Result finish(Database &db, Transaction &tx, const QString &code, Rec
     return BillStore::Result::Saved;
 }
 
+// While it lives, writes over `db` leave no history.
+class HistoryPause
+{
+public:
+    explicit HistoryPause(Database &db) : m_db(db), m_was(db.keepsHistory())
+    {
+        db.setKeepsHistory(false);
+    }
+    ~HistoryPause() { m_db.setKeepsHistory(m_was); }
+    HistoryPause(const HistoryPause &) = delete;
+    HistoryPause &operator=(const HistoryPause &) = delete;
+
+private:
+    Database &m_db;
+    bool m_was;
+};
+
 BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet &lines,
                             const QString &entryKey, QString *error)
 {
@@ -62,6 +80,13 @@ BillStore::Result insertAll(Database &db, const QVariantList &header, RecordSet 
         fail(error, db.lastError());
         return BillStore::Result::Failed;
     }
+    ChangeLog log(db);
+    log.added(QStringLiteral("T_sale"), header.value(0));
+    if (ChangeLog::records(db, QStringLiteral("T_sale")) && !log.write(error))
+        return BillStore::Result::Failed;
+    // A new bill is one "新增" entry, as every added record is: its lines as first saved are
+    // part of it. Lines added, changed or deleted later have entries of their own.
+    HistoryPause linesAreTheBill(db);
     return finish(db, tx, header.value(0).toString(), lines, error);
 }
 
@@ -142,6 +167,16 @@ Result update(Database &db, const QString &code, const QVariant &version,
         sql += QStringLiteral(" AND RowVersion = ?");
         params << version;
     }
+    ChangeLog log(db);
+    const bool logged = ChangeLog::records(db, QStringLiteral("T_sale"));
+    QString why;
+    if (tx.ok() && logged &&
+        (!log.changing(QStringLiteral("T_sale"), QStringLiteral("BillCode"), code, headerColumns(),
+                       header, &why) ||
+         !log.write(&why))) {
+        fail(error, why);
+        return Result::Failed;
+    }
     QSqlQuery q = tx.ok() ? db.query(sql, params) : QSqlQuery();
     if (!q.isActive()) {
         fail(error, db.lastError());
@@ -186,7 +221,20 @@ bool recomputeTotals(Database &db, const QString &code)
 bool remove(Database &db, const QString &code, QString *error)
 {
     Transaction tx(db);
-    if (!tx.ok() || !db.exec(QStringLiteral("DELETE FROM T_SaleDetail WHERE BillCode = ?"), {code}))
+    if (!tx.ok())
+        return fail(error, db.lastError());
+    // The history keeps the bill and its lines as they were.
+    if (ChangeLog::records(db, QStringLiteral("T_sale"))) {
+        ChangeLog log(db);
+        const QString byCode = QStringLiteral("BillCode = ?");
+        if (!log.deleting(QStringLiteral("T_SaleDetail"), QStringLiteral("SaleDetailID"), byCode,
+                          {code}, error) ||
+            !log.deleting(QStringLiteral("T_sale"), QStringLiteral("BillCode"), byCode, {code},
+                          error) ||
+            !log.write(error))
+            return false;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM T_SaleDetail WHERE BillCode = ?"), {code}))
         return fail(error, db.lastError());
     QSqlQuery q = db.query(QStringLiteral("DELETE FROM T_sale WHERE BillCode = ?"), {code});
     if (!q.isActive())

@@ -45,6 +45,7 @@ TFrm_AddContact::TFrm_AddContact(TFrm_Data &data, Mode mode, QWidget *parent)
 
     makeButtons([this] { loadCurrent(); }, [this] { save(); });
     m_nav->setRecordSet(m_data.Qry_Contact);
+    offerHistory(m_data.Qry_Contact, m_mode == Mode::Add);
     cancelPendingOnClose(m_data.Qry_Contact);
     layOut(buildBoxes());
 

@@ -1,6 +1,7 @@
 #include "categorystore.h"
 
 #include "codelevel.h"
+#include "model/changelog.h"
 #include "model/database.h"
 
 CategoryStore::CategoryStore(Database &db, QString table) : m_db(db), m_table(std::move(table)) {}
@@ -58,20 +59,42 @@ std::optional<Refusal> CategoryStore::checkDelete(const QString &code, bool hasS
 
 bool CategoryStore::insert(const QString &code, const QString &name, const QString &owner)
 {
-    return m_db.exec(
-        QStringLiteral("INSERT INTO %1 (Code, Name, username) VALUES (?, ?, ?)").arg(m_table),
-        {code, name, owner});
+    return logged([&](ChangeLog &log) {
+        log.added(m_table, code);
+        return m_db.exec(
+            QStringLiteral("INSERT INTO %1 (Code, Name, username) VALUES (?, ?, ?)").arg(m_table),
+            {code, name, owner});
+    });
 }
 
 bool CategoryStore::rename(const QString &code, const QString &name)
 {
-    return m_db.exec(QStringLiteral("UPDATE %1 SET Name = ? WHERE trim(Code) = ?").arg(m_table),
-                     {name, code});
+    return logged([&](ChangeLog &log) {
+        QString why;
+        return log.changing(m_table, QStringLiteral("trim(Code)"), code, {QStringLiteral("Name")},
+                            {name}, &why) &&
+               m_db.exec(QStringLiteral("UPDATE %1 SET Name = ? WHERE trim(Code) = ?").arg(m_table),
+                         {name, code});
+    });
 }
 
 bool CategoryStore::remove(const QString &code)
 {
-    return m_db.exec(QStringLiteral("DELETE FROM %1 WHERE trim(Code) = ?").arg(m_table), {code});
+    return logged([&](ChangeLog &log) {
+        const QString where = QStringLiteral("trim(Code) = ?");
+        QString why;
+        return log.deleting(m_table, QStringLiteral("Code"), where, {code}, &why) &&
+               m_db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), {code});
+    });
+}
+
+// The change and its history in one transaction.
+bool CategoryStore::logged(const std::function<bool(ChangeLog &)> &change)
+{
+    Transaction tx(m_db);
+    ChangeLog log(m_db);
+    QString why;
+    return tx.ok() && change(log) && log.write(&why) && tx.commit();
 }
 
 QString CategoryStore::lastError() const

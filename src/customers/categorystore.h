@@ -2,8 +2,11 @@
 
 #include "model/refusal.h"
 
+class ChangeLog;
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Database;
@@ -32,6 +35,7 @@ public:
     static inline const QString kCaption = QStringLiteral("提示");
 
 private:
+    bool logged(const std::function<bool(ChangeLog &)> &change);
     Refusal failure() const;
 
     Database &m_db;

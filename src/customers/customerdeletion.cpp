@@ -1,5 +1,6 @@
 #include "customerdeletion.h"
 
+#include "model/changelog.h"
 #include "model/database.h"
 #include "model/datamodule.h"
 #include "model/recordset.h"
@@ -23,17 +24,35 @@ bool deleteOne(TFrm_Data &data, int row)
     Transaction tx(db);
     if (!tx.ok())
         return false;
-    const char *statements[] = {
-        "DELETE FROM Contact WHERE CustCode = ?",
-        "DELETE FROM T_Schedule WHERE CustCode = ?",
-        "DELETE FROM T_SaleDetail WHERE BillCode IN (SELECT BillCode FROM T_sale WHERE "
-        "CustCode = ?)",
-        "DELETE FROM T_sale WHERE CustCode = ?",
-        "DELETE FROM T_bj WHERE CustCode = ?",
+    // What hangs from the customer goes with it; its history keeps every deleted field.
+    struct Detail
+    {
+        const char *table;
+        const char *key;
+        const char *where;
     };
-    for (const char *sql : statements)
-        if (!db.exec(QString::fromLatin1(sql), {code}))
+    const Detail details[] = {
+        {"Contact", "ContactId", "CustCode = ?"},
+        {"T_Schedule", "ScheduleID", "CustCode = ?"},
+        {"T_SaleDetail", "SaleDetailID",
+         "BillCode IN (SELECT BillCode FROM T_sale WHERE CustCode = ?)"},
+        {"T_sale", "BillCode", "CustCode = ?"},
+        {"T_bj", "ID", "CustCode = ?"},
+    };
+    ChangeLog log(db);
+    for (const Detail &d : details) {
+        const QString table = QString::fromLatin1(d.table);
+        const QString where = QString::fromLatin1(d.where);
+        QString why;
+        if (ChangeLog::records(db, table) &&
+            !log.deleting(table, QString::fromLatin1(d.key), where, {code}, &why))
             return false;
+        if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), {code}))
+            return false;
+    }
+    QString why;
+    if (!log.write(&why))
+        return false;
     if (!list->remove(row))
         return false;
     return tx.commit();

@@ -10,6 +10,7 @@
 #include "model/writeconflict.h"
 #include "pinyin.h"
 #include "widgets/dropdowncombo.h"
+#include "widgets/historywindow.h"
 #include "widgets/recordnavigator.h"
 #include "widgets/saveshortcut.h"
 #include "widgets/seams.h"
@@ -84,6 +85,13 @@ TFrm_AddCust::TFrm_AddCust(TFrm_Data &data, Mode mode, bool autoNumbering, QWidg
     m_ok->setObjectName(QStringLiteral("Btn_OK"));
     addSaveShortcut(m_ok);
     m_ok->setAutoDefault(false);
+    auto *history = new QPushButton(QStringLiteral("修改记录"), this);
+    history->setObjectName(QStringLiteral("Btn_History"));
+    history->setAutoDefault(false);
+    history->setEnabled(m_mode == Mode::Edit);
+    connect(history, &QPushButton::clicked, this,
+            [this] { showRecordHistory(this, *m_data.Qry_Cust, windowTitle()); });
+    bottom->addWidget(history);
     auto *cancel = new QPushButton(QStringLiteral("关闭(&Q)"), this);
     cancel->setObjectName(QStringLiteral("Btn_Cancel"));
     cancel->setAutoDefault(false);

@@ -10,6 +10,7 @@
 #include "widgets/documentmailer.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
+#include "widgets/historywindow.h"
 #include "widgets/reportprinter.h"
 #include "widgets/seams.h"
 #include "widgets/textlimitbox.h"
@@ -183,6 +184,10 @@ QMenu *TFrm_Custom::customerMenu()
     menu->addSeparator();
     menu->addAction(QStringLiteral("给客户发送邮件"), this, &TFrm_Custom::mailCustomer);
     menu->addAction(QStringLiteral("打开客户主页"), this, &TFrm_Custom::openHomePage);
+    menu->addAction(QStringLiteral("修改记录"), this, [this] {
+        showRecordHistory(this, *m_data.Qry_Cust,
+                          m_data.Qry_Cust->value(QStringLiteral("Company")).toString());
+    });
     menu->addSeparator();
     menu->addAction(QStringLiteral("设置列显示"), this, [this] { chooseGridColumns(m_custGrid); });
     menu->addAction(QStringLiteral("保存列属性"), this,
@@ -308,8 +313,11 @@ void TFrm_Custom::detailMenu(DataGrid *grid, const QStringList &commands, const 
     for (const QString &c : commands)
         if (QAction *a = command(c))
             menu->addAction(a);
-    menu->addSeparator();
     RecordSet *set = grid->recordSet();
+    menu->addAction(QStringLiteral("修改记录"), this, [this, set] {
+        showRecordHistory(this, *set, set->value(set->keyField()).toString());
+    });
+    menu->addSeparator();
     // Each page has its own order; a "|" is a separator, "保存列属性 " keeps its blank.
     for (const QString &item : items) {
         if (item == QStringLiteral("|"))

@@ -2,6 +2,7 @@
 
 #include "customers/pinyin.h"
 #include "failedrows.h"
+#include "model/changelog.h"
 #include "model/clock.h"
 #include "model/database.h"
 #include "model/rowstatement.h"
@@ -159,7 +160,7 @@ class Importer
 public:
     Importer(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
              const QString &operatorName, bool trial)
-        : m_db(db), m_insert(db), m_operator(operatorName), m_trial(trial)
+        : m_db(db), m_insert(db), m_history(db), m_operator(operatorName), m_trial(trial)
     {
         for (const Mapping &m : mappings)
             if (const ColumnDef *def = columnDef(m.column);
@@ -195,6 +196,14 @@ public:
                                 .arg(kTable, m_columns.join(QStringLiteral(", ")),
                                      marks.join(QStringLiteral(", ")));
         if (!m_insert.prepare(sql)) {
+            *error = m_insert.error();
+            return false;
+        }
+        // Each imported customer leaves one history entry, in its row's transaction.
+        m_logged = ChangeLog::records(m_db, kTable);
+        if (m_logged &&
+            !m_insert.prepareFollowing(ChangeLog::addedRowStatement(
+                m_db, kTable, QStringLiteral("CustID"), QStringLiteral("从Excel导入")))) {
             *error = m_insert.error();
             return false;
         }
@@ -256,7 +265,8 @@ private:
 
     bool insert(QString *reason)
     {
-        if (m_insert.runAlone(m_values, !m_trial))
+        if (m_insert.runAlone(m_values, !m_trial,
+                              m_logged ? m_history.addedRowValues() : QVariantList()))
             return true;
         *reason = m_insert.error();
         // After the rollback, so PostgreSQL answers the question.
@@ -275,6 +285,8 @@ private:
 
     Database &m_db;
     RowStatement m_insert;
+    ChangeLog m_history;
+    bool m_logged = false;
     QString m_operator;
     bool m_trial;
     QList<Target> m_targets;

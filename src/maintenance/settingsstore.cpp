@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "model/changelog.h"
 #include "model/database.h"
 
 namespace {
@@ -9,23 +10,33 @@ QString fieldName(int i)
     return QStringLiteral("field%1").arg(i + 1);
 }
 
-// Updates the one settings row of `table`, or adds it when the table has none.
+// Updates the one settings row of `table`, or adds it when the table has none; the history
+// knows the row by the key "1" (there is only the one).
 bool writeSingleRow(Database &db, const QString &table, const QStringList &columns,
                     const QVariantList &values)
 {
+    Transaction tx(db);
     // An unreadable count must not pass for an empty table: a second row would follow.
     const QVariant rows = db.value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-    if (!rows.isValid())
+    if (!tx.ok() || !rows.isValid())
         return false;
-    if (rows.toInt() > 0)
-        return db.exec(QStringLiteral("UPDATE %1 SET %2 = ?")
-                           .arg(table, columns.join(QStringLiteral(" = ?, "))),
-                       values);
-    const QString marks =
-        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    return db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, columns.join(QStringLiteral(", ")), marks),
-                   values);
+    ChangeLog log(db);
+    QString why;
+    bool ok = false;
+    if (rows.toInt() > 0) {
+        ok = log.changing(table, QStringLiteral("1"), 1, columns, values, &why) &&
+             db.exec(QStringLiteral("UPDATE %1 SET %2 = ?")
+                         .arg(table, columns.join(QStringLiteral(" = ?, "))),
+                     values);
+    } else {
+        log.added(table, 1);
+        const QString marks =
+            QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        ok = db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(table, columns.join(QStringLiteral(", ")), marks),
+                     values);
+    }
+    return ok && log.write(&why) && tx.commit();
 }
 
 } // namespace

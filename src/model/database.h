@@ -80,6 +80,11 @@ public:
     QString operatorName() const { return m_operatorName; }
     void setOperatorName(const QString &name) { m_operatorName = name; }
 
+    // Whether writes over this connection leave their history (ChangeLog); on unless a
+    // comparison turns it off.
+    bool keepsHistory() const { return m_keepsHistory; }
+    void setKeepsHistory(bool on) { m_keepsHistory = on; }
+
     bool tableExists(const QString &table) const;
     QStringList columns(const QString &table) const;
 
@@ -229,6 +234,7 @@ private:
     int m_txDepth = 0;
     bool m_chineseOrder = false;
     QString m_operatorName;
+    bool m_keepsHistory = true;
     bool m_lost = false;
     bool m_txBroken = false;
     // Rolled back below the outermost guard: the unit is over, its guards still unwinding.

@@ -1,5 +1,6 @@
 #include "recordset.h"
 
+#include "changelog.h"
 #include "chinesecollation.h"
 #include "clock.h"
 #include "database.h"
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 constexpr int kPageSize = 100;
@@ -414,6 +416,8 @@ bool RecordSet::setValue(int row, int field, const QVariant &value)
         return false;
     if (r->values[field] == value && r->values[field].isNull() == value.isNull())
         return true;
+    if (r->status == RowStatus::Unchanged && r->stored.isEmpty())
+        r->stored = r->values;
     r->values[field] = value;
     r->dirty[field] = true;
     if (r->status == RowStatus::Unchanged)
@@ -578,10 +582,24 @@ bool RecordSet::remove(int row)
             return fail(QStringLiteral("该记录集不可修改"));
         const int v = fieldIndex(kVersionField);
         const QVariant version = v >= 0 ? r->values[v] : QVariant();
-        if (m_cached)
+        if (m_cached) {
             m_deletedKeys.push_back({r->key, version});
-        else if (!deleteByKey(r->key, version))
-            return false;
+        } else {
+            // The deletion and its history are stored together.
+            ChangeLog log(m_db);
+            const bool logged = ChangeLog::records(m_db, m_table);
+            std::optional<Transaction> tx;
+            if (logged)
+                tx.emplace(m_db);
+            if (tx && !tx->ok())
+                return fail(m_db.lastError());
+            if (!deleteByKey(r->key, version, logged ? &log : nullptr))
+                return false;
+            if (tx && !writeLog(log))
+                return false;
+            if (tx && !tx->commit())
+                return fail(m_db.lastError());
+        }
     }
     m_state = State::Browse;
     if (m_cached || !m_db.inTransaction()) {
@@ -598,10 +616,14 @@ bool RecordSet::remove(int row)
     return true;
 }
 
-bool RecordSet::deleteByKey(const QVariant &key, const QVariant &version)
+bool RecordSet::deleteByKey(const QVariant &key, const QVariant &version, ChangeLog *log)
 {
     if (m_table.isEmpty() || key.isNull())
         return fail(QStringLiteral("记录没有可用的键，无法删除"));
+    QString why;
+    if (log &&
+        !log->deleting(m_table, m_keyField, m_keyField + QStringLiteral(" = ?"), {key}, &why))
+        return fail(why);
     QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table, m_keyField);
     QVariantList params{key};
     if (!version.isNull()) {
@@ -640,12 +662,36 @@ bool RecordSet::writeRow(Row &row)
     if (m_table.isEmpty() || m_mode == Mode::Numbered)
         return fail(QStringLiteral("该记录集不可修改"));
     m_conflict = {};
+    // The row and its history are stored together.
+    ChangeLog log(m_db);
+    const bool logged = ChangeLog::records(m_db, m_table);
+    std::optional<Transaction> tx;
+    if (logged)
+        tx.emplace(m_db);
+    if (tx && !tx->ok())
+        return fail(m_db.lastError());
     const bool inserted = row.status == RowStatus::Inserted;
     Row written = row;
-    const bool ok = inserted ? insertRow(written) : updateRow(written);
-    if (ok)
-        markWritten({{&row, std::move(written)}}, m_current);
-    return ok;
+    ChangeLog *l = logged ? &log : nullptr;
+    if (!(inserted ? insertRow(written, l) : updateRow(written, l)) || (l && !writeLog(log)))
+        return false;
+    markWritten({{&row, std::move(written)}}, m_current);
+    if (tx && !tx->commit())
+        return fail(m_db.lastError());
+    return true;
+}
+
+bool RecordSet::writeLog(ChangeLog &log)
+{
+    QString why;
+    return log.write(&why) || fail(why);
+}
+
+QVariant RecordSet::parentOf(const Row &row) const
+{
+    const QString column = ChangeLog::parentColumn(m_table);
+    const int f = column.isEmpty() ? -1 : fieldIndex(column);
+    return f >= 0 ? row.values[f] : QVariant();
 }
 
 int RecordSet::rowIndexOf(const StoredRow *row, int hint) const
@@ -674,6 +720,7 @@ void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int
                 if (later && self->rowIndexOf(target, hint) < 0)
                     continue;
                 *target = written;
+                target->stored.clear();
                 self->m_store->keyChanged(target);
                 target->status = RowStatus::Unchanged;
                 target->dirty.fill(false);
@@ -683,7 +730,7 @@ void RecordSet::markWritten(QVector<std::pair<StoredRow *, StoredRow>> rows, int
         });
 }
 
-bool RecordSet::insertRow(Row &row)
+bool RecordSet::insertRow(Row &row, ChangeLog *log)
 {
     stamp(row, true);
     const int k = fieldIndex(m_keyField);
@@ -708,6 +755,8 @@ bool RecordSet::insertRow(Row &row)
         row.values[k] = newKey;
     if (k >= 0)
         row.key = row.values[k];
+    if (log)
+        log->added(m_table, row.key, parentOf(row));
     return true;
 }
 
@@ -748,7 +797,7 @@ constexpr int kValuesPerStatement = 900;
 // New rows go in with one statement for each run of rows that fill the same columns, so a
 // bill's cargo lines cost one round trip and not one each. Rows whose key is not an integer
 // the database numbers go one by one.
-bool RecordSet::insertRows(QVector<std::pair<Row *, Row>> &rows)
+bool RecordSet::insertRows(QVector<std::pair<Row *, Row>> &rows, ChangeLog *log)
 {
     const int k = fieldIndex(m_keyField);
     const bool numbered = k >= 0 && isIntegerType(m_types.value(k));
@@ -769,7 +818,8 @@ bool RecordSet::insertRows(QVector<std::pair<Row *, Row>> &rows)
             while (i + n < rows.size() && n < most && filled(rows[i + n].second) == fields)
                 ++n;
         }
-        const bool ok = n == 1 ? insertRow(rows[i].second) : insertRun(rows, i, n, fields);
+        const bool ok =
+            n == 1 ? insertRow(rows[i].second, log) : insertRun(rows, i, n, fields, log);
         if (!ok)
             return false;
         i += n;
@@ -780,7 +830,7 @@ bool RecordSet::insertRows(QVector<std::pair<Row *, Row>> &rows)
 // One INSERT for `count` rows from `first`; the keys come back in ascending order, which is
 // the order of the rows (one statement numbers its rows in turn).
 bool RecordSet::insertRun(QVector<std::pair<Row *, Row>> &rows, int first, int count,
-                          const QList<int> &fields)
+                          const QList<int> &fields, ChangeLog *log)
 {
     QStringList cols;
     for (int f : fields)
@@ -808,11 +858,13 @@ bool RecordSet::insertRun(QVector<std::pair<Row *, Row>> &rows, int first, int c
         Row &row = rows[first + r].second;
         row.values[k] = keys[r];
         row.key = row.values[k];
+        if (log)
+            log->added(m_table, row.key, parentOf(row));
     }
     return true;
 }
 
-bool RecordSet::updateRow(Row &row)
+bool RecordSet::updateRow(Row &row, ChangeLog *log)
 {
     if (row.key.isNull())
         return fail(QStringLiteral("记录没有可用的键，无法保存"));
@@ -844,10 +896,16 @@ bool RecordSet::updateRow(Row &row)
         return fail(m_db.lastError());
     if (q.numRowsAffected() == 0)
         return conflict(row.key);
+    const QVector<QVariant> before = row.stored;
     row.values = next.values;
     const int k = fieldIndex(m_keyField);
     if (k >= 0)
         row.key = row.values[k];
+    if (log)
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (row.dirty[i])
+                log->changed(m_table, row.key, parentOf(row), m_fields[i], before.value(i),
+                             row.values[i]);
     return true;
 }
 
@@ -869,8 +927,10 @@ bool RecordSet::applyUpdates()
     if (!tx.ok())
         return fail(m_db.lastError());
     m_conflict = {};
+    ChangeLog log(m_db);
+    ChangeLog *l = ChangeLog::records(m_db, m_table) ? &log : nullptr;
     for (const auto &[key, version] : std::as_const(m_deletedKeys))
-        if (!deleteByKey(key, version))
+        if (!deleteByKey(key, version, l))
             return false;
     // Work on copies so a failure leaves every pending change as it was.
     QVector<std::pair<Row *, Row>> done;
@@ -886,17 +946,19 @@ bool RecordSet::applyUpdates()
             continue;
         }
         Row copy = *r;
-        if (!updateRow(copy)) {
+        if (!updateRow(copy, l)) {
             m_prepared = nullptr;
             return false;
         }
         done.push_back({r, copy});
     }
-    const bool ok = insertRows(inserted);
+    const bool ok = insertRows(inserted, l);
     m_prepared = nullptr;
     if (!ok)
         return false;
     done += inserted;
+    if (l && !writeLog(log))
+        return false;
     markWritten(std::move(done), -1, m_deletedKeys);
     if (!tx.commit())
         return fail(m_db.lastError());

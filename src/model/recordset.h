@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class ChangeLog;
 class Database;
 class HeldRows;
 class KeyedRows;
@@ -159,14 +160,16 @@ private:
     QList<RowPtr> readByNumber(int first, int count) const;
     void useStore(Mode mode);
     bool writeRow(Row &row);
-    bool insertRow(Row &row);
+    bool insertRow(Row &row, ChangeLog *log);
     bool runInsert(const QString &sql, const QVariantList &params, const QString &keyField,
                    QVariant *newKey);
-    bool insertRows(QVector<std::pair<Row *, Row>> &rows);
+    bool insertRows(QVector<std::pair<Row *, Row>> &rows, ChangeLog *log);
     bool insertRun(QVector<std::pair<Row *, Row>> &rows, int first, int count,
-                   const QList<int> &fields);
-    bool updateRow(Row &row);
-    bool deleteByKey(const QVariant &key, const QVariant &version);
+                   const QList<int> &fields, ChangeLog *log);
+    bool updateRow(Row &row, ChangeLog *log);
+    bool deleteByKey(const QVariant &key, const QVariant &version, ChangeLog *log);
+    QVariant parentOf(const Row &row) const;
+    bool writeLog(ChangeLog &log);
     bool conflict(const QVariant &key);
     void stamp(Row &row, bool inserted) const;
     bool fail(const QString &error);

@@ -74,7 +74,8 @@ int autoCheckpoint(sqlite3 *db)
 
 } // namespace
 
-RowStatement::RowStatement(Database &db) : m_db(db), m_query(db.handle())
+RowStatement::RowStatement(Database &db)
+    : m_db(db), m_query(db.handle()), m_followQuery(db.handle())
 {
     useConnection();
 }
@@ -96,7 +97,7 @@ bool RowStatement::onCurrentConnection()
     // The old statements belong to a closed connection: let go of them and start again.
     finalize();
     useConnection();
-    return prepare(m_sql);
+    return prepare(m_sql) && (m_followSql.isEmpty() || prepareFollowing(m_followSql));
 }
 
 RowStatement::~RowStatement()
@@ -111,7 +112,7 @@ RowStatement::~RowStatement()
 
 void RowStatement::finalize()
 {
-    for (sqlite3_stmt **s : {&m_stmt, &m_begin, &m_commit, &m_rollback}) {
+    for (sqlite3_stmt **s : {&m_stmt, &m_follow, &m_begin, &m_commit, &m_rollback}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -143,7 +144,26 @@ bool RowStatement::prepare(const QString &sql)
     return false;
 }
 
-bool RowStatement::runAlone(const QVariantList &values, bool keep)
+bool RowStatement::prepareFollowing(const QString &sql)
+{
+    m_followSql = sql;
+    m_followQuery = QSqlQuery(m_db.handle());
+    m_followQuery.setForwardOnly(true);
+    if (!m_followQuery.prepare(sql)) {
+        m_error = m_followQuery.lastError().text().trimmed();
+        return false;
+    }
+    if (!m_sqlite)
+        return true;
+    sqlite3_finalize(m_follow);
+    m_follow = prepared(m_sqlite, sql);
+    if (m_follow)
+        return true;
+    m_error = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
+    return false;
+}
+
+bool RowStatement::runAlone(const QVariantList &values, bool keep, const QVariantList &following)
 {
     m_error.clear();
     if (!onCurrentConnection())
@@ -153,7 +173,8 @@ bool RowStatement::runAlone(const QVariantList &values, bool keep)
         return false;
     }
     // Inside the caller's unit the row goes through the connection's own transaction count.
-    return m_sqlite && !m_db.inTransaction() ? runSqlite(values, keep) : runQuery(values, keep);
+    return m_sqlite && !m_db.inTransaction() ? runSqlite(values, keep, following)
+                                             : runQuery(values, keep, following);
 }
 
 bool RowStatement::step(sqlite3_stmt *stmt)
@@ -167,16 +188,21 @@ bool RowStatement::step(sqlite3_stmt *stmt)
     return false;
 }
 
-bool RowStatement::runSqlite(const QVariantList &values, bool keep)
+bool RowStatement::runSqlite(const QVariantList &values, bool keep, const QVariantList &following)
 {
-    if (!m_stmt) {
+    const bool follows = !following.isEmpty();
+    if (!m_stmt || (follows && !m_follow)) {
         m_error = QStringLiteral("语句没有准备好");
         return false;
     }
-    if (!bindSqlite(values) || !step(m_begin))
+    if (!bindSqlite(m_stmt, values) || !step(m_begin))
         return false;
-    const bool done = step(m_stmt);
+    bool done = step(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    if (done && follows) {
+        done = bindSqlite(m_follow, following) && step(m_follow);
+        sqlite3_clear_bindings(m_follow);
+    }
     if (done && keep && step(m_commit))
         return true;
     // A failed COMMIT leaves the transaction open: it is rolled back with the rest.
@@ -186,9 +212,9 @@ bool RowStatement::runSqlite(const QVariantList &values, bool keep)
 }
 
 // As QSqlQuery binds them on SQLite, so a row reads back the same whichever way it came in.
-bool RowStatement::bindSqlite(const QVariantList &values)
+bool RowStatement::bindSqlite(sqlite3_stmt *stmt, const QVariantList &values)
 {
-    if (values.size() != sqlite3_bind_parameter_count(m_stmt)) {
+    if (values.size() != sqlite3_bind_parameter_count(stmt)) {
         m_error = QStringLiteral("参数个数不符");
         return false;
     }
@@ -197,44 +223,44 @@ bool RowStatement::bindSqlite(const QVariantList &values)
         const int at = i + 1;
         int rc = SQLITE_OK;
         if (isNullValue(v)) {
-            rc = sqlite3_bind_null(m_stmt, at);
+            rc = sqlite3_bind_null(stmt, at);
         } else {
             switch (v.metaType().id()) {
             case QMetaType::QString:
-                rc = bindText(m_stmt, at, *static_cast<const QString *>(v.constData()), true);
+                rc = bindText(stmt, at, *static_cast<const QString *>(v.constData()), true);
                 break;
             case QMetaType::QDateTime:
-                rc = bindText(m_stmt, at, v.toDateTime().toString(Qt::ISODateWithMs), false);
+                rc = bindText(stmt, at, v.toDateTime().toString(Qt::ISODateWithMs), false);
                 break;
             case QMetaType::Int:
             case QMetaType::Bool:
             case QMetaType::LongLong:
             case QMetaType::UInt:
-                rc = sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+                rc = sqlite3_bind_int64(stmt, at, v.toLongLong());
                 break;
             case QMetaType::QByteArray: {
                 const auto *bytes = static_cast<const QByteArray *>(v.constData());
-                rc = sqlite3_bind_blob(m_stmt, at, bytes->constData(), int(bytes->size()),
+                rc = sqlite3_bind_blob(stmt, at, bytes->constData(), int(bytes->size()),
                                        SQLITE_STATIC);
                 break;
             }
             case QMetaType::Double:
-                rc = sqlite3_bind_double(m_stmt, at, v.toDouble());
+                rc = sqlite3_bind_double(stmt, at, v.toDouble());
                 break;
             default:
-                rc = bindText(m_stmt, at, v.toString(), false);
+                rc = bindText(stmt, at, v.toString(), false);
             }
         }
         if (rc != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_sqlite));
-            sqlite3_clear_bindings(m_stmt);
+            sqlite3_clear_bindings(stmt);
             return false;
         }
     }
     return true;
 }
 
-bool RowStatement::runQuery(const QVariantList &values, bool keep)
+bool RowStatement::runQuery(const QVariantList &values, bool keep, const QVariantList &following)
 {
     if (!m_db.beginTransaction()) {
         m_error = m_db.lastError();
@@ -245,7 +271,7 @@ bool RowStatement::runQuery(const QVariantList &values, bool keep)
         m_db.rollback();
         if (!onCurrentConnection())
             return false;
-        return runQuery(values, keep);
+        return runQuery(values, keep, following);
     }
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values[i]);
@@ -255,6 +281,16 @@ bool RowStatement::runQuery(const QVariantList &values, bool keep)
         return false;
     }
     m_query.finish();
+    if (!following.isEmpty()) {
+        for (int i = 0; i < following.size(); ++i)
+            m_followQuery.bindValue(i, following[i]);
+        if (!m_followQuery.exec()) {
+            m_error = m_followQuery.lastError().text().trimmed();
+            m_db.rollback();
+            return false;
+        }
+        m_followQuery.finish();
+    }
     if (!keep) {
         m_db.rollback();
         return true;

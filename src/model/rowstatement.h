@@ -26,7 +26,12 @@ public:
     // Runs the statement with `values` (one per "?") in a transaction of its own, committed
     // when `keep`, else rolled back. Inside a caller's transaction the row joins it. False
     // with the database's reason in error(); nothing of the row is kept then.
-    bool runAlone(const QVariantList &values, bool keep);
+    // `following`: values for the statement prepareFollowing() gave, run after the row's in
+    // the same transaction (none when empty).
+    bool runAlone(const QVariantList &values, bool keep, const QVariantList &following = {});
+    // A second statement run with each row, in its transaction (the row's history); after
+    // prepare(). False with the reason in error().
+    bool prepareFollowing(const QString &sql);
     QString error() const { return m_error; }
 
 private:
@@ -34,21 +39,24 @@ private:
     void useConnection();
     // Prepared again when the connection was made anew since (a server restart).
     bool onCurrentConnection();
-    bool runSqlite(const QVariantList &values, bool keep);
-    bool runQuery(const QVariantList &values, bool keep);
-    bool bindSqlite(const QVariantList &values);
+    bool runSqlite(const QVariantList &values, bool keep, const QVariantList &following);
+    bool runQuery(const QVariantList &values, bool keep, const QVariantList &following);
+    bool bindSqlite(sqlite3_stmt *stmt, const QVariantList &values);
     bool step(sqlite3_stmt *stmt);
     void finalize();
 
     Database &m_db;
     QSqlQuery m_query;
+    QSqlQuery m_followQuery;
     sqlite3 *m_sqlite = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    sqlite3_stmt *m_follow = nullptr;
     sqlite3_stmt *m_begin = nullptr;
     sqlite3_stmt *m_commit = nullptr;
     sqlite3_stmt *m_rollback = nullptr;
     int m_checkpointPages = -1; // the connection's own setting, given back at the end
     QString m_sql;
+    QString m_followSql;
     int m_connection = 0; // Database::reconnections() when prepared
     QString m_error;
 };

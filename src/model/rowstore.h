@@ -15,6 +15,9 @@ struct StoredRow
     QVector<bool> dirty;
     QVariant key;
     Status status = Status::Unchanged;
+    // The values as stored, kept from the first edit of a stored row until it is written
+    // again: what the history records as the values before.
+    QVector<QVariant> stored;
 
     bool isDirty() const { return dirty.contains(true); }
     // Edited here and not written yet: such a row is never dropped from memory.

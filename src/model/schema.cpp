@@ -173,6 +173,12 @@ QList<TableDef> buildTables()
         t << TableDef{n, {id("id"), text("Name", 100)}};
     t << TableDef{"T_Other", {text("cataid", 50), text("Name", 100), id("ID")}};
     t << TableDef{"citytel", {text("spro", 50), text("scity", 50), id("ID")}};
+    // Who changed what: one row per changed field, one per added record, and the fields of a
+    // deleted record (ChangeLog writes them).
+    t << TableDef{"T_ChangeLog",
+                  {id("LogID"), date("LogTime"), text("Operator", 50), text("Workstation", 100),
+                   text("TableName", 50), text("RecordKey", 100), text("ParentKey", 100),
+                   text("Action", 10), text("FieldName", 50), memo("OldValue"), memo("NewValue")}};
     return t;
 }
 
@@ -204,6 +210,8 @@ const IndexDef kIndexes[] = {
     {"ix_t_sale_billcode_pg", "T_sale", "BillCode", false, true},
     {"ix_custom_custcode_pg", "Custom", "CustCode", false, true},
     {"ux_t_sale_entrykey", "T_sale", "EntryKey", true},
+    {"ix_t_changelog_recordkey", "T_ChangeLog", "RecordKey", false},
+    {"ix_t_changelog_parentkey", "T_ChangeLog", "ParentKey", false},
 };
 
 struct ConstraintDef

@@ -104,6 +104,13 @@ bool billsHaveEntryKeys(Database &db, QString *error)
     return Schema::addColumn(db, QStringLiteral("T_sale"), QStringLiteral("EntryKey"), error);
 }
 
+bool changesAreRecorded(Database &db, QString *error)
+{
+    if (db.tableExists(QStringLiteral("T_ChangeLog")))
+        return true;
+    return Schema::createTable(db, QStringLiteral("T_ChangeLog"), error);
+}
+
 const QString kVersionTable = QStringLiteral("SchemaVersion");
 
 } // namespace
@@ -117,6 +124,7 @@ const QList<UpgradeStep> &steps()
         {3, "记录的版本、修改人、修改时间", rowsCarryVersions},
         {4, "从客户、收件单位带入的栏目与来源一样宽", copiesHoldTheirSource},
         {5, "单据的录入标识", billsHaveEntryKeys},
+        {6, "修改记录", changesAreRecorded},
     };
     return all;
 }

@@ -1,5 +1,6 @@
 #include "serverrights.h"
 
+#include "changelog.h"
 #include "database.h"
 #include "schema.h"
 
@@ -128,6 +129,16 @@ QStringList functionStatements(const Names &n)
             "ELSIF action <> 'create' THEN RAISE EXCEPTION 'unknown action %', action; END IF; "
             "END $f$")
             .arg(definer, group),
+        // The history is every operator's to add to and read, and only the administrator's
+        // (or the owner's, who set the rights up) to clear.
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION k7_clear_history(before timestamp) RETURNS integer "
+            "LANGUAGE plpgsql %1 AS $f$ DECLARE n integer; BEGIN "
+            "IF NOT k7_is_admin() AND session_user <> current_user THEN RAISE EXCEPTION "
+            "'只有管理员可以清除修改记录' USING ERRCODE = '42501'; END IF; "
+            "DELETE FROM T_ChangeLog WHERE LogTime < before; GET DIAGNOSTICS n = ROW_COUNT; "
+            "RETURN n; END $f$")
+            .arg(definer),
     };
 }
 
@@ -136,13 +147,17 @@ QStringList functionGrants(const Names &n)
     const QString group = ServerRights::quoteIdentifier(n.group);
     const QString login = ServerRights::quoteIdentifier(n.login);
     QStringList out;
-    for (const char *f :
-         {"k7_operator_name()", "k7_right(integer)", "k7_permit()", "k7_is_admin()",
-          "k7_login_names()", "k7_first_password(text, text)", "k7_manage_role(text, text, text)"})
+    const char *const all[] = {"k7_operator_name()",
+                               "k7_right(integer)",
+                               "k7_permit()",
+                               "k7_is_admin()",
+                               "k7_login_names()",
+                               "k7_first_password(text, text)",
+                               "k7_manage_role(text, text, text)",
+                               "k7_clear_history(timestamp)"};
+    for (const char *f : all)
         out << QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(QLatin1String(f));
-    for (const char *f :
-         {"k7_operator_name()", "k7_right(integer)", "k7_permit()", "k7_is_admin()",
-          "k7_login_names()", "k7_first_password(text, text)", "k7_manage_role(text, text, text)"})
+    for (const char *f : all)
         out << QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(QLatin1String(f), group);
     for (const char *f : {"k7_login_names()", "k7_first_password(text, text)"})
         out << QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(QLatin1String(f), login);
@@ -200,6 +215,9 @@ QStringList tableGrants(const Names &n)
                     readable << QString::fromLatin1(c.name);
             out << QStringLiteral("GRANT SELECT (%1), INSERT, UPDATE, DELETE ON admin TO %2")
                        .arg(readable.join(QStringLiteral(", ")), group);
+        } else if (table == ChangeLog::kTable) {
+            // Cleared only through k7_clear_history().
+            out << QStringLiteral("GRANT SELECT, INSERT ON %1 TO %2").arg(table, group);
         } else {
             out << QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2")
                        .arg(table, group);

@@ -1,5 +1,6 @@
 #include "operatorstore.h"
 
+#include "model/changelog.h"
 #include "model/currentoperator.h"
 #include "model/database.h"
 #include "model/passwords.h"
@@ -133,6 +134,11 @@ int add(Database &db, const OperatorInput &in, QString *error)
                                  {name});
     if (!id.isValid())
         return fail(error, db.lastError());
+    // His rights rows are his role's copied; the history notes the operator.
+    ChangeLog log(db);
+    log.added(QStringLiteral("admin"), id);
+    if (!log.write(error))
+        return 0;
     if (!Rights::copyRoleToOperator(db, in.role, name, error))
         return 0;
     // Without a password he sets one at his first login.
@@ -167,8 +173,18 @@ bool update(Database &db, int userId, const OperatorInput &in, const QList<Right
         sql += QStringLiteral(", Password = ?");
         params << password;
     }
+    ChangeLog log(db);
+    if (!log.changing(
+            QStringLiteral("admin"), QStringLiteral("UserID"), userId,
+            {QStringLiteral("PartName"), QStringLiteral("Remark"), QStringLiteral("Permit")},
+            params, error))
+        return false;
+    // A password is never shown, only that it changed.
+    if (!in.password.isEmpty())
+        log.changed(QStringLiteral("admin"), userId, {}, QStringLiteral("Password"), {},
+                    QStringLiteral("（已修改）"));
     params << userId;
-    if (!db.exec(sql + QStringLiteral(" WHERE UserID = ?"), params))
+    if (!log.write(error) || !db.exec(sql + QStringLiteral(" WHERE UserID = ?"), params))
         return fail(error, db.lastError());
     if (!Rights::save(db, RightsOwner::user(name.toString()), rights, error))
         return false;
@@ -193,7 +209,11 @@ DeleteResult remove(Database &db, int userId, QString *error)
         return DeleteResult::Failed;
     }
     // Other tables keep his name in F_User: only his rights go with him.
-    if (!db.exec(QStringLiteral("DELETE FROM admin WHERE UserID = ?"), {userId}) ||
+    ChangeLog log(db);
+    if (!log.deleting(QStringLiteral("admin"), QStringLiteral("UserID"),
+                      QStringLiteral("UserID = ?"), {userId}, error) ||
+        !log.write(error) ||
+        !db.exec(QStringLiteral("DELETE FROM admin WHERE UserID = ?"), {userId}) ||
         !db.exec(QStringLiteral("DELETE FROM T_UserAuthority WHERE ") +
                      db.equalsNoCase(QStringLiteral("UserName")),
                  {name.toString().trimmed()}) ||

@@ -1,5 +1,6 @@
 #include "rightsstore.h"
 
+#include "model/changelog.h"
 #include "model/database.h"
 
 #include <QHash>
@@ -113,6 +114,7 @@ bool save(Database &db, const RightsOwner &owner, const QList<RightState> &state
         rows << QVariantList{q.value(0), q.value(1), q.value(2)};
     q.finish();
     QHash<QString, int> used;
+    ChangeLog log(db);
     for (const QVariantList &row : rows) {
         const QString code = row.value(1).toString().trimmed();
         const auto it = byCode.constFind(code);
@@ -122,6 +124,8 @@ bool save(Database &db, const RightsOwner &owner, const QList<RightState> &state
         const int state = it->value(qMin(n, int(it->size()) - 1));
         used[code] = n + 1;
         const bool granted = state == kPartly ? row.value(2).toInt() != 0 : state == kTicked;
+        log.changed(t.name, row.value(0), {}, QStringLiteral("Authority"), row.value(2),
+                    granted ? 1 : 0);
         if (!db.exec(QStringLiteral("UPDATE %1 SET %2 = ?, Authority = ? WHERE %3 = ?")
                          .arg(t.name, t.tag, t.key),
                      {state, granted ? 1 : 0, row.value(0)})) {
@@ -130,8 +134,8 @@ bool save(Database &db, const RightsOwner &owner, const QList<RightState> &state
             return false;
         }
     }
-    if (!tx.commit()) {
-        if (error)
+    if (!log.write(error) || !tx.commit()) {
+        if (error && error->isEmpty())
             *error = db.lastError();
         return false;
     }

@@ -36,6 +36,7 @@ TFrm_Addbj::TFrm_Addbj(TFrm_Data &data, Mode mode, const QString &viewCode, QWid
     m_pickEmployee = [this](QWidget *p) { return ::pickEmployee(m_data, p); };
 
     makeButtons([this] { loadCurrent(); }, [this] { save(); });
+    offerHistory(m_data.Qry_Daily, m_mode == Mode::Add);
     cancelPendingOnClose(m_data.Qry_Daily);
     layOut(buildForm());
 

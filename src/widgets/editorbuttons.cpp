@@ -14,6 +14,10 @@ EditorButtons::EditorButtons(QDialog *dialog) : QWidget(dialog)
     m_ok->setObjectName(QStringLiteral("Btn_OK"));
     m_ok->setDefault(true);
     addSaveShortcut(m_ok);
+    m_history = new QPushButton(QStringLiteral("修改记录"), this);
+    m_history->setObjectName(QStringLiteral("Btn_History"));
+    m_history->setAutoDefault(false);
+    m_history->hide();
     auto *exit = new QPushButton(QStringLiteral("退出(&Q)"), this);
     exit->setObjectName(QStringLiteral("Btn_Exit"));
     exit->setAutoDefault(false);
@@ -22,6 +26,7 @@ EditorButtons::EditorButtons(QDialog *dialog) : QWidget(dialog)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_nav);
     row->addStretch();
+    row->addWidget(m_history);
     row->addWidget(m_ok);
     row->addWidget(exit);
 }

@@ -1,6 +1,7 @@
 #include "recordeditor.h"
 
 #include "editorbuttons.h"
+#include "historywindow.h"
 #include "model/recordset.h"
 #include "recordnavigator.h"
 #include "seams.h"
@@ -67,6 +68,15 @@ void RecordEditor::makeButtons(const std::function<void()> &load, const std::fun
     connect(m_nav, &RecordNavigator::moved, this, load);
     connect(m_ok, &QPushButton::clicked, this, save);
     guard(m_nav, m_ok);
+}
+
+void RecordEditor::offerHistory(RecordSet *set, bool adding)
+{
+    QPushButton *b = m_buttons->history();
+    b->show();
+    b->setEnabled(!adding);
+    connect(b, &QPushButton::clicked, this,
+            [this, set] { showRecordHistory(this, *set, windowTitle()); });
 }
 
 void RecordEditor::layOut(QWidget *form, int formStretch)

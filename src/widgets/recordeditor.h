@@ -34,6 +34,9 @@ protected:
     // Makes the navigator, OK and 退出 (m_nav, m_ok) and wires them: the navigator asks before
     // it moves and then runs `load`; OK runs `save`.
     void makeButtons(const std::function<void()> &load, const std::function<void()> &save);
+    // Shows "修改记录" for the current row of `set` (the record being edited); while adding,
+    // the record has no history yet and the button is off.
+    void offerHistory(RecordSet *set, bool adding);
     // Lays `form` out above the buttons.
     void layOut(QWidget *form, int formStretch = 0);
     // The window title for the mode, and OK's caption: "新增(&A)" when adding.

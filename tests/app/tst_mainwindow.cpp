@@ -49,23 +49,24 @@ private slots:
 
 namespace {
 // What each rights position governs.
-const QMap<int, QStringList> kPositions = {{2, {"AddCust"}},        {3, {"EditCust"}},
-                                           {4, {"DelCust", "N36"}}, // "删除" follows DelCust
-                                           {5, {"SearchCust"}},     {7, {"Cust_Category"}},
-                                           {9, {"Addbj"}},          {10, {"editbj"}},
-                                           {11, {"Delbj"}},         {13, {"AddContact"}},
-                                           {14, {"EditContact"}},   {15, {"DelContact"}},
-                                           {17, {"AddSchedule"}},   {18, {"EditSchedule"}},
-                                           {19, {"DelSchedule"}},   {21, {"AddBill"}},
-                                           {22, {"EditBill"}},      {23, {"DelBill"}},
-                                           {25, {"N33"}},           {26, {"N43"}},
-                                           {27, {"m_bj"}},          {28, {"M_jy"}},
-                                           {30, {"N21"}},           {34, {"Sys_User"}},
-                                           {35, {"N28"}},           {36, {"N27", "N_MailSetup"}},
-                                           {37, {"N25"}},           {38, {"sys_Import"}},
-                                           {39, {"M_Backup"}},      {40, {"M_designreport"}},
-                                           {42, {"M_Goods"}},       {43, {"M_yh"}},
-                                           {44, {"M_yg"}}};
+const QMap<int, QStringList> kPositions = {
+    {2, {"AddCust"}},        {3, {"EditCust"}},
+    {4, {"DelCust", "N36"}}, // "删除" follows DelCust
+    {5, {"SearchCust"}},     {7, {"Cust_Category"}},
+    {9, {"Addbj"}},          {10, {"editbj"}},
+    {11, {"Delbj"}},         {13, {"AddContact"}},
+    {14, {"EditContact"}},   {15, {"DelContact"}},
+    {17, {"AddSchedule"}},   {18, {"EditSchedule"}},
+    {19, {"DelSchedule"}},   {21, {"AddBill"}},
+    {22, {"EditBill"}},      {23, {"DelBill"}},
+    {25, {"N33"}},           {26, {"N43"}},
+    {27, {"m_bj"}},          {28, {"M_jy"}},
+    {30, {"N21"}},           {34, {"Sys_User", "M_ClearHistory"}},
+    {35, {"N28"}},           {36, {"N27", "N_MailSetup"}},
+    {37, {"N25"}},           {38, {"sys_Import"}},
+    {39, {"M_Backup"}},      {40, {"M_designreport"}},
+    {42, {"M_Goods"}},       {43, {"M_yh"}},
+    {44, {"M_yg"}}};
 
 } // namespace
 

@@ -6,8 +6,10 @@
 #include "support/boxes.h"
 #include "support/customerfixture.h"
 #include "support/fakeseams.h"
+#include "support/screentest.h"
 #include "support/writeblock.h"
 #include "widgets/datagrid.h"
+#include "widgets/historywindow.h"
 #include "widgets/recordnavigator.h"
 
 #include <QLineEdit>
@@ -93,6 +95,7 @@ private slots:
     void changedInputIsAskedFor();
     void mailAndCountryPicker();
     void pickerCopiesTheConsigneeBlock();
+    void historyButtonShowsTheRecordsChanges();
 };
 
 void TestContactEditor::commandsDoNothingWithoutRows()
@@ -526,6 +529,46 @@ void TestContactEditor::pickerCopiesTheConsigneeBlock()
     QCOMPARE(picker.contacts()->rowCount(), 0);
     picker.choose();
     QCOMPARE(picker.choice()->values, QStringList(8, QString()));
+}
+
+// "修改记录" shows the saved edit of the record at hand, newest first; a record being added
+// has none yet.
+void TestContactEditor::historyButtonShowsTheRecordsChanges()
+{
+    K7_CUSTOMER_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Data &data = *f.data;
+    addRecipients(data.db());
+    f.loginWith("Admin", 0, {});
+    openCustomers(data);
+    {
+        TFrm_AddContact dlg(data, Mode::Add);
+        QVERIFY(!dlg.findChild<QPushButton *>("Btn_History")->isEnabled());
+    }
+    QVERIFY(data.Qry_Contact->setCurrentRow(locateContact(data, "王五")));
+    TFrm_AddContact dlg(data, Mode::Edit);
+    type(dlg, "Edit_Mobile", QStringLiteral("13800000000"));
+    QVERIFY(dlg.save());
+    Clock::setFixed(QDateTime(QDate(2024, 5, 7), QTime(9, 30)));
+    type(dlg, "Edit_Mobile", QStringLiteral("13900000000"));
+    QVERIFY(dlg.save());
+
+    QStringList shown;
+    whenModal("TFrm_History", [&](QWidget *w) {
+        auto *history = static_cast<TFrm_History *>(w);
+        // The first save also filled in the customer's name the fixture left empty.
+        RecordSet *set = history->set();
+        for (int row = 0; row < set->rowCount(); ++row)
+            if (set->value(row, "NewValue").toString().startsWith("13"))
+                shown << set->value(row, "OldValue").toString() + ">" +
+                             set->value(row, "NewValue").toString() + "/" +
+                             set->value(row, "Operator").toString();
+        history->reject();
+    });
+    QPushButton *button = dlg.findChild<QPushButton *>("Btn_History");
+    QVERIFY(!button->isHidden() && button->isEnabled());
+    button->click();
+    QCOMPARE(shown, (QStringList{"13800000000>13900000000/Admin", ">13800000000/Admin"}));
 }
 
 QTEST_MAIN(TestContactEditor)

@@ -232,6 +232,15 @@ void TestCustomerImport::importRows()
                            "第 8 行: 添加时间 \"明天\" 不是日期"};
     QCOMPARE(out.failures, rows);
     QCOMPARE(customers(f.db()), 4);
+    // Each imported customer, and none refused, leaves one "新增" entry under its key.
+    QCOMPARE(f.db().value("SELECT COUNT(*) FROM T_ChangeLog").toInt(), 3);
+    QCOMPARE(f.db()
+                 .value("SELECT COUNT(*) FROM T_ChangeLog l JOIN Custom c ON l.RecordKey = "
+                        "CAST(c.CustID AS varchar(20)) WHERE l.TableName = 'Custom' AND "
+                        "l.Action = '新增' AND l.NewValue = '从Excel导入' AND c.CustCode IN "
+                        "('K001', 'K002', 'K005')")
+                 .toInt(),
+             3);
 
     QCOMPARE(customer(f.db(), "K002", "Company").toString(), nasty);
     QCOMPARE(customer(f.db(), "K001", "memo2").toString(), "O'Neil; 100% _x");
@@ -515,6 +524,7 @@ void TestCustomerImport::trialWritesNothing()
     trial.trial = true;
     const auto tried = CustomerImport::run(f.db(), sheet, mappings, "Admin", trial);
     QCOMPARE(customers(f.db()), 1);
+    QCOMPARE(f.db().value("SELECT COUNT(*) FROM T_ChangeLog").toInt(), 0);
     QCOMPARE(tried.succeeded, 2);
     QCOMPARE(tried.failed, 3);
     QVERIFY2(CustomerImport::doneMessage(tried).startsWith("试导入完成,没有写入任何数据"),
@@ -523,6 +533,7 @@ void TestCustomerImport::trialWritesNothing()
     QCOMPARE(done.failures, tried.failures);
     QCOMPARE(done.succeeded, 2);
     QCOMPARE(customers(f.db()), 3);
+    QCOMPARE(f.db().value("SELECT COUNT(*) FROM T_ChangeLog").toInt(), 2);
 }
 
 // A stop after a row keeps the rows done, each whole, and says how many were left.

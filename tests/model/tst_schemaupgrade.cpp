@@ -1,4 +1,5 @@
 #include "model/database.h"
+#include "model/recordset.h"
 #include "model/schema.h"
 #include "model/schemaupgrade.h"
 #include "support/testdatabase.h"
@@ -18,6 +19,7 @@ private slots:
     void upgradedAgainChangesNothing();
     void newerDatabaseIsRefused();
     void stepsAreInOrder();
+    void version5GainsTheHistory();
 };
 
 namespace {
@@ -214,6 +216,29 @@ void TestSchemaUpgrade::stepsAreInOrder()
         last = step.version;
     }
     QCOMPARE(SchemaUpgrade::latestVersion(), last);
+}
+
+// Version 6 only adds the history table, so a version-5 database is today's without it.
+void TestSchemaUpgrade::version5GainsTheHistory()
+{
+    K7_TEST_DB(db);
+    K7_VERIFY_SQL(db, exec("DROP TABLE T_ChangeLog"));
+    QString why;
+    QVERIFY2(SchemaUpgrade::writeVersion(db, 5, &why), qPrintable(why));
+    K7_VERIFY_SQL(db, exec("INSERT INTO Custom (CustCode, Company) VALUES ('C1', 'A')"));
+    QCOMPARE(SchemaUpgrade::bringUpToDate(db, &why), SchemaUpgrade::Outcome::Upgraded);
+    QVERIFY2(why.contains(QStringLiteral("从第 5 版升级到第 6 版")), qPrintable(why));
+    QVERIFY(db.tableExists(QStringLiteral("T_ChangeLog")));
+    QCOMPARE(count(db, "SELECT COUNT(*) FROM Custom"), 1);
+    // The upgraded database records edits.
+    db.setOperatorName(QStringLiteral("Admin"));
+    RecordSet set(db);
+    set.setUpdateTable(QStringLiteral("Custom"), QStringLiteral("CustID"));
+    QVERIFY(set.open(QStringLiteral("SELECT * FROM Custom")));
+    set.setValue(QStringLiteral("Company"), QStringLiteral("B"));
+    QVERIFY2(set.post(), qPrintable(set.lastError()));
+    QCOMPARE(db.value("SELECT NewValue FROM T_ChangeLog WHERE FieldName = 'Company'").toString(),
+             QStringLiteral("B"));
 }
 
 QTEST_MAIN(TestSchemaUpgrade)

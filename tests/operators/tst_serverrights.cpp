@@ -1,5 +1,6 @@
 // The operators' rights as the database server enforces them: each operator connects as his
 // own role and gets, in plain SQL, only what his rights give him.
+#include "model/changelog.h"
 #include "model/serverrights.h"
 #include "operators/operatorstore.h"
 #include "operators/rightstree.h"
@@ -78,6 +79,7 @@ private slots:
     void administratorManagesOperators();
     void administratorClearsData();
     void ownPasswordChange();
+    void historyIsEveryonesToWriteAndTheAdministratorsToClear();
     void cleanupTestCase();
 
 private:
@@ -433,6 +435,33 @@ void TestServerRights::ownPasswordChange()
     QVERIFY(as(kLi, "新密码"));
     // The connection itself reconnects with the new one.
     QVERIFY2(li->reconnect(), qPrintable(li->lastError()));
+}
+
+// Every operator's saves write history rows and he reads them; only the administrator clears
+// them, and the server refuses anybody else whatever statement he tries.
+void TestServerRights::historyIsEveryonesToWriteAndTheAdministratorsToClear()
+{
+    auto zhang = as(kZhang, kZhang + "-pw");
+    QVERIFY(zhang);
+    zhang->setOperatorName(kZhang);
+    const int before = count(m_server->owner(), "SELECT count(*) FROM T_ChangeLog");
+    ChangeLog log(*zhang);
+    log.changed("Custom", 1, {}, "Company", "a", "b");
+    QString why;
+    QVERIFY2(log.write(&why), qPrintable(why));
+    QCOMPARE(count(*zhang, "SELECT count(*) FROM T_ChangeLog WHERE Operator = '张三'"), 1);
+
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    int removed = -1;
+    QVERIFY(!ChangeLog::clearBefore(*zhang, tomorrow, &removed, &why));
+    QVERIFY2(why.contains(QStringLiteral("只有管理员可以清除修改记录")), qPrintable(why));
+    for (const char *sql : {"DELETE FROM T_ChangeLog", "UPDATE T_ChangeLog SET NewValue = 'x'"})
+        QVERIFY2(!zhang->exec(QString::fromLatin1(sql)), sql);
+    QCOMPARE(count(m_server->owner(), "SELECT count(*) FROM T_ChangeLog"), before + 1);
+
+    QVERIFY2(ChangeLog::clearBefore(*m_admin, tomorrow, &removed, &why), qPrintable(why));
+    QCOMPARE(removed, before + 1);
+    QCOMPARE(count(m_server->owner(), "SELECT count(*) FROM T_ChangeLog"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestServerRights)
