@@ -3,6 +3,7 @@
 #include "activityeditor.h"
 #include "activityrules.h"
 #include "activitystore.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
@@ -57,6 +58,7 @@ bool DelSchedule(TFrm_Data &data, QWidget *parent)
 
 EditorEntry::Commands activityCommands()
 {
-    return {"AddSchedule", "EditSchedule",      "DelSchedule",
-            addActivity,   editCurrentActivity, DelSchedule};
+    return {CommandName::AddSchedule, CommandName::EditSchedule,
+            CommandName::DelSchedule, addActivity,
+            editCurrentActivity,      DelSchedule};
 }

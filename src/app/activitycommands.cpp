@@ -5,6 +5,7 @@
 #include "activities/reminderwindow.h"
 #include "entrycommands.h"
 #include "mainwindow.h"
+#include "model/commandnames.h"
 #include "widgets/seams.h"
 
 #include <QTimer>
@@ -20,7 +21,7 @@ void installActivityCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
     installEntryCommands(main, activityCommands(), true);
-    main.setHandler(QStringLiteral("N_Awoke"), [m] { openReminders(*m); });
+    main.setHandler(CommandName::N_Awoke, [m] { openReminders(*m); });
     new ReminderPoll(
         main.data(), main.reminderTimer(), [m] { openReminders(*m); }, &main);
 }

@@ -7,6 +7,7 @@
 #include "customers/searchdialog.h"
 #include "customers/workspace.h"
 #include "mainwindow.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
@@ -95,35 +96,35 @@ void installCustomerCommands(TFrm_Main &main)
         w->open();
         return w;
     });
-    main.setHandler(QStringLiteral("AddCust"), [m] {
+    main.setHandler(CommandName::AddCust, [m] {
         bool on = m->autoNumbering();
         if (addCustomer(m->data(), m, on))
             Prompt::status(m, QStringLiteral("已保存"));
         m->setAutoNumbering(on);
     });
-    main.setHandler(QStringLiteral("EditCust"), [m] {
+    main.setHandler(CommandName::EditCust, [m] {
         bool on = m->autoNumbering();
         if (editCurrentCustomer(m->data(), m, on))
             Prompt::status(m, QStringLiteral("已保存"));
         m->setAutoNumbering(on);
     });
-    main.setHandler(QStringLiteral("DelCust"), [m] { deleteCustomers(*m); });
-    main.setHandler(QStringLiteral("SearchCust"), [m] { search(*m); });
-    main.setHandler(QStringLiteral("Cust_Category"), [m] {
+    main.setHandler(CommandName::DelCust, [m] { deleteCustomers(*m); });
+    main.setHandler(CommandName::SearchCust, [m] { search(*m); });
+    main.setHandler(CommandName::Cust_Category, [m] {
         TFrm_Tree tree(m->data(), kCategoryTable, QStringLiteral("客户分类"), m);
         tree.setPurpose(TFrm_Tree::Maintain);
         tree.exec();
         if (TFrm_Custom *w = customerWorkspace(*m))
             w->refreshTree();
     });
-    main.setHandler(QStringLiteral("Goods_Category"), [m] {
+    main.setHandler(CommandName::Goods_Category, [m] {
         TFrm_Tree tree(m->data(), QStringLiteral("Goods_Category"), QStringLiteral("商品分类"), m);
         tree.setPurpose(TFrm_Tree::Maintain);
         tree.exec();
     });
-    main.setHandler(QStringLiteral("ExportEmail"), [m] {
+    main.setHandler(CommandName::ExportEmail, [m] {
         TFrm_Email dlg(m->data(), m);
         dlg.exec();
     });
-    main.setHandler(QStringLiteral("TB_Nav"), [m] { customerManagement(*m); });
+    main.setHandler(CommandName::TB_Nav, [m] { customerManagement(*m); });
 }

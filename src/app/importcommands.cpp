@@ -6,6 +6,7 @@
 #include "import/importdialog.h"
 #include "import/importstart.h"
 #include "mainwindow.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 
 namespace {
@@ -28,5 +29,5 @@ void importCustomers(TFrm_Main &main)
 void installImportCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
-    main.setHandler(QStringLiteral("sss1"), [m] { importCustomers(*m); });
+    main.setHandler(CommandName::sss1, [m] { importCustomers(*m); });
 }

@@ -10,6 +10,7 @@
 #include "maintenance/customfieldsdialog.h"
 #include "maintenance/programnamedialog.h"
 #include "mainwindow.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 
 namespace {
@@ -36,21 +37,21 @@ void customFieldNames(TFrm_Main &main)
 void installMaintenanceCommands(TFrm_Main &main)
 {
     TFrm_Main *m = &main;
-    main.setHandler(QStringLiteral("M_Backup"), [m] {
+    main.setHandler(CommandName::M_Backup, [m] {
         TFrm_Backup dlg(m->data().db(), m->data().ini(), m);
         dlg.exec();
     });
-    main.setHandler(QStringLiteral("N25"), [m] { clearData(*m); });
-    main.setHandler(QStringLiteral("N28"), [m] { customFieldNames(*m); });
-    main.setHandler(QStringLiteral("M_ClearHistory"), [m] {
+    main.setHandler(CommandName::N25, [m] { clearData(*m); });
+    main.setHandler(CommandName::N28, [m] { customFieldNames(*m); });
+    main.setHandler(CommandName::M_ClearHistory, [m] {
         TFrm_ClearHistory dlg(m->data().db(), m->data().op(), m);
         dlg.exec();
     });
-    main.setHandler(QStringLiteral("N27"), [m] {
+    main.setHandler(CommandName::N27, [m] {
         Tfrm_optionsetup dlg(m->data().db(), m->data().ini(), m);
         dlg.exec();
     });
-    main.setHandler(QStringLiteral("N_MailSetup"), [m] {
+    main.setHandler(CommandName::N_MailSetup, [m] {
         TFrm_MailOptions dlg(m->data().ini(), m);
         dlg.exec();
     });
@@ -58,6 +59,6 @@ void installMaintenanceCommands(TFrm_Main &main)
         TFrm_Softinfo dlg(m->data().db(), m);
         dlg.exec();
     };
-    main.setHandler(QStringLiteral("Sys_Company"), company);
-    main.setHandler(QStringLiteral("M_Company"), company);
+    main.setHandler(CommandName::Sys_Company, company);
+    main.setHandler(CommandName::M_Company, company);
 }

@@ -3,6 +3,7 @@
 #include "commandtable.h"
 #include "logindialog.h"
 #include "model/apphome.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "widgets/commands.h"
 #include "widgets/exceptionguard.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QStyle>
@@ -52,23 +54,24 @@ TFrm_Main::TFrm_Main(TFrm_Data &data, QWidget *parent)
     buildToolBar();
     buildStatusBar();
 
-    setHandler(QStringLiteral("N2"), [this] { close(); });
-    setHandler(QStringLiteral("Sys_Relogin"), [this] { relogin(); });
-    setHandler(QStringLiteral("ToolButton5"),
+    setHandler(CommandName::N2, [this] { close(); });
+    setHandler(CommandName::Sys_Relogin, [this] { relogin(); });
+    setHandler(CommandName::ToolButton5,
                [this] { Prompt::open(this, QUrl(QString::fromLatin1(kHomePage))); });
     // The add and edit items run the command handlers even while the commands are off;
     // deleting is never allowed past the rights, so "删除" follows DelCust.
-    setHandler(QStringLiteral("MenuItem3"), [this] { runHandler(QStringLiteral("AddCust")); });
-    setHandler(QStringLiteral("N22"), [this] { runHandler(QStringLiteral("EditCust")); });
-    QAction *delCust = m_commands->action(QStringLiteral("DelCust"));
-    QAction *n36 = m_commands->action(QStringLiteral("N36"));
+    setHandler(CommandName::MenuItem3, [this] { runHandler(CommandName::AddCust); });
+    setHandler(CommandName::N22, [this] { runHandler(CommandName::EditCust); });
+    QAction *delCust = m_commands->action(CommandName::DelCust);
+    QAction *n36 = m_commands->action(CommandName::N36);
     connect(delCust, &QAction::enabledChanged, n36, &QAction::setEnabled);
     n36->setEnabled(delCust->isEnabled());
-    setHandler(QStringLiteral("N36"), [this, delCust] {
+    setHandler(CommandName::N36, [this, delCust] {
         if (delCust->isEnabled())
-            runHandler(QStringLiteral("DelCust"));
+            runHandler(CommandName::DelCust);
     });
-    for (const char *submenu : {"sys_Import", "M_designreport", "MenuItem2", "N38"})
+    for (const char *submenu : {CommandName::sys_Import, CommandName::M_designreport,
+                                CommandName::MenuItem2, CommandName::N38})
         setHandler(QString::fromLatin1(submenu), [] {});
     connect(&m_data.op(), &CurrentOperator::changed, this, &TFrm_Main::onOperatorChanged);
 }
@@ -110,14 +113,15 @@ namespace {
 // shows the command's caption and state and triggers it.
 const char *menuItemOf(const char *command)
 {
-    static const std::pair<const char *, const char *> items[] = {{"M_Backup", "Sys_Backup"},
-                                                                  {"Cust_Category", "CustContact1"},
-                                                                  {"M_Goods", "N39"},
-                                                                  {"AddGoods", "A1"},
-                                                                  {"EditGoods", "E1"},
-                                                                  {"DelGoods", "D1"},
-                                                                  {"m_bj", "N10"},
-                                                                  {"M_jy", "Mjy1"}};
+    static const std::pair<const char *, const char *> items[] = {
+        {CommandName::M_Backup, "Sys_Backup"},
+        {CommandName::Cust_Category, "CustContact1"},
+        {CommandName::M_Goods, "N39"},
+        {CommandName::AddGoods, "A1"},
+        {CommandName::EditGoods, "E1"},
+        {CommandName::DelGoods, "D1"},
+        {CommandName::m_bj, "N10"},
+        {CommandName::M_jy, "Mjy1"}};
     for (const auto &[cmd, item] : items)
         if (qstrcmp(cmd, command) == 0)
             return item;
@@ -164,33 +168,46 @@ void TFrm_Main::buildMenus()
         return menu;
     };
     QMenu *sys = menuBar()->addMenu(QStringLiteral("系统设置"));
-    add(sys, {"Sys_User", "N31", "Sys_Relogin", nullptr, "N28", "N27", "N_MailSetup", "N25",
-              "M_ClearHistory"});
-    QMenu *import = submenu(sys, "sys_Import");
-    add(import, {"sss1", "Excel2"});
-    act("Excel2")->setVisible(false);
-    add(sys, {"M_Backup"});
-    QMenu *design = submenu(sys, "M_designreport");
-    add(design, {"N11", "N26", "N53", "MenuItem1", "N55", "N6"});
-    add(sys, {nullptr, "N2"});
+    add(sys, {CommandName::Sys_User, CommandName::N31, CommandName::Sys_Relogin, nullptr,
+              CommandName::N28, CommandName::N27, CommandName::N_MailSetup, CommandName::N25,
+              CommandName::M_ClearHistory});
+    QMenu *import = submenu(sys, CommandName::sys_Import);
+    add(import, {CommandName::sss1, CommandName::Excel2});
+    act(CommandName::Excel2)->setVisible(false);
+    add(sys, {CommandName::M_Backup});
+    QMenu *design = submenu(sys, CommandName::M_designreport);
+    add(design, {CommandName::N11, CommandName::N26, CommandName::N53, CommandName::MenuItem1,
+                 CommandName::N55, CommandName::N6});
+    add(sys, {nullptr, CommandName::N2});
 
     QMenu *data = menuBar()->addMenu(QStringLiteral("数据操作"));
-    QMenu *cust = submenu(data, "MenuItem2");
-    add(cust, {"Cust_Category", "MenuItem3", "N22", "N36"});
-    QMenu *countries = submenu(data, "N38");
-    add(countries, {"M_Goods", "AddGoods", "EditGoods", "DelGoods"});
-    add(data, {"Sys_Other", "Sys_Company", nullptr, "N_Awoke"});
+    QMenu *cust = submenu(data, CommandName::MenuItem2);
+    add(cust,
+        {CommandName::Cust_Category, CommandName::MenuItem3, CommandName::N22, CommandName::N36});
+    QMenu *countries = submenu(data, CommandName::N38);
+    add(countries, {CommandName::M_Goods, CommandName::AddGoods, CommandName::EditGoods,
+                    CommandName::DelGoods});
+    add(data, {CommandName::Sys_Other, CommandName::Sys_Company, nullptr, CommandName::N_Awoke});
 
     QMenu *print = menuBar()->addMenu(QStringLiteral("报表打印"));
-    add(print, {"N21", "N47"});
-    act("N47")->setVisible(false);
+    add(print, {CommandName::N21, CommandName::N47});
+    act(CommandName::N47)->setVisible(false);
 
     QMenu *stats = menuBar()->addMenu(QStringLiteral("统计分析"));
-    add(stats, {"N33", "N43", "m_bj", "M_jy"});
+    add(stats, {CommandName::N33, CommandName::N43, CommandName::m_bj, CommandName::M_jy});
 
     m_windowMenu = menuBar()->addMenu(QStringLiteral("窗口"));
     m_windowMenu->setObjectName(QStringLiteral("WindowMenu"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &TFrm_Main::fillWindowMenu);
+
+    // The menu captions stay as they are quoted, without "(&X)", and Alt+letters belong to
+    // the screens' buttons; so F10 opens the menu bar from the keyboard, as on other desktops.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().value(0));
+    });
 }
 
 // Cascade, tile, and the open windows with the active one ticked; rebuilt each time it opens.
@@ -239,9 +256,9 @@ void TFrm_Main::buildToolBar()
     m_toolBar->setMovable(false);
     auto *nav = new QToolButton(m_toolBar);
     nav->setObjectName(QStringLiteral("TB_Nav"));
-    nav->setDefaultAction(m_commands->action(QStringLiteral("TB_Nav")));
+    nav->setDefaultAction(m_commands->action(CommandName::TB_Nav));
     auto *navMenu = new QMenu(nav);
-    for (const char *n : {"AddCust", "EditCust", "DelCust"})
+    for (const char *n : {CommandName::AddCust, CommandName::EditCust, CommandName::DelCust})
         navMenu->addAction(m_commands->action(QString::fromLatin1(n)));
     nav->setMenu(navMenu);
     nav->setPopupMode(QToolButton::MenuButtonPopup);
@@ -256,10 +273,11 @@ void TFrm_Main::buildToolBar()
         const char *command;
         QStyle::StandardPixmap icon;
     };
-    const Button buttons[] = {{"ToolButton6", "M_Goods", QStyle::SP_DriveNetIcon},
-                              {"ToolButton1", "M_yg", QStyle::SP_FileDialogContentsView},
-                              {"ToolButton7", "M_yh", QStyle::SP_DriveHDIcon},
-                              {"ToolButton5", "ToolButton5", QStyle::SP_BrowserReload}};
+    const Button buttons[] = {
+        {"ToolButton6", CommandName::M_Goods, QStyle::SP_DriveNetIcon},
+        {"ToolButton1", CommandName::M_yg, QStyle::SP_FileDialogContentsView},
+        {"ToolButton7", CommandName::M_yh, QStyle::SP_DriveHDIcon},
+        {CommandName::ToolButton5, CommandName::ToolButton5, QStyle::SP_BrowserReload}};
     for (const Button &entry : buttons) {
         QAction *a = m_commands->action(QString::fromLatin1(entry.command));
         a->setIcon(style()->standardIcon(entry.icon));

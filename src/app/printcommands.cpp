@@ -1,6 +1,7 @@
 #include "printcommands.h"
 
 #include "mainwindow.h"
+#include "model/commandnames.h"
 #include "printing/designerwindow.h"
 #include "printing/reportlibrary.h"
 #include "printing/reportrunner.h"
@@ -15,10 +16,11 @@ struct Binding
 
 // "报表设置" designs, "报表打印" previews.
 constexpr Binding kDesign[] = {
-    {"N11", "frx_cust"},     {"N26", "frx_Envelop"}, {"N53", "frx_EnveLabel"},
-    {"MenuItem1", "frx_bj"}, {"N55", "frx_Bills"},   {"N6", "frx_dz"},
+    {CommandName::N11, "frx_cust"},      {CommandName::N26, "frx_Envelop"},
+    {CommandName::N53, "frx_EnveLabel"}, {CommandName::MenuItem1, "frx_bj"},
+    {CommandName::N55, "frx_Bills"},     {CommandName::N6, "frx_dz"},
 };
-constexpr Binding kPreview[] = {{"N21", "frx_cust"}, {"N47", "frx_Envelop"}};
+constexpr Binding kPreview[] = {{CommandName::N21, "frx_cust"}, {CommandName::N47, "frx_Envelop"}};
 
 } // namespace
 

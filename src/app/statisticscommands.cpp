@@ -1,6 +1,7 @@
 #include "statisticscommands.h"
 
 #include "mainwindow.h"
+#include "model/commandnames.h"
 #include "statistics/statisticsscreens.h"
 #include "statistics/statisticswindow.h"
 
@@ -11,10 +12,10 @@ void installStatisticsCommands(TFrm_Main &main)
     {
         const char *command;
         StatisticsDefinition (*make)();
-    } screens[] = {{"M_jy", StatisticsScreens::transactions},
-                   {"m_bj", StatisticsScreens::quotations},
-                   {"N33", StatisticsScreens::consignees},
-                   {"N43", StatisticsScreens::activities}};
+    } screens[] = {{CommandName::M_jy, StatisticsScreens::transactions},
+                   {CommandName::m_bj, StatisticsScreens::quotations},
+                   {CommandName::N33, StatisticsScreens::consignees},
+                   {CommandName::N43, StatisticsScreens::activities}};
     for (const auto &s : screens) {
         const QString kind = QLatin1String(s.command);
         auto make = s.make;

@@ -2,6 +2,7 @@
 
 #include "billeditor.h"
 #include "billstore.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
@@ -62,5 +63,6 @@ bool viewBill(TFrm_Data &data, const QString &code, QWidget *parent)
 
 EditorEntry::Commands billCommands()
 {
-    return {"AddBill", "EditBill", "DelBill", addBill, editCurrentBill, deleteCurrentBill};
+    return {CommandName::AddBill, CommandName::EditBill, CommandName::DelBill, addBill,
+            editCurrentBill,      deleteCurrentBill};
 }

@@ -2,6 +2,7 @@
 
 #include "contacteditor.h"
 #include "contactrules.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
@@ -50,6 +51,6 @@ bool deleteCurrentContact(TFrm_Data &data, QWidget *parent)
 
 EditorEntry::Commands contactCommands()
 {
-    return {"AddContact", "EditContact",      "DelContact",
-            addContact,   editCurrentContact, deleteCurrentContact};
+    return {CommandName::AddContact, CommandName::EditContact, CommandName::DelContact, addContact,
+            editCurrentContact,      deleteCurrentContact};
 }

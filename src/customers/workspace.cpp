@@ -1,6 +1,7 @@
 #include "workspace.h"
 
 #include "categorytree.h"
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
@@ -75,7 +76,7 @@ TFrm_Custom::TFrm_Custom(TFrm_Data &data, Commands &commands, QWidget *parent)
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu;
         menu.addAction(QStringLiteral("刷新"), this, &TFrm_Custom::refreshTree);
-        addCommand(&menu, "Cust_Category");
+        addCommand(&menu, CommandName::Cust_Category);
         menu.exec(m_tree->viewport()->mapToGlobal(at));
     });
 
@@ -85,7 +86,7 @@ TFrm_Custom::TFrm_Custom(TFrm_Data &data, Commands &commands, QWidget *parent)
     m_custGrid->setToolTip(QStringLiteral("点击右键即会出现功能菜单"));
     m_custGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_custGrid, &QAbstractItemView::doubleClicked, this,
-            [this] { runIfEnabled(QStringLiteral("EditCust")); });
+            [this] { runIfEnabled(CommandName::EditCust); });
     QMenu *menu = customerMenu();
     connect(m_custGrid, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint &at) {
         menu->exec(m_custGrid->viewport()->mapToGlobal(at));
@@ -154,7 +155,8 @@ QWidget *TFrm_Custom::buildTop()
     m_searchButton->setObjectName(QStringLiteral("Btn_S_Cust"));
     connect(m_searchButton, &QPushButton::clicked, this, &TFrm_Custom::quickSearch);
     row->addWidget(m_searchButton);
-    for (const char *name : {"SearchCust", "AddCust", "EditCust", "DelCust"}) {
+    for (const char *name : {CommandName::SearchCust, CommandName::AddCust, CommandName::EditCust,
+                             CommandName::DelCust}) {
         auto *b = new QToolButton(top);
         b->setObjectName(QStringLiteral("Btn_") + QString::fromLatin1(name));
         if (QAction *a = command(QString::fromLatin1(name)))
@@ -168,11 +170,11 @@ QWidget *TFrm_Custom::buildTop()
 QMenu *TFrm_Custom::customerMenu()
 {
     auto *menu = new QMenu(this);
-    addCommand(menu, "AddCust");
-    addCommand(menu, "EditCust");
-    addCommand(menu, "DelCust");
+    addCommand(menu, CommandName::AddCust);
+    addCommand(menu, CommandName::EditCust);
+    addCommand(menu, CommandName::DelCust);
     menu->addSeparator();
-    addCommand(menu, "SearchCust");
+    addCommand(menu, CommandName::SearchCust);
     menu->addSeparator();
     QAction *refresh =
         menu->addAction(QStringLiteral("刷新"), this, &TFrm_Custom::refreshCustomers);
@@ -195,7 +197,7 @@ QMenu *TFrm_Custom::customerMenu()
     menu->addSeparator();
     m_exportMenu = menu->addMenu(QStringLiteral("导出数据"));
     m_exportMenu->setObjectName(QStringLiteral("N_Export"));
-    addCommand(m_exportMenu, "ExportEmail");
+    addCommand(m_exportMenu, CommandName::ExportEmail);
     m_exportMenu->addAction(QStringLiteral("导出excel文件"), this,
                             [this] { ExportGridToExcel(m_data.Qry_Cust, m_custGrid); });
     m_exportMenu->addAction(QStringLiteral("导出网页文件"), this,
@@ -209,26 +211,32 @@ QWidget *TFrm_Custom::buildDetailPages()
 {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("Page_Contact"));
-    DataGrid *contacts = addDetailPage(m_pages, "收件单位", "Grid_Contact", m_data.Qry_Contact,
-                                       {"AddContact", "EditContact", "DelContact"}, {});
+    DataGrid *contacts = addDetailPage(
+        m_pages, "收件单位", "Grid_Contact", m_data.Qry_Contact,
+        {CommandName::AddContact, CommandName::EditContact, CommandName::DelContact}, {});
     const QString refresh = QStringLiteral("刷新"), chooser = QStringLiteral("设置列显示"),
                   save = QStringLiteral("保存列属性"), separator = QStringLiteral("|");
-    detailMenu(contacts, {"AddContact", "EditContact", "DelContact"}, QStringLiteral("Contact"),
-               {refresh, chooser, save});
-    DataGrid *activities = addDetailPage(m_pages, "联系活动", "Grid_Sch", m_data.Qry_Schedule,
-                                         {"AddSchedule", "EditSchedule", "DelSchedule"}, {});
-    detailMenu(activities, {"AddSchedule", "EditSchedule", "DelSchedule"},
+    detailMenu(contacts,
+               {CommandName::AddContact, CommandName::EditContact, CommandName::DelContact},
+               QStringLiteral("Contact"), {refresh, chooser, save});
+    DataGrid *activities = addDetailPage(
+        m_pages, "联系活动", "Grid_Sch", m_data.Qry_Schedule,
+        {CommandName::AddSchedule, CommandName::EditSchedule, CommandName::DelSchedule}, {});
+    detailMenu(activities,
+               {CommandName::AddSchedule, CommandName::EditSchedule, CommandName::DelSchedule},
                QStringLiteral("Schedule"), {refresh, separator, save});
     DataGrid *quotes = addDetailPage(m_pages, "报价记录", "DBGridEh1", m_data.Qry_Daily,
-                                     {"Addbj", "editbj", "Delbj"}, {QStringLiteral("报价单")});
-    detailMenu(quotes, {"Addbj", "editbj", "Delbj"}, QStringLiteral("bj"),
-               {chooser, save + QLatin1Char(' '), refresh});
+                                     {CommandName::Addbj, CommandName::editbj, CommandName::Delbj},
+                                     {QStringLiteral("报价单")});
+    detailMenu(quotes, {CommandName::Addbj, CommandName::editbj, CommandName::Delbj},
+               QStringLiteral("bj"), {chooser, save + QLatin1Char(' '), refresh});
     DataGrid *bills = addDetailPage(
-        m_pages, "交易记录", "Grid_Sale", m_data.Qry_BILL, {"AddBill", "EditBill", "DelBill"},
+        m_pages, "交易记录", "Grid_Sale", m_data.Qry_BILL,
+        {CommandName::AddBill, CommandName::EditBill, CommandName::DelBill},
         {QStringLiteral("对账单"), QStringLiteral("请款单"), QStringLiteral("货物标签")});
     // The bill page also refreshes, after its own separator.
-    detailMenu(bills, {"AddBill", "EditBill", "DelBill"}, QStringLiteral("bill"),
-               {save, separator, refresh});
+    detailMenu(bills, {CommandName::AddBill, CommandName::EditBill, CommandName::DelBill},
+               QStringLiteral("bill"), {save, separator, refresh});
     connect(m_pages, &QTabWidget::currentChanged, this, &TFrm_Custom::pageSelected);
     return m_pages;
 }

@@ -1,5 +1,6 @@
 #include "dictionarykind.h"
 
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 
 using namespace Qt::StringLiterals;
@@ -21,9 +22,9 @@ DictionaryKind countries()
         {u"Name"_s, u"英文名"_s, u"Edit_GoodsName"_s, u"英文名"_s, u"Edit_Name"_s},
         {u"zw"_s, u"中文名"_s, u"Edit_GoodsUnit"_s, u"中文名"_s, u"Edit_Unit"_s},
     };
-    k.addCommand = QStringLiteral("AddGoods");
-    k.editCommand = QStringLiteral("EditGoods");
-    k.deleteCommand = QStringLiteral("DelGoods");
+    k.addCommand = QLatin1String(CommandName::AddGoods);
+    k.editCommand = QLatin1String(CommandName::EditGoods);
+    k.deleteCommand = QLatin1String(CommandName::DelGoods);
     return k;
 }
 
@@ -43,9 +44,9 @@ DictionaryKind employees()
         {u"GoodsUnit"_s, u"传    真"_s, u"Edit_GoodsUnit"_s, u"传 真"_s, u"Edit_Unit"_s},
         {u"Units"_s, u"电子邮件"_s, u"Edit_yj"_s, u"电子邮件"_s, u"Edit_yj"_s},
     };
-    k.addCommand = QStringLiteral("Addyg");
-    k.editCommand = QStringLiteral("edityg");
-    k.deleteCommand = QStringLiteral("Delyg");
+    k.addCommand = QLatin1String(CommandName::Addyg);
+    k.editCommand = QLatin1String(CommandName::edityg);
+    k.deleteCommand = QLatin1String(CommandName::Delyg);
     k.sortable = true;
     k.rightsGated = true;
     k.pickable = true;
@@ -68,9 +69,9 @@ DictionaryKind banks()
         {u"zw"_s, u"开户人"_s, u"Edit_GoodsUnit"_s, {}, {}},
         {u"bz"_s, u"开户币种"_s, u"Edit_kaihu"_s, {}, {}},
     };
-    k.addCommand = QStringLiteral("Addyh");
-    k.editCommand = QStringLiteral("edityh");
-    k.deleteCommand = QStringLiteral("Delyh");
+    k.addCommand = QLatin1String(CommandName::Addyh);
+    k.editCommand = QLatin1String(CommandName::edityh);
+    k.deleteCommand = QLatin1String(CommandName::Delyh);
     k.rightsGated = true;
     k.pickable = true;
     k.pickCaption = QStringLiteral("选择&S");

@@ -10,10 +10,13 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QStringList kColumns = {"LogTime",   "Operator", "Workstation", "TableName", "RecordKey",
-                              "ParentKey", "Action",   "FieldName",   "OldValue",  "NewValue"};
+const QStringList kColumns = {u"LogTime"_s,   u"Operator"_s,  u"Workstation"_s, u"TableName"_s,
+                              u"RecordKey"_s, u"ParentKey"_s, u"Action"_s,      u"FieldName"_s,
+                              u"OldValue"_s,  u"NewValue"_s};
 
 bool fail(QString *error, const QString &why)
 {

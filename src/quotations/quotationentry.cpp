@@ -1,5 +1,6 @@
 #include "quotationentry.h"
 
+#include "model/commandnames.h"
 #include "model/datamodule.h"
 #include "model/detaillink.h"
 #include "model/recordset.h"
@@ -49,5 +50,6 @@ bool viewQuotation(TFrm_Data &data, const QString &code, QWidget *parent)
 
 EditorEntry::Commands quotationCommands()
 {
-    return {"Addbj", "editbj", "Delbj", addQuotation, editCurrentQuotation, deleteCurrentQuotation};
+    return {CommandName::Addbj, CommandName::editbj,  CommandName::Delbj,
+            addQuotation,       editCurrentQuotation, deleteCurrentQuotation};
 }

@@ -43,6 +43,7 @@ private slots:
     void reloginClosesChildren();
     void closingTheFrameClosesItsChildren();
     void windowMenuListsAndActivates();
+    void menuKeyOpensTheFirstMenu();
     // Last: it ends the event loops of this process.
     void cancelDuringReloginEndsTheProgram();
 };
@@ -447,6 +448,27 @@ void TestMainWindow::windowMenuListsAndActivates()
     QVERIFY(menu->actions().last()->isChecked());
     firstEntry->trigger();
     QCOMPARE(qobject_cast<QMdiArea *>(main.centralWidget())->currentSubWindow()->widget(), first);
+}
+
+// F10 opens the first menu and the arrows walk on to the next; Esc leaves the menu bar.
+void TestMainWindow::menuKeyOpensTheFirstMenu()
+{
+    K7_FIXTURE(f);
+    FakeSeams seams;
+    TFrm_Main main(*f.data);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTest::keyClick(&main, Qt::Key_F10);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(open);
+    QCOMPARE(open->title(), QString("系统设置"));
+    QTest::keyClick(open, Qt::Key_Right);
+    QTRY_VERIFY(QApplication::activePopupWidget() != open);
+    open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(open);
+    QCOMPARE(open->title(), QString("数据操作"));
+    QTest::keyClick(open, Qt::Key_Escape);
 }
 
 void TestMainWindow::cancelDuringReloginEndsTheProgram()
