@@ -9,6 +9,10 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace XlsxReader {
 
 namespace {
@@ -200,6 +204,13 @@ bool cellRef(const QString &ref, qint64 *row, qint64 *col)
     return cellRef(QByteArrayView(latin), row, col);
 }
 
+// What the sheet's scanner holds ahead of the row it reads: the unpacked sheet is never held
+// whole, it can be ten times the file.
+constexpr qsizetype kAhead = 1 << 20;
+constexpr qint64 kPiece = 4 << 20;
+// The <mergeCells> element of a sheet is read whole; a real one is far smaller.
+constexpr qsizetype kMaxMergeBytes = 64 << 20;
+
 class SheetParser
 {
 public:
@@ -208,16 +219,29 @@ public:
     {
     }
 
+    // Rows handed on as soon as they are complete (streaming): `merged` holds the sheet's
+    // merged areas read beforehand, and a row is cleared of covered cells before `sink` gets
+    // it. Rows must then come in order, as every spreadsheet program writes them.
+    void streamTo(MergedAreas::Sweep *merged, std::function<void(int, SparseSheet::Row &)> sink)
+    {
+        m_sweep = merged;
+        m_sink = std::move(sink);
+    }
+
     // Positions are checked as they are read: the row number against the sheet before the
     // next row counts on from it, every cell's position before it is kept.
-    void parse(const QByteArray &xml, SparseSheet *cells)
+    void parse(XmlScanner &x, SparseSheet *cells)
     {
-        XmlScanner x(xml);
+        x.refill(kAhead, "row");
         qint64 row = -1;
         qint64 col = -1;
         MergedAreas merges;
         for (XmlScanner::Token t;
              (t = x.next()) != XmlScanner::EndDocument && t != XmlScanner::Invalid;) {
+            if (t == XmlScanner::EndElement && x.name() == "row") {
+                handOn(cells, row);
+                x.refill(kAhead, "row");
+            }
             if (t != XmlScanner::StartElement)
                 continue;
             const QByteArrayView name = x.name();
@@ -238,9 +262,14 @@ public:
                     x.skipElement();
                     continue;
                 }
+                if (m_sink && at <= m_handed)
+                    throw SparseSheet::Refusal{
+                        QStringLiteral("文件已损坏：第 %1 行的单元格出现在第 %2 行之后")
+                            .arg(at + 1)
+                            .arg(m_handed + 1)};
                 const QString text = cell(x, at == 0);
                 cells->set(at, c, text);
-            } else if (name == "mergeCell") {
+            } else if (name == "mergeCell" && !m_sink) {
                 const QStringList ends = x.attribute("ref").split(u':');
                 qint64 r1, c1, r2, c2;
                 if (ends.size() == 2 && cellRef(ends[0], &r1, &c1) && cellRef(ends[1], &r2, &c2))
@@ -248,7 +277,29 @@ public:
             }
         }
         throwOnError(x);
-        merges.clearCovered(cells);
+        if (!m_sink) {
+            merges.clearCovered(cells);
+            return;
+        }
+        handOn(cells, cells->maxRows());
+        m_sweep->finish(cells->maxRows());
+    }
+
+private:
+    // The rows up to `last` go to the sink and leave the sheet.
+    void handOn(SparseSheet *cells, qint64 last)
+    {
+        if (!m_sink)
+            return;
+        auto &rows = cells->rows();
+        while (!rows.empty() && rows.begin()->first <= last) {
+            auto first = rows.begin();
+            m_handed = first->first;
+            m_sweep->clear(first->first, first->second);
+            m_sink(first->first, first->second);
+            rows.erase(first);
+        }
+        m_handed = std::max(m_handed, std::min<qint64>(last, cells->maxRows() - 1));
     }
 
 private:
@@ -299,44 +350,130 @@ private:
     const QStringList &m_strings;
     const QStringList &m_formats;
     bool m_date1904;
+    MergedAreas::Sweep *m_sweep = nullptr;
+    std::function<void(int, SparseSheet::Row &)> m_sink;
+    qint64 m_handed = -1; // the last row handed on
 };
+
+bool readSheet(XmlScanner &sheetXml, const QByteArray &sharedStringsXml,
+               const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error);
+
+// The workbook's parts that reading its active sheet needs.
+struct Located
+{
+    ZipPackage package;
+    QString sheetPart;
+    QByteArray strings, styles;
+    bool date1904 = false;
+};
+
+// Throws ZipPackage::Broken.
+bool locate(const QByteArray &data, Located *out, QString *error)
+{
+    ZipPackage &package = out->package;
+    if (!package.open(data, error)) {
+        *error = QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(*error);
+        return false;
+    }
+    const QByteArray book = package.part(QStringLiteral("xl/workbook.xml"));
+    if (book.isEmpty()) {
+        *error = QStringLiteral("文件不是.xlsx工作簿(没有workbook.xml)");
+        return false;
+    }
+    const Workbook wb = workbook(book);
+    const Relations rels = relations(package.part(QStringLiteral("xl/_rels/workbook.xml.rels")));
+    if (wb.sheetRelations.isEmpty()) {
+        *error = QStringLiteral("工作簿中没有工作表");
+        return false;
+    }
+    const int tab = wb.activeTab >= 0 && wb.activeTab < wb.sheetRelations.size() ? wb.activeTab : 0;
+    out->sheetPart = rels.byId.value(wb.sheetRelations[tab]);
+    out->strings = package.part(
+        rels.byType.value(QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml")));
+    out->styles =
+        package.part(rels.byType.value(QStringLiteral("styles"), QStringLiteral("xl/styles.xml")));
+    out->date1904 = wb.date1904;
+    return true;
+}
+
+// A scanner over the sheet part as it unpacks; null with the reason when there is none.
+std::unique_ptr<XmlScanner> sheetScanner(const Located &book, QString *error)
+{
+    std::shared_ptr<ZipPackage::PartStream> sheet = book.package.stream(book.sheetPart);
+    QByteArray first = sheet ? sheet->read(kPiece) : QByteArray();
+    if (first.isEmpty()) {
+        *error = QStringLiteral("工作簿中缺少工作表 %1").arg(book.sheetPart);
+        return nullptr;
+    }
+    return std::make_unique<XmlScanner>([first, sheet]() mutable {
+        return first.isEmpty() ? sheet->read(kPiece) : std::exchange(first, QByteArray());
+    });
+}
+
+// Where the <mergeCells> element of a sheet starts in `xml`, -1 when it is not there.
+qsizetype mergeCellsAt(QByteArrayView xml)
+{
+    for (qsizetype from = 0;;) {
+        const qsizetype at = xml.indexOf("mergeCells", from);
+        if (at < 1 || at + 10 >= xml.size())
+            return -1;
+        from = at + 1;
+        const char after = xml[at + 10];
+        if (after != '>' && after != ' ' && after != '/' && after != '\t' && after != '\n' &&
+            after != '\r')
+            continue;
+        qsizetype open = at - 1;
+        while (open > 0 && xml[open] != '<' && xml[open] != '>' && xml[open] != ' ')
+            --open;
+        if (xml[open] == '<' && (open == at - 1 || xml[at - 1] == ':'))
+            return open;
+    }
+}
+
+// The merged areas stand after the rows, yet a row must be cleared of covered cells before
+// it is handed on: a first pass unpacks the sheet (without parsing it) to find them.
+void readMerges(const Located &book, const SparseSheet &bounds, MergedAreas *merges)
+{
+    const std::unique_ptr<ZipPackage::PartStream> sheet = book.package.stream(book.sheetPart);
+    if (!sheet)
+        return;
+    QByteArray held, element;
+    for (QByteArray piece; !(piece = sheet->read(kPiece)).isEmpty();) {
+        if (!element.isEmpty()) {
+            element += piece;
+            if (element.size() > kMaxMergeBytes)
+                throw SparseSheet::Refusal{QStringLiteral("合并单元格太多，无法导入")};
+            continue;
+        }
+        held += piece;
+        if (const qsizetype at = mergeCellsAt(held); at >= 0)
+            element = held.mid(at);
+        else
+            held = held.right(64);
+    }
+    XmlScanner x(element);
+    for (XmlScanner::Token t; (t = x.next()) == XmlScanner::StartElement ||
+                              (t == XmlScanner::EndElement && x.name() != "mergeCells") ||
+                              t == XmlScanner::Characters;) {
+        if (t != XmlScanner::StartElement || x.name() != "mergeCell")
+            continue;
+        const QStringList ends = x.attribute("ref").split(u':');
+        qint64 r1, c1, r2, c2;
+        if (ends.size() == 2 && cellRef(ends[0], &r1, &c1) && cellRef(ends[1], &r2, &c2))
+            merges->add(bounds, r1, c1, r2, c2);
+    }
+}
 
 } // namespace
 
 bool read(const QByteArray &data, SparseSheet *cells, QString *error)
 {
     try {
-        ZipPackage package;
-        if (!package.open(data, error)) {
-            *error = QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(*error);
+        Located book;
+        if (!locate(data, &book, error))
             return false;
-        }
-        const QByteArray book = package.part(QStringLiteral("xl/workbook.xml"));
-        if (book.isEmpty()) {
-            *error = QStringLiteral("文件不是.xlsx工作簿(没有workbook.xml)");
-            return false;
-        }
-        const Workbook wb = workbook(book);
-        const Relations rels =
-            relations(package.part(QStringLiteral("xl/_rels/workbook.xml.rels")));
-        if (wb.sheetRelations.isEmpty()) {
-            *error = QStringLiteral("工作簿中没有工作表");
-            return false;
-        }
-        const int tab =
-            wb.activeTab >= 0 && wb.activeTab < wb.sheetRelations.size() ? wb.activeTab : 0;
-        const QString sheetPart = rels.byId.value(wb.sheetRelations[tab]);
-        const QByteArray sheetXml = package.part(sheetPart);
-        if (sheetXml.isEmpty()) {
-            *error = QStringLiteral("工作簿中缺少工作表 %1").arg(sheetPart);
-            return false;
-        }
-        return readParts(sheetXml,
-                         package.part(rels.byType.value(QStringLiteral("sharedStrings"),
-                                                        QStringLiteral("xl/sharedStrings.xml"))),
-                         package.part(rels.byType.value(QStringLiteral("styles"),
-                                                        QStringLiteral("xl/styles.xml"))),
-                         wb.date1904, cells, error);
+        const std::unique_ptr<XmlScanner> x = sheetScanner(book, error);
+        return x && readSheet(*x, book.strings, book.styles, book.date1904, cells, error);
     } catch (const ZipPackage::Broken &b) {
         *error = QStringLiteral("文件已损坏：%1").arg(b.reason);
     }
@@ -344,7 +481,46 @@ bool read(const QByteArray &data, SparseSheet *cells, QString *error)
     return false;
 }
 
+bool stream(const QByteArray &data, const std::function<void(int, SparseSheet::Row &)> &sink,
+            QString *error)
+{
+    try {
+        Located book;
+        if (!locate(data, &book, error))
+            return false;
+        const std::unique_ptr<XmlScanner> x = sheetScanner(book, error);
+        if (!x)
+            return false;
+        SparseSheet held(kMaxRows, kMaxColumns);
+        MergedAreas merges;
+        readMerges(book, held, &merges);
+        MergedAreas::Sweep sweep(merges);
+        const QStringList strings = sharedStrings(book.strings);
+        const QStringList formats = styleFormats(book.styles);
+        SheetParser parser(strings, formats, book.date1904);
+        parser.streamTo(&sweep, sink);
+        parser.parse(*x, &held);
+        return true;
+    } catch (const ZipPackage::Broken &b) {
+        *error = QStringLiteral("文件已损坏：%1").arg(b.reason);
+    } catch (const BadPart &b) {
+        *error = QStringLiteral("文件已损坏或不是.xlsx工作簿(%1)").arg(b.reason);
+    } catch (const SparseSheet::Refusal &r) {
+        *error = r.reason;
+    }
+    return false;
+}
+
 bool readParts(const QByteArray &sheetXml, const QByteArray &sharedStringsXml,
+               const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error)
+{
+    XmlScanner x(sheetXml);
+    return readSheet(x, sharedStringsXml, stylesXml, date1904, cells, error);
+}
+
+namespace {
+
+bool readSheet(XmlScanner &sheetXml, const QByteArray &sharedStringsXml,
                const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error)
 {
     try {
@@ -360,5 +536,7 @@ bool readParts(const QByteArray &sheetXml, const QByteArray &sharedStringsXml,
     cells->rows().clear();
     return false;
 }
+
+} // namespace
 
 } // namespace XlsxReader
