@@ -17,6 +17,13 @@ namespace XlsxReader {
 
 namespace {
 
+// What the sheet's scanner holds ahead of the row it reads: the unpacked sheet is never held
+// whole, it can be ten times the file.
+constexpr qsizetype kAhead = 1 << 20;
+constexpr qint64 kPiece = 4 << 20;
+// The <mergeCells> element of a sheet is read whole; a real one is far smaller.
+constexpr qsizetype kMaxMergeBytes = 64 << 20;
+
 // What the workbook part says about its sheets.
 struct Workbook
 {
@@ -117,15 +124,48 @@ void throwOnError(const XmlScanner &x)
         throw BadPart{x.errorString()};
 }
 
-QStringList sharedStrings(const QByteArray &xml)
+// The shared strings of a workbook in one pool: a table of a million texts held as QStrings
+// would take several times their characters.
+class StringTable
 {
-    QStringList out;
-    XmlScanner x(xml);
+public:
+    void append(const QString &text)
+    {
+        m_pool += text;
+        m_ends << m_pool.size();
+    }
+    // The text at `i`; empty when there is none.
+    QString at(qint64 i) const
+    {
+        if (i < 0 || i >= m_ends.size())
+            return QString();
+        const qsizetype from = i == 0 ? 0 : m_ends[i - 1];
+        return QString(m_pool.constData() + from, m_ends[i] - from);
+    }
+    void squeeze()
+    {
+        m_pool.squeeze();
+        m_ends.squeeze();
+    }
+
+private:
+    QString m_pool;
+    QList<qsizetype> m_ends;
+};
+
+// The part is read as it unpacks, so only the table is held.
+StringTable sharedStrings(XmlScanner &x)
+{
+    StringTable out;
+    x.refill(kAhead, "si");
     for (XmlScanner::Token t;
          (t = x.next()) != XmlScanner::EndDocument && t != XmlScanner::Invalid;)
-        if (t == XmlScanner::StartElement && x.name() == "si")
-            out << stringItem(x);
+        if (t == XmlScanner::StartElement && x.name() == "si") {
+            out.append(stringItem(x));
+            x.refill(kAhead, "si");
+        }
     throwOnError(x);
+    out.squeeze();
     return out;
 }
 
@@ -204,17 +244,10 @@ bool cellRef(const QString &ref, qint64 *row, qint64 *col)
     return cellRef(QByteArrayView(latin), row, col);
 }
 
-// What the sheet's scanner holds ahead of the row it reads: the unpacked sheet is never held
-// whole, it can be ten times the file.
-constexpr qsizetype kAhead = 1 << 20;
-constexpr qint64 kPiece = 4 << 20;
-// The <mergeCells> element of a sheet is read whole; a real one is far smaller.
-constexpr qsizetype kMaxMergeBytes = 64 << 20;
-
 class SheetParser
 {
 public:
-    SheetParser(const QStringList &strings, const QStringList &formats, bool date1904)
+    SheetParser(const StringTable &strings, const QStringList &formats, bool date1904)
         : m_strings(strings), m_formats(formats), m_date1904(date1904)
     {
     }
@@ -331,7 +364,7 @@ private:
         if (!hasValue)
             return QString();
         if (type == "s")
-            return m_strings.value(value.toInt());
+            return m_strings.at(value.toLongLong());
         if (type == "inlineStr" || type == "str" || type == "e")
             return value;
         if (type == "b")
@@ -347,7 +380,7 @@ private:
         return CellText::formatted(number, m_formats.value(style), m_date1904);
     }
 
-    const QStringList &m_strings;
+    const StringTable &m_strings;
     const QStringList &m_formats;
     bool m_date1904;
     MergedAreas::Sweep *m_sweep = nullptr;
@@ -355,15 +388,16 @@ private:
     qint64 m_handed = -1; // the last row handed on
 };
 
-bool readSheet(XmlScanner &sheetXml, const QByteArray &sharedStringsXml,
-               const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error);
+bool readSheet(XmlScanner &sheetXml, XmlScanner *stringsXml, const QByteArray &stylesXml,
+               bool date1904, SparseSheet *cells, QString *error);
 
 // The workbook's parts that reading its active sheet needs.
 struct Located
 {
     ZipPackage package;
     QString sheetPart;
-    QByteArray strings, styles;
+    QString stringsPart;
+    QByteArray styles;
     bool date1904 = false;
 };
 
@@ -388,26 +422,32 @@ bool locate(const QByteArray &data, Located *out, QString *error)
     }
     const int tab = wb.activeTab >= 0 && wb.activeTab < wb.sheetRelations.size() ? wb.activeTab : 0;
     out->sheetPart = rels.byId.value(wb.sheetRelations[tab]);
-    out->strings = package.part(
-        rels.byType.value(QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml")));
+    out->stringsPart =
+        rels.byType.value(QStringLiteral("sharedStrings"), QStringLiteral("xl/sharedStrings.xml"));
     out->styles =
         package.part(rels.byType.value(QStringLiteral("styles"), QStringLiteral("xl/styles.xml")));
     out->date1904 = wb.date1904;
     return true;
 }
 
-// A scanner over the sheet part as it unpacks; null with the reason when there is none.
+// A scanner over a part as it unpacks; null when there is no such part or it is empty.
+std::unique_ptr<XmlScanner> partScanner(const ZipPackage &package, const QString &part)
+{
+    std::shared_ptr<ZipPackage::PartStream> stream = package.stream(part);
+    QByteArray first = stream ? stream->read(kPiece) : QByteArray();
+    if (first.isEmpty())
+        return nullptr;
+    return std::make_unique<XmlScanner>([first, stream]() mutable {
+        return first.isEmpty() ? stream->read(kPiece) : std::exchange(first, QByteArray());
+    });
+}
+
 std::unique_ptr<XmlScanner> sheetScanner(const Located &book, QString *error)
 {
-    std::shared_ptr<ZipPackage::PartStream> sheet = book.package.stream(book.sheetPart);
-    QByteArray first = sheet ? sheet->read(kPiece) : QByteArray();
-    if (first.isEmpty()) {
+    auto x = partScanner(book.package, book.sheetPart);
+    if (!x)
         *error = QStringLiteral("工作簿中缺少工作表 %1").arg(book.sheetPart);
-        return nullptr;
-    }
-    return std::make_unique<XmlScanner>([first, sheet]() mutable {
-        return first.isEmpty() ? sheet->read(kPiece) : std::exchange(first, QByteArray());
-    });
+    return x;
 }
 
 // Where the <mergeCells> element of a sheet starts in `xml`, -1 when it is not there.
@@ -473,7 +513,8 @@ bool read(const QByteArray &data, SparseSheet *cells, QString *error)
         if (!locate(data, &book, error))
             return false;
         const std::unique_ptr<XmlScanner> x = sheetScanner(book, error);
-        return x && readSheet(*x, book.strings, book.styles, book.date1904, cells, error);
+        const std::unique_ptr<XmlScanner> strings = partScanner(book.package, book.stringsPart);
+        return x && readSheet(*x, strings.get(), book.styles, book.date1904, cells, error);
     } catch (const ZipPackage::Broken &b) {
         *error = QStringLiteral("文件已损坏：%1").arg(b.reason);
     }
@@ -495,7 +536,8 @@ bool stream(const QByteArray &data, const std::function<void(int, SparseSheet::R
         MergedAreas merges;
         readMerges(book, held, &merges);
         MergedAreas::Sweep sweep(merges);
-        const QStringList strings = sharedStrings(book.strings);
+        const std::unique_ptr<XmlScanner> stringsXml = partScanner(book.package, book.stringsPart);
+        const StringTable strings = stringsXml ? sharedStrings(*stringsXml) : StringTable();
         const QStringList formats = styleFormats(book.styles);
         SheetParser parser(strings, formats, book.date1904);
         parser.streamTo(&sweep, sink);
@@ -515,16 +557,17 @@ bool readParts(const QByteArray &sheetXml, const QByteArray &sharedStringsXml,
                const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error)
 {
     XmlScanner x(sheetXml);
-    return readSheet(x, sharedStringsXml, stylesXml, date1904, cells, error);
+    XmlScanner strings(sharedStringsXml);
+    return readSheet(x, &strings, stylesXml, date1904, cells, error);
 }
 
 namespace {
 
-bool readSheet(XmlScanner &sheetXml, const QByteArray &sharedStringsXml,
-               const QByteArray &stylesXml, bool date1904, SparseSheet *cells, QString *error)
+bool readSheet(XmlScanner &sheetXml, XmlScanner *stringsXml, const QByteArray &stylesXml,
+               bool date1904, SparseSheet *cells, QString *error)
 {
     try {
-        const QStringList strings = sharedStrings(sharedStringsXml);
+        const StringTable strings = stringsXml ? sharedStrings(*stringsXml) : StringTable();
         const QStringList formats = styleFormats(stylesXml);
         SheetParser(strings, formats, date1904).parse(sheetXml, cells);
         return true;
