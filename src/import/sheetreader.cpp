@@ -189,7 +189,13 @@ bool stream(const QString &path, const RowVisitor &visitor, StreamOutcome *outco
         *error = QStringLiteral("文件无法打开(%1)").arg(file.errorString());
         return false;
     }
-    const QByteArray data = file.readAll();
+    return streamBytes(file.readAll(), visitor, outcome, error);
+}
+
+bool streamBytes(const QByteArray &data, const RowVisitor &visitor, StreamOutcome *outcome,
+                 QString *error)
+{
+    *outcome = StreamOutcome();
     RowHand hand(visitor, outcome);
     try {
         bool ok = false;

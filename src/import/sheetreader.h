@@ -41,5 +41,8 @@ struct StreamOutcome
 // turns out far emptier than its headers (as read refuses): the rows already handed over
 // stay handed over.
 bool stream(const QString &path, const RowVisitor &visitor, StreamOutcome *outcome, QString *error);
+// The same for a file's bytes already read.
+bool streamBytes(const QByteArray &data, const RowVisitor &visitor, StreamOutcome *outcome,
+                 QString *error);
 
 } // namespace SheetReader
