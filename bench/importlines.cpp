@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTableView>
@@ -201,10 +203,189 @@ void importFailures100k(TFrm_Data &data)
     Seams::install(nullptr);
 }
 
+// The 1 000 000-row line runs in child processes (this program with --import-child), so
+// its peak memory is its own: one writes the workbook, one imports it, one inserts the same
+// rows from memory through one prepared statement (the bare baseline).
+constexpr int kMillion = 1000000;
+const QStringList kMillionHeaders{QStringLiteral("客户代码"), QStringLiteral("客户名称"),
+                                  QStringLiteral("客户类型"), QStringLiteral("客户级别"),
+                                  QStringLiteral("主联系人"), QStringLiteral("联系电话"),
+                                  QStringLiteral("国家"),     QStringLiteral("城市"),
+                                  QStringLiteral("通讯地址"), QStringLiteral("备注")};
+const QStringList kMillionColumns{QStringLiteral("CustCode"),    QStringLiteral("Company"),
+                                  QStringLiteral("CustType"),    QStringLiteral("CustLevel"),
+                                  QStringLiteral("MainContact"), QStringLiteral("tel"),
+                                  QStringLiteral("country"),     QStringLiteral("city"),
+                                  QStringLiteral("address"),     QStringLiteral("memo2")};
+
+// Row r's cells: codes and names unique, the other columns drawn from short lists (what the
+// shared strings table is for).
+QStringList millionRow(int r)
+{
+    static const QStringList kinds{QStringLiteral("直客"), QStringLiteral("同行"),
+                                   QStringLiteral("代理")};
+    static const QStringList countries{QStringLiteral("中国"), QStringLiteral("德国"),
+                                       QStringLiteral("美国"), QStringLiteral("日本"),
+                                       QStringLiteral("巴西")};
+    return {QStringLiteral("M%1").arg(r, 7, 10, QLatin1Char('0')),
+            QStringLiteral("测试国际货运代理有限公司%1").arg(r),
+            kinds[r % 3],
+            QString::number(r % 5 + 1),
+            QStringLiteral("联系人%1").arg(r % 997),
+            QStringLiteral("0755-8%1").arg(r % 9999991, 7, 10, QLatin1Char('0')),
+            countries[r % 5],
+            QStringLiteral("城市%1").arg(r % 300),
+            QStringLiteral("深圳市南山区科技园路%1号").arg(r % 5000),
+            r % 10 == 0 ? QStringLiteral("重点客户") : QString()};
+}
+
+bool writeMillion(const QString &path)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData()); // shared strings
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    for (int c = 0; c < kMillionHeaders.size(); ++c)
+        worksheet_write_string(ws, 0, c, kMillionHeaders[c].toUtf8().constData(), nullptr);
+    for (int r = 1; r <= kMillion; ++r) {
+        const QStringList cells = millionRow(r);
+        for (int c = 0; c < cells.size(); ++c)
+            if (!cells[c].isEmpty())
+                worksheet_write_string(ws, r, c, cells[c].toUtf8().constData(), nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+std::unique_ptr<Database> emptyDatabase(const QString &path)
+{
+    QFile::remove(path);
+    DbParams params;
+    params.database = path;
+    QString error;
+    auto db = Database::open(params, &error);
+    if (!db || !Schema::provision(*db, &error)) {
+        std::fprintf(stderr, "import database: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return db;
+}
+
+// Streams the workbook into the customer table as the import screen does.
+int importMillion(const QString &path, Database &db)
+{
+    QStringList headers;
+    QString error;
+    CustomerImport::Outcome out;
+    const CustomerImport::RowFeed feed = [&](const auto &each, QString *readError) {
+        SheetReader::RowVisitor visitor;
+        visitor.headers = [](const QStringList &) { return true; };
+        visitor.row = each;
+        SheetReader::StreamOutcome streamed;
+        const bool ok = SheetReader::stream(path, visitor, &streamed, readError);
+        out.blankRows = streamed.blankRows;
+        return ok;
+    };
+    // The headers first (a visitor that stops after them), as the screen shows the mapping.
+    SheetReader::RowVisitor first;
+    first.headers = [&headers](const QStringList &h) {
+        headers = h;
+        return false;
+    };
+    SheetReader::StreamOutcome ignored;
+    SheetReader::stream(path, first, &ignored, &error);
+    CustomerImport::prefill(db, CustomerImport::kTarget, headers, &error);
+    const auto mappings = CustomerImport::presentMappings(
+        CustomerImport::activeMappings(db, CustomerImport::kTarget), headers);
+    out = CustomerImport::run(db, headers, feed, -1, mappings, QStringLiteral("Admin"), {});
+    if (!out.readError.isEmpty() || !out.error.isEmpty())
+        std::fprintf(stderr, "import: %s\n", qPrintable(out.readError + out.error));
+    return out.succeeded;
+}
+
+// The same rows from memory, one prepared insert, each row in its own transaction.
+int bareMillion(Database &db, QElapsedTimer &t)
+{
+    SheetData sheet;
+    sheet.rows.reserve(kMillion);
+    for (int r = 1; r <= kMillion; ++r)
+        sheet.rows << millionRow(r);
+    QStringList marks(kMillionColumns.size(), QStringLiteral("?"));
+    t.restart(); // the rows are the baseline's input, not its work
+    bareInserts(db,
+                QStringLiteral("INSERT INTO Custom (%1) VALUES (%2)")
+                    .arg(kMillionColumns.join(u','), marks.join(u',')),
+                sheet);
+    return kMillion;
+}
+
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &l : status.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Runs this program as a child for one part of the 1m line; its "ms peak_kb rows" output.
+bool child(const QString &mode, const QString &file, const QString &db, QList<double> *out)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--import-child"), mode, file, db});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return false;
+    for (const QByteArray &v : p.readAllStandardOutput().trimmed().split(' '))
+        *out << v.toDouble();
+    return out->size() == 3;
+}
+
+void importXlsx1m(const QString &dir)
+{
+    const QString file = dir + QStringLiteral("/million.xlsx");
+    QList<double> written, ours, bare;
+    if (!child(QStringLiteral("write"), file, QString(), &written) ||
+        !child(QStringLiteral("ours"), file, dir + QStringLiteral("/ours-1m.sqlite"), &ours) ||
+        !child(QStringLiteral("bare"), file, dir + QStringLiteral("/bare-1m.sqlite"), &bare)) {
+        std::fprintf(stderr, "import_xlsx_1m: a child failed\n");
+        return;
+    }
+    if (int(ours[2]) != kMillion)
+        std::fprintf(stderr, "import_xlsx_1m: %d of %d rows imported\n", int(ours[2]), kMillion);
+    Bench::line("import_xlsx_1m", ours[0], bare[0]);
+    std::printf("import_1m_rows_per_s\t%.0f\t(file %.1f MB written in %.0f ms)\n",
+                ours[2] / (ours[0] / 1000.0), QFileInfo(file).size() / 1048576.0, written[0]);
+    std::printf("peak_rss_mb\timport_1m\t%.1f\t(bare, rows in memory: %.1f)\n", ours[1] / 1024.0,
+                bare[1] / 1024.0);
+    QFile::remove(file);
+}
+
 } // namespace
+
+int importChild(const QStringList &args)
+{
+    const QString mode = args.value(0), file = args.value(1);
+    QElapsedTimer t;
+    t.start();
+    int rows = 0;
+    if (mode == u"write") {
+        rows = writeMillion(file) ? kMillion : 0;
+    } else {
+        auto db = emptyDatabase(args.value(2));
+        if (!db)
+            return 1;
+        t.restart();
+        rows = mode == u"ours" ? importMillion(file, *db) : bareMillion(*db, t);
+    }
+    std::printf("%.1f %ld %d\n", Bench::msSince(t), peakKb(), rows);
+    return 0;
+}
 
 void importLines(BenchContext &ctx)
 {
+    if (ctx.runs("import_xlsx_1m"))
+        importXlsx1m(ctx.dir);
     if (ctx.runs("import_xlsx_100k"))
         importXlsx100k(ctx.data->db(), ctx.dir);
     if (ctx.runs("import_failures_100k"))

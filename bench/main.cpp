@@ -23,6 +23,7 @@
 #include <cstdio>
 
 QStringList addCustomerDetails(Database &db, int customers);
+int importChild(const QStringList &args);
 
 namespace {
 
@@ -92,6 +93,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A part of the import_xlsx_1m line, in a process of its own (bench/importlines.cpp).
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--import-child")); at > 0)
+        return importChild(app.arguments().mid(at + 1));
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption customers(QStringLiteral("customers"),

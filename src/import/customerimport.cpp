@@ -158,7 +158,7 @@ QString codeKey(const QString &code)
 class Importer
 {
 public:
-    Importer(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+    Importer(Database &db, const QStringList &headers, const QList<Mapping> &mappings,
              const QString &operatorName, bool trial)
         : m_db(db), m_insert(db), m_history(db), m_operator(operatorName), m_trial(trial)
     {
@@ -166,7 +166,7 @@ public:
             if (const ColumnDef *def = columnDef(m.column);
                 def && def->kind != ColumnKind::Identity &&
                 !Schema::isTracking(QLatin1String(def->name)))
-                m_targets << Target{headerIndex(sheet.headers, m.header), def, m.header};
+                m_targets << Target{headerIndex(headers, m.header), def, m.header};
         for (const Target &t : m_targets)
             m_columns << QLatin1String(t.def->name);
         m_code = int(m_columns.indexOf(QStringLiteral("CustCode")));
@@ -474,13 +474,12 @@ bool waitForConnection(Database &db, const std::function<bool(int)> &progress, i
 
 } // namespace
 
-Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
-            const QString &operatorName, const Options &options)
+Outcome run(Database &db, const QStringList &headers, const RowFeed &rows, int total,
+            const QList<Mapping> &mappings, const QString &operatorName, const Options &options)
 {
     Outcome out;
     out.trial = options.trial;
-    out.blankRows = sheet.blankRows;
-    Importer importer(db, sheet, mappings, operatorName, options.trial);
+    Importer importer(db, headers, mappings, operatorName, options.trial);
     out.codeColumn = importer.codeColumn();
     out.nameColumn = importer.nameColumn();
     QString error;
@@ -488,36 +487,54 @@ Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings
         out.error = error;
         return out;
     }
-    int retries = 0;
-    for (int i = 0; i < sheet.rows.size(); ++i) {
-        QString reason;
-        const int connection = db.reconnections();
-        const bool stored = importer.row(sheet.rows[i], &reason);
-        if (!stored && cutByLoss(db, connection) && retries < kRowRetries) {
-            // The row failed because the connection went: wait for it and do the row again.
-            ++retries;
-            if (waitForConnection(db, options.progress, i)) {
-                --i;
-                continue;
+    int done = 0;
+    const auto each = [&](int sheetRow, const QStringList &cells) {
+        for (int retries = 0;; ++retries) {
+            QString reason;
+            const int connection = db.reconnections();
+            const bool stored = importer.row(cells, &reason);
+            if (!stored && cutByLoss(db, connection) && retries < kRowRetries) {
+                // The row failed because the connection went: wait for it and do it again.
+                if (waitForConnection(db, options.progress, done))
+                    continue;
+                out.cancelled = true;
+                out.notDone = total < 0 ? 0 : total - done;
+                return false;
             }
-            out.cancelled = true;
-            out.notDone = int(sheet.rows.size()) - i;
+            if (stored) {
+                ++out.succeeded;
+            } else {
+                ++out.failed;
+                out.failures << QStringLiteral("第 %1 行: %2").arg(sheetRow).arg(reason);
+                out.failedRows << Failure{done, reason, sheetRow, cells};
+            }
             break;
         }
-        retries = 0;
-        if (stored) {
-            ++out.succeeded;
-        } else {
-            ++out.failed;
-            out.failures << QStringLiteral("第 %1 行: %2").arg(sheet.sheetRow(i)).arg(reason);
-            out.failedRows << Failure{i, reason};
+        ++done;
+        if (options.progress && !options.progress(done)) {
+            out.cancelled = total < 0 || done < total;
+            out.notDone = total < 0 ? 0 : total - done;
+            return false;
         }
-        if (options.progress && !options.progress(i + 1)) {
-            out.cancelled = i + 1 < sheet.rows.size();
-            out.notDone = int(sheet.rows.size()) - (i + 1);
-            break;
-        }
-    }
+        return true;
+    };
+    if (!rows(each, &error))
+        out.readError = error;
+    return out;
+}
+
+Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
+            const QString &operatorName, const Options &options)
+{
+    const RowFeed feed = [&sheet](const auto &each, QString *) {
+        for (int i = 0; i < sheet.rows.size(); ++i)
+            if (!each(sheet.sheetRow(i), sheet.rows[i]))
+                break;
+        return true;
+    };
+    Outcome out =
+        run(db, sheet.headers, feed, int(sheet.rows.size()), mappings, operatorName, options);
+    out.blankRows = sheet.blankRows;
     return out;
 }
 
@@ -538,6 +555,12 @@ QString doneMessage(const Outcome &outcome)
     QString out;
     if (!outcome.error.isEmpty())
         return QStringLiteral("导入没有开始:%1").arg(outcome.error);
+    if (!outcome.readError.isEmpty())
+        return QStringLiteral("读取工作表时出错,导入已中止:%1。已导入成功 %2 条,导入失败 %3 条,"
+                              "其后的行没有导入")
+            .arg(outcome.readError)
+            .arg(outcome.succeeded)
+            .arg(outcome.failed);
     if (outcome.trial)
         out = QStringLiteral("试导入完成,没有写入任何数据:可以导入 %1 条,导入失败 %2 条")
                   .arg(outcome.succeeded)

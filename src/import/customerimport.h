@@ -27,8 +27,10 @@ struct Mapping
 
 struct Failure
 {
-    int dataRow; // index into SheetData::rows
+    int dataRow; // index into SheetData::rows, or the count of rows before it when streamed
     QString reason;
+    int sheetRow = 0;  // 1 = the header row
+    QStringList cells; // the row as read, for the failed-rows file of a streamed sheet
 };
 
 struct Outcome
@@ -44,6 +46,8 @@ struct Outcome
     bool cancelled = false;
     int notDone = 0; // rows left when cancelled
     QString error;   // why nothing ran
+    // Why reading the sheet stopped part way (a streamed sheet): the rows before it are done.
+    QString readError;
 };
 
 struct Options
@@ -92,6 +96,15 @@ Outcome importRows(Database &db, const SheetData &sheet, const QList<Mapping> &m
 // insert is prepared once, so the rows cost their own inserts.
 Outcome run(Database &db, const SheetData &sheet, const QList<Mapping> &mappings,
             const QString &operatorName, const Options &options);
+
+// Data rows handed to `each` in order, with their sheet row (1 = the header row), until it
+// returns false. False, with the reason in *error, when reading fails part way.
+using RowFeed = std::function<bool(
+    const std::function<bool(int sheetRow, const QStringList &cells)> &each, QString *error)>;
+// The same over rows that stream in, so a sheet of any size is never held: `total` is the
+// number of rows when known beforehand (for the rows not done after a cancel), else -1.
+Outcome run(Database &db, const QStringList &headers, const RowFeed &rows, int total,
+            const QList<Mapping> &mappings, const QString &operatorName, const Options &options);
 
 // "导入数据完成,导入成功 n 条,导入失败 m 条", with the blank rows, a trial or a cancel said.
 QString doneMessage(const Outcome &outcome);

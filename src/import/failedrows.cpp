@@ -43,7 +43,8 @@ bool write(const QString &path, const SheetData &sheet, const QList<CustomerImpo
     if (!failed)
         failed = put(0, width, kReasonHeader);
     for (int i = 0; i < rows.size() && !failed; ++i) {
-        const QStringList cells = sheet.rows.value(rows[i].dataRow);
+        const QStringList cells =
+            rows[i].sheetRow > 0 ? rows[i].cells : sheet.rows.value(rows[i].dataRow);
         for (int c = 0; c < width && !failed; ++c)
             failed = put(i + 1, c, cells.value(c));
         if (!failed)

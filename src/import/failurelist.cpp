@@ -25,10 +25,13 @@ QVariant FailureList::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_failures.size())
         return {};
     const CustomerImport::Failure &f = m_failures[index.row()];
-    const QStringList cells = m_sheet ? m_sheet->rows.value(f.dataRow) : QStringList();
+    // A failure keeps its own cells; the sheet's rows are there only when it was held whole.
+    const QStringList cells = f.sheetRow > 0 ? f.cells
+                              : m_sheet      ? m_sheet->rows.value(f.dataRow)
+                                             : QStringList();
     switch (index.column()) {
     case SheetRow:
-        return m_sheet ? m_sheet->sheetRow(f.dataRow) : f.dataRow + 2;
+        return f.sheetRow > 0 ? f.sheetRow : m_sheet ? m_sheet->sheetRow(f.dataRow) : f.dataRow + 2;
     case Code:
         return cells.value(m_codeColumn).trimmed();
     case Name:

@@ -6,6 +6,7 @@
 #include "model/datamodule.h"
 #include "model/recordset.h"
 #include "model/recordsetmodel.h"
+#include "sheetreader.h"
 #include "widgets/datagrid.h"
 #include "widgets/gridexport.h"
 #include "widgets/gridsettings.h"
@@ -90,7 +91,7 @@ TFrm_Import::TFrm_Import(TFrm_Data &data, const QString &target, const SheetData
     setObjectName(QStringLiteral("TFrm_Import"));
     setWindowTitle(QStringLiteral("字段映射"));
 
-    QString counted = QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rows.size());
+    QString counted = QStringLiteral("Excel中共有 %1 条记录").arg(m_sheet.rowCount());
     if (m_sheet.blankRows > 0)
         counted += QStringLiteral(",空行 %1 条").arg(m_sheet.blankRows);
     auto *count = new QLabel(counted, this);
@@ -239,7 +240,7 @@ bool TFrm_Import::runImport(bool trial)
     QList<CustomerImport::Mapping> mappings = CustomerImport::activeMappings(m_data.db(), m_target);
     if (!acceptMappings(&mappings))
         return false;
-    m_progress->setMaximum(qMax(1, int(m_sheet.rows.size())));
+    m_progress->setMaximum(qMax(1, m_sheet.rowCount()));
     m_progress->setValue(0);
     m_running = true;
     m_cancelled = false;
@@ -256,7 +257,7 @@ bool TFrm_Import::runImport(bool trial)
     options.trial = trial;
     options.progress = [this, &shown](int done) {
         // Painting every row would cost more than the row itself.
-        if (done == 1 || shown.elapsed() >= 50 || done == m_sheet.rows.size()) {
+        if (done == 1 || shown.elapsed() >= 50 || done == m_sheet.rowCount()) {
             m_progress->setValue(done);
             QApplication::processEvents();
             shown.restart();
@@ -270,7 +271,9 @@ bool TFrm_Import::runImport(bool trial)
             m_progress->setFormat(text.isEmpty() ? format : text);
         });
         m_outcome =
-            CustomerImport::run(m_data.db(), m_sheet, mappings, m_data.op().name(), options);
+            m_sheet.streamPath.isEmpty()
+                ? CustomerImport::run(m_data.db(), m_sheet, mappings, m_data.op().name(), options)
+                : runStreamed(mappings, options);
         m_progress->setFormat(format);
     }
     QApplication::restoreOverrideCursor();
@@ -283,6 +286,25 @@ bool TFrm_Import::runImport(bool trial)
     Seams::current().message(this, kCaption, CustomerImport::doneMessage(m_outcome),
                              Seams::Icon::Information, Seams::Ok);
     return m_outcome.error.isEmpty();
+}
+
+// The rows read again from the file as they are imported: the sheet is never held whole.
+CustomerImport::Outcome TFrm_Import::runStreamed(const QList<CustomerImport::Mapping> &mappings,
+                                                 const CustomerImport::Options &options)
+{
+    const QString path = m_sheet.streamPath;
+    const CustomerImport::RowFeed feed = [path](const auto &each, QString *error) {
+        SheetReader::RowVisitor visitor;
+        visitor.headers = [](const QStringList &) { return true; };
+        visitor.row = each;
+        SheetReader::StreamOutcome streamed;
+        return SheetReader::stream(path, visitor, &streamed, error);
+    };
+    CustomerImport::Outcome out =
+        CustomerImport::run(m_data.db(), m_sheet.headers, feed, m_sheet.streamedRows, mappings,
+                            m_data.op().name(), options);
+    out.blankRows = m_sheet.blankRows;
+    return out;
 }
 
 bool TFrm_Import::saveFailed()

@@ -47,6 +47,8 @@ private:
 
     TFrm_Data &m_data;
     QString m_target;
+    CustomerImport::Outcome runStreamed(const QList<CustomerImport::Mapping> &mappings,
+                                        const CustomerImport::Options &options);
     SheetData m_sheet;
     RecordSet *m_set;
     DataGrid *m_grid;

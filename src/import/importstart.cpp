@@ -7,8 +7,40 @@
 #include "widgets/seams.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace ImportStart {
+
+namespace {
+
+// Files past this size are not held: the headers are read and the rows counted now, the rows
+// read again as they are imported. A smaller sheet is held whole (the failure list and the
+// failed-rows file take their rows from it).
+constexpr qint64 kStreamAbove = 16 << 20;
+
+bool readSheet(const QString &path, SheetData *sheet, QString *error)
+{
+    if (QFileInfo(path).size() <= kStreamAbove)
+        return SheetReader::read(path, sheet, error);
+    *sheet = SheetData();
+    SheetReader::RowVisitor visitor;
+    visitor.headers = [sheet](const QStringList &headers) {
+        sheet->headers = headers;
+        return true;
+    };
+    visitor.row = [](int, const QStringList &) { return true; };
+    SheetReader::StreamOutcome counted;
+    if (!SheetReader::stream(path, visitor, &counted, error)) {
+        *sheet = SheetData();
+        return false;
+    }
+    sheet->streamPath = path;
+    sheet->streamedRows = counted.dataRows;
+    sheet->blankRows = counted.blankRows;
+    return true;
+}
+
+} // namespace
 
 bool prepare(TFrm_Data &data, QWidget *parent, SheetData *sheet)
 {
@@ -18,7 +50,7 @@ bool prepare(TFrm_Data &data, QWidget *parent, SheetData *sheet)
         return false;
     const QString shown = QDir::toNativeSeparators(path);
     QString reason;
-    if (!SheetReader::read(path, sheet, &reason)) {
+    if (!readSheet(path, sheet, &reason)) {
         Prompt::warn(parent, QStringLiteral("警告"),
                      QStringLiteral("无法读取文件 %1:\n%2").arg(shown, reason));
         return false;

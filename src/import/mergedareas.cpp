@@ -1,7 +1,5 @@
 #include "mergedareas.h"
 
-#include "sparsesheet.h"
-
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -35,45 +33,52 @@ void MergedAreas::add(const SparseSheet &sheet, qint64 firstRow, qint64 firstCol
 
 void MergedAreas::clearCovered(SparseSheet *sheet) const
 {
-    QList<Area> areas = m_areas;
-    std::sort(areas.begin(), areas.end(), [](const Area &a, const Area &b) { return a.r1 < b.r1; });
-    // The areas over the current row, by first column: they never overlap, so the one that
-    // may cover a column is the last starting at or before it.
-    std::map<int, Area> active;
-    using Expiry = std::pair<int, int>; // last row, first column
-    std::priority_queue<Expiry, std::vector<Expiry>, std::greater<>> expiry;
-    qsizetype next = 0;
-    const auto advanceTo = [&](int row) {
-        for (; next < areas.size() && areas[next].r1 <= row; ++next) {
-            const Area &a = areas[next];
-            while (!expiry.empty() && expiry.top().first < a.r1) {
-                active.erase(expiry.top().second);
-                expiry.pop();
-            }
-            auto after = active.upper_bound(a.c1);
-            const bool overlaps = (after != active.end() && after->second.c1 <= a.c2) ||
-                                  (after != active.begin() && std::prev(after)->second.c2 >= a.c1);
-            if (overlaps)
-                throw SparseSheet::Refusal{
-                    QStringLiteral("文件已损坏：合并单元格 %1:%2 与其他合并单元格重叠")
-                        .arg(cellName(a.r1, a.c1), cellName(a.r2, a.c2))};
-            active.emplace(a.c1, a);
-            expiry.push({a.r2, a.c1});
+    Sweep sweep(*this);
+    for (auto &[row, cells] : sheet->rows())
+        sweep.clear(row, cells);
+    sweep.finish(sheet->maxRows());
+}
+
+MergedAreas::Sweep::Sweep(const MergedAreas &areas) : m_areas(areas.m_areas)
+{
+    std::sort(m_areas.begin(), m_areas.end(),
+              [](const Area &a, const Area &b) { return a.r1 < b.r1; });
+}
+
+void MergedAreas::Sweep::advanceTo(int row)
+{
+    for (; m_next < m_areas.size() && m_areas[m_next].r1 <= row; ++m_next) {
+        const Area &a = m_areas[m_next];
+        while (!m_expiry.empty() && m_expiry.top().first < a.r1) {
+            m_active.erase(m_expiry.top().second);
+            m_expiry.pop();
         }
-        while (!expiry.empty() && expiry.top().first < row) {
-            active.erase(expiry.top().second);
-            expiry.pop();
-        }
-    };
-    for (auto &[row, cells] : sheet->rows()) {
-        advanceTo(row);
-        for (auto cell = cells.begin(); cell != cells.end();) {
-            auto after = active.upper_bound(cell->first);
-            const bool covered =
-                after != active.begin() && std::prev(after)->second.c2 >= cell->first &&
-                (std::prev(after)->second.r1 != row || std::prev(after)->second.c1 != cell->first);
-            cell = covered ? cells.erase(cell) : std::next(cell);
-        }
+        auto after = m_active.upper_bound(a.c1);
+        const bool overlaps = (after != m_active.end() && after->second.c1 <= a.c2) ||
+                              (after != m_active.begin() && std::prev(after)->second.c2 >= a.c1);
+        if (overlaps)
+            throw SparseSheet::Refusal{
+                QStringLiteral("文件已损坏：合并单元格 %1:%2 与其他合并单元格重叠")
+                    .arg(cellName(a.r1, a.c1), cellName(a.r2, a.c2))};
+        m_active.emplace(a.c1, a);
+        m_expiry.push({a.r2, a.c1});
     }
-    advanceTo(sheet->maxRows()); // the areas below the last row are checked as well
+    while (!m_expiry.empty() && m_expiry.top().first < row) {
+        m_active.erase(m_expiry.top().second);
+        m_expiry.pop();
+    }
+}
+
+void MergedAreas::Sweep::clear(int row, SparseSheet::Row &cells)
+{
+    advanceTo(row);
+    if (m_active.empty())
+        return;
+    for (auto cell = cells.begin(); cell != cells.end();) {
+        auto after = m_active.upper_bound(cell->first);
+        const bool covered =
+            after != m_active.begin() && std::prev(after)->second.c2 >= cell->first &&
+            (std::prev(after)->second.r1 != row || std::prev(after)->second.c1 != cell->first);
+        cell = covered ? cells.erase(cell) : std::next(cell);
+    }
 }

@@ -14,6 +14,12 @@ struct SheetData
     // header without gaps (sheet row i + 2).
     QList<int> sheetRows{};
     int blankRows = 0;
+    // A sheet too big to hold: its rows are read again from this file as they are imported
+    // (SheetReader::stream), and `rows` stays empty; streamedRows is their number.
+    QString streamPath;
+    int streamedRows = 0;
+
+    int rowCount() const { return streamPath.isEmpty() ? int(rows.size()) : streamedRows; }
 
     int columnCount() const { return int(headers.size()); }
     int sheetRow(int dataRow) const

@@ -90,7 +90,138 @@ bool toSheetData(SparseSheet &cells, SheetData *sheet, QString *error)
     return true;
 }
 
+// Rows as the readers give them (in increasing order) made into data rows for a visitor.
+class RowHand
+{
+public:
+    struct Stop
+    {
+    };
+
+    RowHand(const RowVisitor &visitor, StreamOutcome *outcome)
+        : m_visitor(visitor), m_outcome(outcome)
+    {
+    }
+
+    // Throws Stop when the visitor says so, SparseSheet::Refusal for a sheet far too empty.
+    void take(int row, SparseSheet::Row &cells)
+    {
+        if (!m_headersGiven)
+            giveHeaders(row == 0 ? &cells : nullptr);
+        if (row == 0)
+            return;
+        bool any = false;
+        for (const auto &[col, text] : cells) {
+            ++m_present;
+            any = any || !text.trimmed().isEmpty();
+        }
+        if (any)
+            m_lastRow = row;
+        if (!any || isBlank(cells, m_width))
+            return;
+        ++m_outcome->dataRows;
+        // The same measure as read: rows as wide as the headers, far emptier than that.
+        if (qint64(m_outcome->dataRows) * m_width >
+            std::max<qint64>(Q_INT64_C(4) << 20, 8 * m_present))
+            throw SparseSheet::Refusal{
+                QStringLiteral("表格太空：%1 行 × %2 列中只有 %3 个单元格有内容，"
+                               "请删去多余的列标题后再导入")
+                    .arg(m_outcome->dataRows)
+                    .arg(m_width)
+                    .arg(m_present)};
+        if (!m_visitor.row(row + 1, dense(cells, m_width)))
+            throw Stop{};
+    }
+
+    void finish()
+    {
+        if (!m_headersGiven)
+            giveHeaders(nullptr);
+        m_outcome->blankRows = m_lastRow > 0 ? m_lastRow - m_outcome->dataRows : 0;
+    }
+
+private:
+    void giveHeaders(SparseSheet::Row *cells)
+    {
+        m_headersGiven = true;
+        QStringList headers;
+        if (cells) {
+            for (const auto &[col, text] : *cells)
+                if (!text.trimmed().isEmpty())
+                    m_width = col + 1;
+            headers = dense(*cells, m_width);
+        }
+        if (!m_visitor.headers(headers))
+            throw Stop{};
+    }
+
+    const RowVisitor &m_visitor;
+    StreamOutcome *m_outcome;
+    bool m_headersGiven = false;
+    int m_width = 0;
+    int m_lastRow = 0;
+    qint64 m_present = 0;
+};
+
+bool streamXls(const QByteArray &data, RowHand &hand, QString *error)
+{
+    SparseSheet cells(XlsReader::kMaxRows, XlsReader::kMaxColumns);
+    if (!XlsReader::read(data, &cells, error))
+        return false;
+    for (auto &[row, line] : cells.rows()) {
+        hand.take(row, line);
+        line.clear();
+    }
+    return true;
+}
+
 } // namespace
+
+bool stream(const QString &path, const RowVisitor &visitor, StreamOutcome *outcome, QString *error)
+{
+    *outcome = StreamOutcome();
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("文件不存在");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("文件无法打开(%1)").arg(file.errorString());
+        return false;
+    }
+    return streamBytes(file.readAll(), visitor, outcome, error);
+}
+
+bool streamBytes(const QByteArray &data, const RowVisitor &visitor, StreamOutcome *outcome,
+                 QString *error)
+{
+    *outcome = StreamOutcome();
+    RowHand hand(visitor, outcome);
+    try {
+        bool ok = false;
+        switch (sniff(data.left(8))) {
+        case Kind::Xlsx:
+            ok = XlsxReader::stream(
+                data, [&hand](int row, SparseSheet::Row &cells) { hand.take(row, cells); }, error);
+            break;
+        case Kind::Xls:
+            ok = streamXls(data, hand, error);
+            break;
+        case Kind::Unknown:
+            *error = QStringLiteral("不是Excel工作簿(.xls或.xlsx)");
+            break;
+        }
+        if (ok)
+            hand.finish();
+        return ok;
+    } catch (const RowHand::Stop &) {
+        outcome->stopped = true;
+        return true;
+    } catch (const SparseSheet::Refusal &r) {
+        *error = r.reason;
+    }
+    return false;
+}
 
 bool fromBytes(const QByteArray &data, SheetData *sheet, QString *error)
 {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Reads an .xlsx workbook: the zip container (ZipPackage), the parts as XML.
 namespace XlsxReader {
 
@@ -17,6 +19,13 @@ inline constexpr int kMaxColumns = 16384;
 // covered cells of merged areas are left out. False, with the reason in *error and no cells,
 // when the workbook cannot be read or a cell lies outside the sheet.
 bool read(const QByteArray &data, SparseSheet *cells, QString *error);
+
+// The same rows handed to `sink` one at a time as the sheet unpacks, in increasing order,
+// covered cells already cleared; the sink may keep or empty the row it gets. Neither the
+// unpacked sheet nor its rows are held. A sheet whose cells go back to a row already passed
+// is refused. An exception the sink throws comes out of stream.
+bool stream(const QByteArray &data, const std::function<void(int, SparseSheet::Row &)> &sink,
+            QString *error);
 
 // The same from the parts already unpacked (the sheet, its shared strings and styles).
 bool readParts(const QByteArray &sheetXml, const QByteArray &sharedStringsXml,

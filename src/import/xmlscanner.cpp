@@ -70,6 +70,76 @@ XmlScanner::XmlScanner(const QByteArray &xml) : m_xml(asUtf8(xml))
     m_end = m_at + m_xml.size();
 }
 
+XmlScanner::XmlScanner(std::function<QByteArray()> more) : m_more(std::move(more))
+{
+    QByteArray first = m_more();
+    // A UTF-16 part is converted whole: no spreadsheet program writes one.
+    if (first.startsWith("\xFF\xFE") || first.startsWith("\xFE\xFF")) {
+        for (QByteArray piece; !(piece = m_more()).isEmpty();)
+            first += piece;
+        m_more = nullptr;
+    }
+    m_xml = asUtf8(first);
+    m_at = m_xml.constData();
+    m_end = m_at + m_xml.size();
+}
+
+namespace {
+
+// Whether `held` has an end tag of `element`, with or without a namespace prefix.
+bool holdsEndTag(QByteArrayView held, QByteArrayView element)
+{
+    for (qsizetype from = 0;;) {
+        const qsizetype at = held.indexOf(element, from);
+        if (at < 0 || at + element.size() >= held.size())
+            return false;
+        from = at + 1;
+        if (held[at + element.size()] != '>' || at < 2)
+            continue;
+        qsizetype start = at - 1;
+        while (start > 0 && held[start] != '<' && held[start] != '>' && !isSpace(held[start]))
+            --start;
+        const QByteArrayView before = held.sliced(start, at - start);
+        if (before == "</" || (before.startsWith("</") && before.endsWith(':')))
+            return true;
+    }
+}
+
+} // namespace
+
+void XmlScanner::refill(qsizetype ahead, QByteArrayView element)
+{
+    if (!m_more || m_pendingEnd || !m_error.isEmpty())
+        return;
+    QByteArrayView held(m_at, m_end - m_at);
+    if (held.size() >= ahead && holdsEndTag(held, element))
+        return;
+    QByteArray names;
+    for (const QByteArrayView &n : std::as_const(m_open))
+        names += n;
+    QByteArray next(held.data(), held.size());
+    for (;;) {
+        const QByteArray piece = m_more();
+        if (piece.isEmpty()) {
+            m_more = nullptr;
+            break;
+        }
+        next += piece;
+        if (next.size() >= ahead && holdsEndTag(next, element))
+            break;
+    }
+    qsizetype at = 0;
+    for (QByteArrayView &n : m_open) {
+        const qsizetype size = n.size();
+        n = QByteArrayView(names.constData() + at, size);
+        at += size;
+    }
+    m_openNames = std::move(names); // the views keep pointing at the same bytes
+    m_xml = std::move(next);
+    m_at = m_xml.constData();
+    m_end = m_at + m_xml.size();
+}
+
 XmlScanner::Token XmlScanner::fail(const char *why)
 {
     if (m_error.isEmpty())

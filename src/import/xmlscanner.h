@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <functional>
+
 // A forward reader of the tags and texts of one XML part, for the big parts of a workbook (the
 // sheet and its shared strings): QXmlStreamReader builds every name and text a character at a
 // time, which costs more per row than the import's insert. It reads UTF-8 (UTF-16 parts are
@@ -17,6 +19,14 @@ public:
     enum Token { StartElement, EndElement, Characters, EndDocument, Invalid };
 
     explicit XmlScanner(const QByteArray &xml);
+    // A part read piece by piece: `more` gives its next bytes, empty at its end. Only what
+    // refill keeps is held, so the caller calls refill between its records.
+    explicit XmlScanner(std::function<QByteArray()> more);
+
+    // Right after an end tag: reads on until at least `ahead` bytes and the next end tag of
+    // `element` (its local name) are held, dropping what was scanned. Names, texts and
+    // attributes of earlier tokens are gone after it. Nothing for a scanner of a whole part.
+    void refill(qsizetype ahead, QByteArrayView element);
 
     Token next();
     // The element's name without its namespace prefix (start and end tags).
@@ -59,5 +69,7 @@ private:
     bool m_pendingEnd = false; // <x/>: the end follows the start
     QVarLengthArray<Attribute, 8> m_attributes;
     QList<QByteArrayView> m_open;
+    QByteArray m_openNames; // the names of the open elements once their bytes are dropped
+    std::function<QByteArray()> m_more;
     QString m_error;
 };

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 // The parts of a zip package (.xlsx), read from the bytes of the whole file. Nothing the
 // archive states is taken on trust: every offset and size is checked against the file, a part
 // may not unpack to more than kMaxRatio times its packed size, and what it unpacks to must
@@ -29,6 +31,29 @@ public:
         QString reason;
     };
 
+    // A part unpacked piece by piece, so a big sheet is never held whole. The same checks as
+    // part(): the ratio before the first byte, the size while unpacking, size and checksum at
+    // the end (Broken is thrown by the read that finds the fault).
+    class PartStream
+    {
+    public:
+        ~PartStream();
+        // The next bytes of the part, at most `max`; empty once the part has been read whole.
+        QByteArray read(qint64 max);
+
+    private:
+        friend class ZipPackage;
+        PartStream() = default;
+        QString m_name;
+        const char *m_data = nullptr;
+        qint64 m_packed = 0, m_size = 0, m_done = 0;
+        quint32 m_crc = 0, m_expectedCrc = 0;
+        bool m_deflated = false, m_ended = false;
+        void *m_z = nullptr; // z_stream
+    };
+    // Null when there is no such part. The package must outlive the stream.
+    std::unique_ptr<PartStream> stream(const QString &name) const;
+
 private:
     struct Entry
     {
@@ -38,6 +63,9 @@ private:
         qint64 size = 0;
         qint64 localHeader = 0;
     };
+
+    // Checks the entry against the file; the offset of its data.
+    qint64 dataOffset(const QString &name, const Entry &e) const;
 
     QByteArray m_file;
     QHash<QString, Entry> m_entries;

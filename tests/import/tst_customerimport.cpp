@@ -113,6 +113,7 @@ private slots:
     void trialWritesNothing();
     void cancelKeepsRowsDone();
     void failedRowsImportAgain();
+    void streamedRows();
     void dialogTrialThenImport();
     void dialogCancelStopsTheImport();
     void failureList_data();
@@ -580,6 +581,62 @@ void TestCustomerImport::failedRowsImportAgain()
     const auto second = CustomerImport::importRows(f.db(), again, mappings, "Admin");
     QCOMPARE(second.succeeded, 1);
     QCOMPARE(customer(f.db(), "K2", "postcode").toString(), "00123");
+}
+
+// Rows read as the file streams in: stored, refused with their own cells (the sheet is not
+// held, the failed-rows file takes them from the failures), and a reading that breaks off
+// part way says how far the import got.
+void TestCustomerImport::streamedRows()
+{
+    K7_DATA_MODULE(ImportFixture, f);
+    const QString path = m_dir.filePath("streamed.xlsx");
+    QVERIFY(
+        writeXlsx(path, {{"客户代码", "客户名称"}, {"K1", "甲"}, {}, {"K2", ""}, {"K3", "丙"}}));
+    const Mappings mappings{{"客户代码", "CustCode"}, {"客户名称", "Company"}};
+    int breakAfter = -1;
+    const CustomerImport::RowFeed feed = [&](const auto &each, QString *error) {
+        SheetReader::RowVisitor visitor;
+        visitor.headers = [](const QStringList &) { return true; };
+        int handed = 0;
+        visitor.row = [&](int sheetRow, const QStringList &cells) {
+            return handed++ != breakAfter && each(sheetRow, cells);
+        };
+        SheetReader::StreamOutcome streamed;
+        const bool ok = SheetReader::stream(path, visitor, &streamed, error);
+        if (streamed.stopped && handed - 1 == breakAfter) {
+            *error = "读到一半";
+            return false;
+        }
+        return ok;
+    };
+    const QStringList headers{"客户代码", "客户名称"};
+    CustomerImport::Options trial;
+    trial.trial = true;
+    const auto tried = CustomerImport::run(f.db(), headers, feed, 3, mappings, "Admin", trial);
+    QCOMPARE(tried.succeeded, 2);
+    QCOMPARE(customer(f.db(), "K1", "Company"), QVariant());
+
+    const auto out = CustomerImport::run(f.db(), headers, feed, 3, mappings, "Admin", {});
+    QCOMPARE(out.succeeded, 2);
+    QCOMPARE(out.failures, QStringList{"第 4 行: 客户名称不能为空!"});
+    QCOMPARE(customer(f.db(), "K3", "Company").toString(), "丙");
+    SheetData held;
+    held.headers = headers;
+    const QString failed = m_dir.filePath("streamed-failed.xlsx");
+    QString error;
+    QVERIFY2(FailedRows::write(failed, held, out.failedRows, &error), qPrintable(error));
+    SheetData again;
+    QVERIFY2(SheetReader::read(failed, &again, &error), qPrintable(error));
+    QCOMPARE(again.rows, (QList<QStringList>{{"K2", "", "客户名称不能为空!"}}));
+
+    f.db().exec("DELETE FROM Custom WHERE CustCode IN ('K1', 'K3')");
+    breakAfter = 1;
+    const auto cut = CustomerImport::run(f.db(), headers, feed, 3, mappings, "Admin", {});
+    QCOMPARE(cut.succeeded, 1);
+    QCOMPARE(
+        CustomerImport::doneMessage(cut),
+        "读取工作表时出错,导入已中止:读到一半。已导入成功 1 条,导入失败 0 条,其后的行没有导入");
+    QCOMPARE(customer(f.db(), "K3", "Company"), QVariant());
 }
 
 // The trial may run before the import; the failed rows can be saved from the dialog.

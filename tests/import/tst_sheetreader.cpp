@@ -11,7 +11,47 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <limits>
+
 #include <sys/resource.h>
+
+namespace {
+
+// The rows SheetReader::stream hands over, gathered as read gives them.
+bool streamed(const QString &file, SheetData *sheet, QString *error,
+              int stopAfter = std::numeric_limits<int>::max())
+{
+    *sheet = SheetData();
+    SheetReader::RowVisitor visitor;
+    visitor.headers = [sheet](const QStringList &headers) {
+        sheet->headers = headers;
+        return true;
+    };
+    visitor.row = [sheet, stopAfter](int sheetRow, const QStringList &cells) {
+        sheet->rows << cells;
+        sheet->sheetRows << sheetRow;
+        return sheet->rows.size() < stopAfter;
+    };
+    SheetReader::StreamOutcome outcome;
+    const bool ok = SheetReader::stream(file, visitor, &outcome, error);
+    sheet->blankRows = outcome.blankRows;
+    return ok && outcome.dataRows == sheet->rows.size();
+}
+
+// Streaming gives what reading the whole sheet gives (sheet rows written out in full).
+void compareStreamed(const QString &file, const SheetData &read)
+{
+    SheetData sheet;
+    QString error;
+    QVERIFY2(streamed(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, read.headers);
+    QCOMPARE(sheet.rows, read.rows);
+    for (int i = 0; i < read.rows.size(); ++i)
+        QCOMPARE(sheet.sheetRow(i), read.sheetRow(i));
+    QCOMPARE(sheet.blankRows, read.blankRows);
+}
+
+} // namespace
 
 class TestSheetReader : public QObject
 {
@@ -34,6 +74,7 @@ private slots:
     void xmlScanner();
     void hostileWorkbooks_data();
     void hostileWorkbooks();
+    void streamedBigSheet();
 
 private:
     QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
@@ -139,6 +180,7 @@ void TestSheetReader::officeSuiteWorkbooks()
         QCOMPARE(sheet.rows[i], rows[i]);
     QCOMPARE(sheet.sheetRows, (QList<int>{2, 4, 5, 7}));
     QCOMPARE(sheet.blankRows, 2);
+    compareStreamed(QStringLiteral(K7_IMPORT_FIXTURES "/") + file, sheet);
 }
 
 // Headers are values as text; data cells are what the sheet shows.
@@ -179,6 +221,7 @@ void TestSheetReader::xlsxHeadersAndDisplayedTexts()
                                          "2024-02-29", "25.0%", "TRUE", "2", ""}));
     QCOMPARE(sheet.sheetRows, (QList<int>{2, 3}));
     QCOMPARE(sheet.rows[1], (QStringList{"1001", "", "", "", "", "", "", "", ""}));
+    compareStreamed(file, sheet);
 }
 
 void TestSheetReader::xlsxActiveSheet()
@@ -232,6 +275,7 @@ void TestSheetReader::strayCellBeyondTheHeaders()
     QCOMPARE(sheet.rows.size(), 2000);
     QCOMPARE(sheet.rows.last(), (QStringList{"2000", "某公司"}));
     QCOMPARE(sheet.blankRows, 1);
+    compareStreamed(file, sheet);
 }
 
 // The active sheet, stored formula results of both kinds.
@@ -612,6 +656,73 @@ void TestSheetReader::hostileWorkbooks()
         QVERIFY2(error.contains(refusal), qPrintable(error));
         QVERIFY(sheet.rows.isEmpty());
     }
+
+    // Streamed, the same file is refused for the same reason or gives the same rows.
+    const QString file2 = path("hostile.bin");
+    QFile out(file2);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(file);
+    out.close();
+    clock.restart();
+    SheetData rowsStreamed;
+    QString streamError;
+    const bool streamRead = streamed(file2, &rowsStreamed, &streamError);
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString("took %1 ms").arg(clock.elapsed())));
+    QVERIFY2(peakKilobytes() - before < 256 * 1024 + file.size() / 1024 * 4,
+             qPrintable(QString("peak grew by %1 MB").arg((peakKilobytes() - before) / 1024)));
+    if (refusal.isEmpty()) {
+        QVERIFY2(streamRead, qPrintable(streamError));
+        QCOMPARE(rowsStreamed.rows.size(), rows);
+        QCOMPARE(rowsStreamed.columnCount(), columns);
+    } else {
+        QVERIFY(!streamRead);
+        QVERIFY2(streamError.contains(refusal), qPrintable(streamError));
+    }
+}
+
+// A sheet whose XML is several times what the reader holds at once: rows cut at every piece
+// boundary come out whole, a merged area written after all rows still clears its covered
+// cells, and a visitor that says stop ends the reading there.
+void TestSheetReader::streamedBigSheet()
+{
+    const QString file = path("big.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(file).constData());
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(ws, 0, 0, "客户代码", nullptr);
+    worksheet_write_string(ws, 0, 1, "客户名称", nullptr);
+    worksheet_write_string(ws, 0, 2, "备注", nullptr);
+    const int last = 90000;
+    for (int r = 1; r <= last; ++r) {
+        if (r == 500)
+            continue; // a blank row
+        worksheet_write_string(ws, r, 0, QByteArray("C").append(QByteArray::number(r)).constData(),
+                               nullptr);
+        worksheet_write_string(
+            ws, r, 1, QByteArray("公司").append(QByteArray::number(r)).constData(), nullptr);
+        worksheet_write_number(ws, r, 2, r * 0.5, nullptr);
+    }
+    worksheet_merge_range(ws, last - 1, 1, last, 2, "合并", nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+    SheetData sheet;
+    QString error;
+    QVERIFY2(streamed(file, &sheet, &error), qPrintable(error));
+    QCOMPARE(sheet.headers, (QStringList{"客户代码", "客户名称", "备注"}));
+    QCOMPARE(sheet.rows.size(), last - 1);
+    QCOMPARE(sheet.blankRows, 1);
+    for (int i = 0; i < sheet.rows.size() - 2; ++i) {
+        const int r = sheet.sheetRows[i] - 1;
+        const QStringList want{"C" + QString::number(r), "公司" + QString::number(r),
+                               QString::number(r * 0.5)};
+        if (sheet.rows[i] != want)
+            QFAIL(qPrintable(QString("row %1: %2").arg(r + 1).arg(sheet.rows[i].join('|'))));
+    }
+    QCOMPARE(sheet.rows.last(), (QStringList{"C" + QString::number(last), "", ""}));
+    QCOMPARE(sheet.rows[sheet.rows.size() - 2],
+             (QStringList{"C" + QString::number(last - 1), "合并", ""}));
+
+    QVERIFY2(streamed(file, &sheet, &error, 1000) || sheet.rows.size() == 1000, qPrintable(error));
+    QCOMPARE(sheet.rows.size(), 1000);
 }
 
 QTEST_GUILESS_MAIN(TestSheetReader)
