@@ -16,7 +16,7 @@ struct SheetData
     int blankRows = 0;
     // A sheet too big to hold: its rows are read again from this file as they are imported
     // (SheetReader::stream), and `rows` stays empty; streamedRows is their number.
-    QString streamPath;
+    QString streamPath{};
     int streamedRows = 0;
 
     int rowCount() const { return streamPath.isEmpty() ? int(rows.size()) : streamedRows; }
