@@ -145,8 +145,8 @@ bool seed(Database &db, const QStringList &created, QString *error)
             return false;
     }
     if (isNew("admin")) {
-        const QList<QVariantList> admin = {
-            {QStringLiteral("Admin"), QString(), 0, super, QStringLiteral("系统管理员"), 1}};
+        const QList<QVariantList> admin = {{QStringLiteral("Admin"), QStringLiteral(""), 0, super,
+                                            QStringLiteral("系统管理员"), 1}};
         if (!insertRows(db, QStringLiteral("admin"),
                         {QStringLiteral("UserName"), QStringLiteral("Password"),
                          QStringLiteral("Permit"), QStringLiteral("PartName"),

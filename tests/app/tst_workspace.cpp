@@ -484,20 +484,23 @@ void TestWorkspace::noTwoActionsShareAShortcut()
     }
 }
 
+// The commands, then 修改记录, then each page's own items.
 void TestWorkspace::detailMenusInTheirOrder_data()
 {
     QTest::addColumn<QString>("grid");
     QTest::addColumn<QStringList>("items");
     QTest::newRow("recipients") << "Grid_Contact"
-                                << QStringList{"新增&A", "编辑&E",     "删除&D",    "|",
-                                               "刷新",   "设置列显示", "保存列属性"};
-    QTest::newRow("activities") << "Grid_Sch" << QStringList{"新增&A", "编辑&E", "删除&D",    "|",
-                                                             "刷新",   "|",      "保存列属性"};
+                                << QStringList{"新增&A", "编辑&E", "删除&D",     "修改记录",
+                                               "|",      "刷新",   "设置列显示", "保存列属性"};
+    QTest::newRow("activities") << "Grid_Sch"
+                                << QStringList{"新增&A", "编辑&E", "删除&D", "修改记录",
+                                               "|",      "刷新",   "|",      "保存列属性"};
     QTest::newRow("quotations") << "DBGridEh1"
-                                << QStringList{"新增&A",     "编辑&E",      "删除&D", "|",
-                                               "设置列显示", "保存列属性 ", "刷新"};
-    QTest::newRow("bills") << "Grid_Sale" << QStringList{"新增&A",     "编辑&E", "删除&D", "|",
-                                                         "保存列属性", "|",      "刷新"};
+                                << QStringList{"新增&A", "编辑&E",     "删除&D",      "修改记录",
+                                               "|",      "设置列显示", "保存列属性 ", "刷新"};
+    QTest::newRow("bills") << "Grid_Sale"
+                           << QStringList{"新增&A", "编辑&E",     "删除&D", "修改记录",
+                                          "|",      "保存列属性", "|",      "刷新"};
 }
 
 void TestWorkspace::detailMenusInTheirOrder()

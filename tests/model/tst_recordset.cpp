@@ -203,7 +203,8 @@ void TestRecordSet::newRowsGoInTogether()
     }
     const qint64 before = db.statements();
     QVERIFY2(rs.applyUpdates(), qPrintable(rs.lastError()));
-    QCOMPARE(db.statements() - before, inserts + 2); // with the begin and the commit
+    // With the begin, the history rows (one statement) and the commit.
+    QCOMPARE(db.statements() - before, inserts + 3);
     QVERIFY(!rs.hasPendingUpdates());
     QSet<qint64> keys;
     for (int i = 0; i < withPieces.size(); ++i) {
