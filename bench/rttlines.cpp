@@ -15,6 +15,7 @@
 #include "quotations/quotationeditor.h"
 #include "statistics/statisticsscreens.h"
 #include "statistics/statisticswindow.h"
+#include "support/billrows.h"
 #include "widgets/commands.h"
 
 #include <QApplication>
@@ -63,47 +64,6 @@ void rttLine(Database &db, int rtt, const char *name, const std::function<void()
     std::printf("%s\t%lld\t%lld\t%.1f\t%.1f\t%d\n", name, qlonglong(fast.statements),
                 qlonglong(fast.trips), fast.ms, slow.ms, rtt);
     std::fflush(stdout);
-}
-
-QVariantList billHeader(const QString &code, const QString &custCode)
-{
-    static const QStringList numbers = {"baozhuang", "tihuo", "baojia", "baojia1",
-                                        "zafei",     "ys",    "hj",     "js"};
-    QVariantList v;
-    for (const QString &c : BillStore::headerColumns()) {
-        const QString lower = c.toLower();
-        if (lower == QLatin1String("billcode"))
-            v << code;
-        else if (lower == QLatin1String("saledate"))
-            v << QDateTime(QDate(2024, 3, 6), QTime(0, 0));
-        else if (lower == QLatin1String("custcode"))
-            v << custCode;
-        else if (numbers.contains(lower))
-            v << 0.0;
-        else if (lower == QLatin1String("gly") || lower == QLatin1String("f_user"))
-            v << QStringLiteral("Admin");
-        else
-            v << QString();
-    }
-    return v;
-}
-
-// The editor's line set as it holds a new bill's lines before 保存.
-bool fillLines(RecordSet &lines, int count)
-{
-    if (!lines.open(QStringLiteral("SELECT * FROM T_SaleDetail WHERE 1 = 0")))
-        return false;
-    lines.setUpdateTable(QStringLiteral("T_SaleDetail"), QStringLiteral("SaleDetailID"));
-    lines.setCachedUpdates(true);
-    for (int i = 0; i < count; ++i) {
-        lines.append();
-        lines.setValue(QStringLiteral("chang"), 10.0 + i);
-        lines.setValue(QStringLiteral("Number"), 1);
-        lines.setValue(QStringLiteral("SaleMoney"), 5.0);
-        if (!lines.post())
-            return false;
-    }
-    return true;
 }
 
 void pump()
@@ -192,12 +152,12 @@ void rttLines(BenchContext &ctx)
             db, rtt, "rtt_save_bill_20",
             [&] {
                 lastBill = QStringLiteral("RTT%1").arg(++saved, 4, 10, QChar(u'0'));
-                fillLines(lines, 20);
+                BillRows::prepareLines(lines, 20);
             },
             [&] {
                 QString why;
                 const auto r =
-                    BillStore::insert(db, billHeader(lastBill, second), lines, &why,
+                    BillStore::insert(db, BillRows::header(lastBill, second), lines, &why,
                                       QUuid::createUuid().toString(QUuid::WithoutBraces));
                 if (r != BillStore::Result::Saved)
                     std::fprintf(stderr, "rtt_save_bill_20: %s\n", qPrintable(why));

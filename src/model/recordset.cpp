@@ -585,20 +585,8 @@ bool RecordSet::remove(int row)
         if (m_cached) {
             m_deletedKeys.push_back({r->key, version});
         } else {
-            // The deletion and its history are stored together.
-            ChangeLog log(m_db);
-            const bool logged = ChangeLog::records(m_db, m_table);
-            std::optional<Transaction> tx;
-            if (logged)
-                tx.emplace(m_db);
-            if (tx && !tx->ok())
-                return fail(m_db.lastError());
-            if (!deleteByKey(r->key, version, logged ? &log : nullptr))
+            if (!withHistory([&](ChangeLog *log) { return deleteByKey(r->key, version, log); }))
                 return false;
-            if (tx && !writeLog(log))
-                return false;
-            if (tx && !tx->commit())
-                return fail(m_db.lastError());
         }
     }
     m_state = State::Browse;
@@ -662,7 +650,20 @@ bool RecordSet::writeRow(Row &row)
     if (m_table.isEmpty() || m_mode == Mode::Numbered)
         return fail(QStringLiteral("该记录集不可修改"));
     m_conflict = {};
-    // The row and its history are stored together.
+    const bool inserted = row.status == RowStatus::Inserted;
+    return withHistory([&](ChangeLog *log) {
+        Row written = row;
+        if (!(inserted ? insertRow(written, log) : updateRow(written, log)))
+            return false;
+        markWritten({{&row, std::move(written)}}, m_current);
+        return true;
+    });
+}
+
+// A write and the history it gathers are stored together: where the table is recorded, in
+// one transaction (joining the caller's); memory follows only once that commit succeeds.
+bool RecordSet::withHistory(const std::function<bool(ChangeLog *)> &write)
+{
     ChangeLog log(m_db);
     const bool logged = ChangeLog::records(m_db, m_table);
     std::optional<Transaction> tx;
@@ -670,15 +671,9 @@ bool RecordSet::writeRow(Row &row)
         tx.emplace(m_db);
     if (tx && !tx->ok())
         return fail(m_db.lastError());
-    const bool inserted = row.status == RowStatus::Inserted;
-    Row written = row;
-    ChangeLog *l = logged ? &log : nullptr;
-    if (!(inserted ? insertRow(written, l) : updateRow(written, l)) || (l && !writeLog(log)))
+    if (!write(logged ? &log : nullptr) || (logged && !writeLog(log)))
         return false;
-    markWritten({{&row, std::move(written)}}, m_current);
-    if (tx && !tx->commit())
-        return fail(m_db.lastError());
-    return true;
+    return !tx || tx->commit() || fail(m_db.lastError());
 }
 
 bool RecordSet::writeLog(ChangeLog &log)

@@ -170,6 +170,7 @@ private:
     bool deleteByKey(const QVariant &key, const QVariant &version, ChangeLog *log);
     QVariant parentOf(const Row &row) const;
     bool writeLog(ChangeLog &log);
+    bool withHistory(const std::function<bool(ChangeLog *)> &write);
     bool conflict(const QVariant &key);
     void stamp(Row &row, bool inserted) const;
     bool fail(const QString &error);
